@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the output commands and the job intake from running inside one another.
+//
+// Message boxes, the modal preview and the status window run nested event loops, so a
+// click or a datagram can arrive while a print run or web export walks the results query.
+// Such work is queued here and run, in arrival order, as soon as the running work has
+// ended; nothing is lost and nothing runs inside it.
+
+#include <QObject>
+#include <deque>
+#include <functional>
+
+class TCommandGate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TCommandGate(QObject *parent = nullptr);
+
+    bool Busy() const { return m_depth > 0; }
+
+    // Runs work at once when nothing runs; otherwise queues it behind the running work.
+    // Work queued meanwhile runs from the event loop after the running work has returned.
+    void RunOrDefer(std::function<void()> work);
+
+    int PendingCount() const { return static_cast<int>(m_pending.size()); }
+
+private:
+    void runNow(const std::function<void()> &work);
+    void drain();
+
+    int m_depth = 0;
+    bool m_drainScheduled = false;
+    std::deque<std::function<void()>> m_pending;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The non-visual components that the output commands, the job intake and the template
+// editor share: the two database connections with their one query each, the SQL helper,
+// the report objects and the identifier generator. The data module holds one instance.
+
+#include "certificate/GenSerials.h"
+#include "certificate/ReportEngine.h"
+#include "store/AbsDatabase.h"
+#include "store/QOMMySQLTools.h"
+
+class TDataCore
+{
+public:
+    TDataCore();   // sets up the report project with the stored report "RpUrkundeA4"
+
+    TABSDatabase ABSDB{QStringLiteral("Urkunden")};        // template file
+    TABSQuery ABSQMain{ABSDB};
+    TABSDatabase ABSDBNames{QStringLiteral("Namen")};      // results file
+    TABSQuery ABSQNames{ABSDBNames};
+    TQOMMySQLTools QOMSQL;
+
+    TRvProject RvPUrkunden;
+    TRvSystem RvSys;
+    TRvCustomConnection RvConn;
+    TRvRenderPDF RvRdoPDF;
+
+    TGenSerials GenSerials;
+};

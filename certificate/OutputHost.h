@@ -1,0 +1,30 @@
+#pragma once
+// What the output commands read from and drive in the main window. The main window
+// implements it; tests implement it with plain values.
+
+#include <QString>
+#include <QStringList>
+
+class OutputHost
+{
+public:
+    virtual ~OutputHost() = default;
+
+    // The three data paths, read at the moment they are needed (configuration dialog fields).
+    virtual QString TemplatePath() const = 0;   // EdDBTemplate
+    virtual QString ResultsPath() const = 0;    // EdDBNames
+    virtual QString WebOutDir() const = 0;      // EdWebOutDir
+
+    virtual bool ShowPrintPreview() const = 0;  // CBShowPrintPreview
+    virtual bool ShowFieldNames() const = 0;    // CBShowFieldNames
+    virtual QString PrinterName() const = 0;    // status bar panel 1
+
+    // Progress bar PBar.
+    virtual void ProgressStart(int maximum) = 0;   // position 0, maximum, shown
+    virtual void ProgressStep() = 0;               // advances by one
+    virtual void ProgressStop() = 0;               // position 0, hidden
+
+    // The hidden line lists of the web export: template lines and output lines.
+    virtual QStringList &TemplateLines() = 0;   // LBListe
+    virtual QStringList &OutputLines() = 0;     // LBWebOut
+};

@@ -1,0 +1,122 @@
+#pragma once
+// The embedded database seam: one connection per database file and its one query.
+//
+// TABSDatabase is a connection to one SQLite file; TABSQuery runs statements written in
+// the program's own SQL dialect (double-quoted string literals with backslash escapes,
+// "ALTER TABLE t ADD (IF NOT EXISTS c VARCHAR(n))", SUBSTRING, ...). The dialect is
+// translated by a tokenizer (SqlDialect.h); string literals reach SQLite as bound
+// parameters, never as SQL text.
+//
+// Every failure raises EABSError with the engine's text. A missing file is an error:
+// nothing is ever created by opening.
+
+#include "store/Errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+class TABSQuery;
+
+class TABSDatabase
+{
+public:
+    explicit TABSDatabase(QString databaseName);
+    ~TABSDatabase();
+    TABSDatabase(const TABSDatabase &) = delete;
+    TABSDatabase &operator=(const TABSDatabase &) = delete;
+
+    QString DatabaseName() const { return m_databaseName; }
+
+    QString DatabaseFileName() const { return m_fileName; }
+    // A path that differs from the current one closes the connection first.
+    void SetDatabaseFileName(const QString &path);
+
+    // Closes the connection; every query on it closes too. The next statement connects again.
+    void Close();
+    bool Connected() const { return m_handle != nullptr; }
+
+    // The open SQLite handle; connects to the file last set (raises EABSError).
+    sqlite3 *Handle();
+
+    // Transactions (used by the job intake so a job's rows are written whole).
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // How long a statement waits for a lock that another program holds (milliseconds).
+    static constexpr int BusyTimeoutMs = 5000;
+
+private:
+    friend class TABSQuery;
+    void attach(TABSQuery *query);
+    void detach(TABSQuery *query);
+
+    QString m_databaseName;
+    QString m_fileName;
+    sqlite3 *m_handle = nullptr;
+    bool m_inTransaction = false;
+    std::vector<TABSQuery *> m_queries;
+};
+
+// One column value of the current row.
+class TABSField
+{
+public:
+    TABSField() = default;
+    explicit TABSField(QVariant value) : m_value(std::move(value)) {}
+    QString AsString() const;     // NULL reads as empty text
+    double AsFloat() const;       // text that is no number raises EABSError
+    int AsInteger() const;        // text that is no whole number raises EABSError
+    bool IsNull() const { return m_value.isNull(); }
+    const QVariant &Value() const { return m_value; }
+
+private:
+    QVariant m_value;
+};
+
+class TABSQuery
+{
+public:
+    explicit TABSQuery(TABSDatabase &database);
+    ~TABSQuery();
+    TABSQuery(const TABSQuery &) = delete;
+    TABSQuery &operator=(const TABSQuery &) = delete;
+
+    TABSDatabase &Database() const { return m_database; }
+
+    // The statement as a list of lines; a line break counts as white space.
+    const QStringList &SQL() const { return m_sql; }
+    void SetSQL(const QStringList &lines);
+
+    void Open();      // runs a SELECT and holds its rows; the cursor stands on the first
+    void ExecSQL();   // runs a statement that returns no rows
+    void Close();     // discards the result set
+    bool Active() const { return m_active; }
+
+    bool IsEmpty() const { return m_rows.empty(); }
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    void First();
+    void Next();
+    bool Eof() const;
+    int RecNo() const { return m_current; }   // 0-based index of the current row
+
+    // Column of the current row by name, without regard to case; unknown names raise EABSError.
+    TABSField FieldByName(const QString &name) const;
+    bool HasField(const QString &name) const;
+    QStringList FieldNames() const { return m_columns; }
+
+private:
+    int columnIndex(const QString &name) const;
+
+    TABSDatabase &m_database;
+    QStringList m_sql;
+    bool m_active = false;
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    int m_current = 0;
+    bool m_eof = true;
+};

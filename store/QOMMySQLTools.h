@@ -1,0 +1,24 @@
+#pragma once
+// The SQL helper through which every statement of the program runs.
+
+#include <QString>
+#include <QStringList>
+
+class TABSQuery;
+
+class TQOMMySQLTools
+{
+public:
+    enum Mode { ModeOpen = 0, ModeExecute = 1 };
+
+    // Closes the query, optionally turns empty literals into NULL, splits the statement into
+    // lines and opens (mode 0: true when rows came back, cursor on the first) or executes it
+    // (mode 1: true). Any other mode runs nothing and returns false. Engine errors pass through.
+    bool RunSql(TABSQuery &query, int mode, const QString &statement, bool nullForEmpty = false);
+
+    static QString EmptyToNull(const QString &statement);
+    static void SplitClauses(QStringList &lines, const QString &statement);
+    static QString EscapeForSql(const QString &text);
+    static void EscapeForSqlInPlace(QString &text);
+    static QString StripForSql(const QString &text);
+};

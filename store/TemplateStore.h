@@ -1,0 +1,66 @@
+#pragma once
+// The certificate template: the element catalogue and the statements that read and write
+// the tables Template and Textfields.
+
+#include <QString>
+#include <array>
+
+class TABSQuery;
+class TQOMMySQLTools;
+
+// Rows of the catalogue, in their fixed order.
+enum ElementIndex {
+    ElDTUrkunde = 0, ElDTEvent, ElDTSubEvent, ElDSp0, ElDSp1, ElDSp2, ElDSp3,
+    ElDMResults, ElDTFooterL, ElDTFooterR, ElBGFile,
+    ElementCount
+};
+constexpr int TextElementCount = 10;
+
+// One element of a template as the editor holds it: every value as text.
+struct TemplateElement
+{
+    QString element;     // catalogue name, e.g. "DTUrkunde"
+    bool visible = true;
+    QString contents;    // Inhalt, or the picture file name for BGFile
+    QString x;           // PosX, mm
+    QString y;           // PosY, mm
+    QString l;           // Width, mm
+    QString fontName;
+    QString fontSize;
+    QString fkuz;        // "FK.Z": bold, italic, underlined, centred
+    QString colour;      // Farbe, 0x00BBGGRR as decimal
+    QString hint;        // shown in the editor only
+};
+
+using TemplateElements = std::array<TemplateElement, ElementCount>;
+
+// The catalogue with its defaults (the sample organiser in DTFooterL).
+const TemplateElements &ElementCatalogue();
+
+namespace TemplateFlags {
+bool ContainsY(const QString &flag);   // upper-cased value contains "Y"
+bool EqualsY(const QString &flag);     // upper-cased value is exactly "Y"
+QString MakeFkuz(bool bold, bool italic, bool underline, bool centred);
+bool FkuzHas(const QString &fkuz, QChar letter);   // letter anywhere in the string
+}
+
+namespace TemplateStore {
+
+// "SELECT * FROM Textfields WHERE Element="<name>";"
+QString SelectElementStatement(const QString &element);
+
+// The UPDATE of one element exactly as the editor's save sends it (values escaped).
+QString UpdateElementStatement(const TemplateElement &row);
+// "UPDATE Template SET BackgroundFile="<escaped name>";"
+QString UpdateBackgroundStatement(const QString &fileName);
+
+// Reads Template and Textfields through query (already pointed at the template file) into
+// rows. Returns false (rows untouched) when Template cannot be read or has no row; engine
+// errors while reading Textfields pass through.
+bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows);
+
+// Writes every row back: probe, UPDATE where a Textfields row exists, then the Template row.
+// An engine error stops the save at that statement and passes through.
+void Save(TQOMMySQLTools &sql, TABSQuery &query, const TemplateElements &rows);
+
+} // namespace TemplateStore

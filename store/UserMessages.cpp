@@ -1,0 +1,65 @@
+#include "store/UserMessages.h"
+
+#include <QTextStream>
+
+namespace lb {
+
+namespace {
+MessagePresenter &presenter()
+{
+    static MessagePresenter instance;
+    return instance;
+}
+
+QString &programNameStorage()
+{
+    static QString name = QStringLiteral("Lorbeerblatt");
+    return name;
+}
+
+MessageAnswer defaultAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::YesAllNoCancel: return MessageAnswer::Yes;
+    }
+    return MessageAnswer::Ok;
+}
+} // namespace
+
+MessagePresenter setMessagePresenter(MessagePresenter p)
+{
+    MessagePresenter old = std::move(presenter());
+    presenter() = std::move(p);
+    return old;
+}
+
+MessageAnswer showMessage(const UserMessage &message)
+{
+    if (presenter())
+        return presenter()(message);
+    QTextStream(stderr) << message.title << ": " << message.text << "\n";
+    return defaultAnswer(message.buttons);
+}
+
+void showInformation(const QString &title, const QString &text)
+{
+    showMessage({MessageIcon::Information, title, text, MessageButtons::Ok});
+}
+
+void showError(const QString &title, const QString &text)
+{
+    showMessage({MessageIcon::Error, title, text, MessageButtons::Ok});
+}
+
+void showStandardError(const QString &text)
+{
+    showMessage({MessageIcon::Error, programName(), text, MessageButtons::Ok});
+}
+
+QString programName() { return programNameStorage(); }
+void setProgramName(const QString &name) { programNameStorage() = name; }
+
+} // namespace lb

@@ -1,0 +1,53 @@
+#pragma once
+// The one seam through which every message box of the program passes.
+//
+// The windows install a presenter that shows a real QMessageBox; tests install a
+// recorder (tests/support/MessageRecorder.h) that notes what a user would have seen and
+// answers at once. Without a presenter, messages go to stderr and are answered with
+// the default button, so the core never blocks.
+
+#include <QString>
+#include <functional>
+
+namespace lb {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+enum class MessageButtons {
+    Ok,              // a single OK button
+    YesNo,
+    YesNoCancel,
+    YesAllNoCancel   // "Ja", "Ja, alle", "Nein", "Abbrechen" (file replace questions)
+};
+
+enum class MessageAnswer { Ok, Yes, YesToAll, No, Cancel };
+
+struct UserMessage
+{
+    MessageIcon icon = MessageIcon::None;
+    QString title;
+    QString text;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+using MessagePresenter = std::function<MessageAnswer(const UserMessage &)>;
+
+// Installs the presenter; returns the one that was installed before.
+MessagePresenter setMessagePresenter(MessagePresenter presenter);
+
+// Shows a message and returns the user's answer.
+MessageAnswer showMessage(const UserMessage &message);
+
+// Short forms for the common boxes with a single OK button.
+void showInformation(const QString &title, const QString &text);
+void showError(const QString &title, const QString &text);
+
+// The application's standard error display: a message box with the error's text,
+// titled with the program name.
+void showStandardError(const QString &text);
+
+// The program name (executable file name without folder and extension); the windows set it at start.
+QString programName();
+void setProgramName(const QString &name);
+
+} // namespace lb
