@@ -1,0 +1,23 @@
+#pragma once
+// The web export: one PDF per athlete in the folder PDF and the results page index.htm,
+// built from the web template page with its repeat markers.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class OutputHost;
+class TDataCore;
+class TOutputCommands;
+
+namespace WebExport {
+
+// Converts a text for the page (the character table of the export); returns it as text in
+// which every converted character is its numeric character reference.
+QString WebConvertStr(const QString &text);
+
+// Runs the export after the shared opening (results on the first row in print order, page
+// laid out, Tag 200 set). Raises on errors; the caller runs the shared clean-up.
+void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands);
+
+} // namespace WebExport

@@ -1,0 +1,24 @@
+#pragma once
+// Recursive file copy, standing in for the desktop shell's copy operation.
+
+#include <QString>
+#include <functional>
+
+namespace FileCopy {
+
+// What to do when a file exists at the destination.
+enum class Collision {
+    Replace,   // replace without asking
+    Rename,    // give the copy a new name ("Kopie von ...")
+    Ask        // ask through the message seam: replace, replace all, skip, cancel
+};
+
+// Copies everything that matches sourcePattern (a file or folder path, or a folder followed
+// by a wildcard name such as "*.*") into destinationFolder; folders are copied with their
+// whole contents as subfolders of the destination. Missing destination folders are created.
+// Each file is written to a temporary name and renamed, so no half-written file is left.
+// Problems are reported through the message seam (title "Fehler beim Kopieren").
+// Returns true when everything was copied; false after an error or a cancel.
+bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision);
+
+} // namespace FileCopy
