@@ -1,0 +1,145 @@
+// Times the web export of the shipped sample project for 100, 1,000 and 5,000 athletes:
+// the whole command (opening, layout, one PDF per athlete, index.htm), as the button runs it.
+//
+//   ./build/bin/bench_web_export [athletes ...]
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
+#include "store/Errors.h"
+#include "store/FileCopy.h"
+#include "store/UserMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+class BenchHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath, webOutDir;
+    int steps = 0;
+    QStringList t, o;
+
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return webOutDir; }
+    bool ShowPrintPreview() const override { return false; }
+    bool ShowFieldNames() const override { return false; }
+    QString PrinterName() const override { return QString(); }
+    void ProgressStart(int) override { steps = 0; }
+    void ProgressStep() override { ++steps; }
+    void ProgressStop() override {}
+    QStringList &TemplateLines() override { return t; }
+    QStringList &OutputLines() override { return o; }
+};
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    QTextStream(stderr) << "sqlite: " << (error ? error : "?") << "\n";
+    sqlite3_free(error);
+    return false;
+}
+
+// Fills the results file with athletes in ten races.
+bool fillResults(const QString &file, int athletes)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = exec(db, "DELETE FROM RaceRecords;") && exec(db, "BEGIN;");
+    sqlite3_stmt *insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, "
+                                  "Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                                  -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < athletes; ++i) {
+        const int race = i % 10;
+        const QStringList values = {
+            QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
+            QStringLiteral("Müller-%1").arg(i), QStringLiteral("Jürgen"), QStringLiteral("LG Lindenhain & Söhne"),
+            QStringLiteral("%1 km Lauf").arg(race + 5), QLatin1String(i % 2 ? "M40" : "W35"),
+            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')), QString::number(i / 10 + 1),
+            QString::number(i / 20 + 1), QStringLiteral("Lindenhainer Herbstlauf"), QStringLiteral("Lindenhain"),
+            QStringLiteral("18.10.2026")};
+        for (int c = 0; c < values.size(); ++c) {
+            const QByteArray text = values[c].toUtf8();
+            sqlite3_bind_text(insert, c + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && exec(db, "COMMIT;");
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {100, 1000, 5000};
+
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    QTemporaryDir dir;
+    if (!FileCopy::Copy(sample, dir.path(), FileCopy::Collision::Replace)) {
+        out << "the sample project " << sample << " cannot be copied\n";
+        return 1;
+    }
+    const QString project = dir.path() + QStringLiteral("/Ehrenblatt");
+
+    out << "web export, " << QThread::idealThreadCount() << " cores\n";
+    out << "athletes   total ms   ms per athlete\n";
+    for (int athletes : sizes) {
+        if (athletes <= 0 || !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes)) {
+            out << "cannot prepare " << athletes << " athletes\n";
+            return 1;
+        }
+        TDataCore core;
+        BenchHost host;
+        TCommandGate gate;
+        TOutputCommands commands(core, host, gate);
+        host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
+        host.resultsPath = project + QStringLiteral("/Results/Results.abs");
+        host.webOutDir = dir.path() + QStringLiteral("/Export%1").arg(athletes);
+
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            commands.RunCommand(TOutputCommands::TagWebExport);
+        } catch (const ELorbeerblatt &e) {
+            out << "export failed: " << e.message() << "\n";
+            return 1;
+        }
+        const qint64 ms = timer.elapsed();
+        const int written = QDir(host.webOutDir + QStringLiteral("/PDF")).entryList(QDir::Files).size();
+        out << qSetFieldWidth(8) << athletes << qSetFieldWidth(11) << ms << qSetFieldWidth(17)
+            << QString::number(double(ms) / athletes, 'f', 2) << qSetFieldWidth(0);
+        if (written != athletes || host.steps != athletes)
+            out << "   (" << written << " PDFs, " << host.steps << " steps!)";
+        out << "\n";
+        out.flush();
+    }
+    return 0;
+}

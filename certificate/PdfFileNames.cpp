@@ -1,0 +1,62 @@
+#include "certificate/PdfFileNames.h"
+
+#include <QUrl>
+
+namespace {
+const QString Extension = QStringLiteral(".pdf");
+
+bool refused(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || c.isSurrogate() || QStringView(u"/\\<>:\"|?*").contains(c);
+}
+} // namespace
+
+QString PdfFileNames::safeStem(const QString &stem)
+{
+    QString safe = stem;
+    for (int i = 0; i < safe.size(); ++i) {
+        const QChar c = safe.at(i);
+        if (c.isHighSurrogate() && i + 1 < safe.size() && safe.at(i + 1).isLowSurrogate()) {
+            ++i;   // a whole character outside the basic plane is fine
+            continue;
+        }
+        if (refused(c))
+            safe[i] = QLatin1Char('_');
+    }
+    if (safe.count(QLatin1Char('.')) == safe.size())
+        safe = QString(qMax<int>(1, safe.size()), QLatin1Char('_'));
+    return safe;
+}
+
+// Shortens the stem, whole characters at a time, until stem + suffix + ".pdf" fits.
+QString PdfFileNames::fitted(const QString &stem, const QString &suffix)
+{
+    QString result = stem;
+    while ((result + suffix + Extension).toUtf8().size() > MaxNameBytes && !result.isEmpty()) {
+        result.chop(1);
+        if (!result.isEmpty() && result.back().isHighSurrogate())
+            result.chop(1);
+    }
+    return result + suffix + Extension;
+}
+
+QString PdfFileNames::SafeName(const QString &raceId, const QString &athleteId)
+{
+    return fitted(safeStem(raceId + athleteId), QString());
+}
+
+QString PdfFileNames::Claim(const QString &raceId, const QString &athleteId)
+{
+    const QString stem = safeStem(raceId + athleteId);
+    QString name = fitted(stem, QString());
+    for (int n = 2; m_taken.contains(name); ++n)
+        name = fitted(stem, QLatin1Char('_') + QString::number(n));
+    m_taken.insert(name);
+    return name;
+}
+
+QString PdfFileNames::LinkTarget(const QString &fileName)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}

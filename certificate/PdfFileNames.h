@@ -1,0 +1,30 @@
+#pragma once
+// File names of the certificates of one web export: RaceID + AthleteID + ".pdf", made safe
+// for the PDF folder and distinct within the export.
+
+#include <QSet>
+#include <QString>
+
+class PdfFileNames
+{
+public:
+    // The name for the next athlete in print order. The first athlete to arrive at a name
+    // keeps it; a later one whose name came out the same gets "_2", "_3", ... before ".pdf".
+    QString Claim(const QString &raceId, const QString &athleteId);
+
+    // RaceID + AthleteID + ".pdf" with every character that could leave the folder or that a
+    // file system refuses ("/", "\", control characters, < > : " | ? *) replaced by "_";
+    // a name of dots only (or none) becomes underscores; overlong names are shortened.
+    static QString SafeName(const QString &raceId, const QString &athleteId);
+
+    // The name as it stands in a link of the page (URL-encoded; ordinary names unchanged).
+    static QString LinkTarget(const QString &fileName);
+
+    static constexpr int MaxNameBytes = 255;
+
+private:
+    static QString safeStem(const QString &stem);
+    static QString fitted(const QString &stem, const QString &suffix);
+
+    QSet<QString> m_taken;
+};

@@ -1,0 +1,270 @@
+#include "certificate/WebExport.h"
+
+#include "certificate/DataCore.h"
+#include "certificate/OutputHost.h"
+#include "certificate/PdfFileNames.h"
+#include "certificate/UrkundeReport.h"
+#include "certificate/WebPage.h"
+#include "store/FileCopy.h"
+#include "store/UserMessages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRunnable>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace WebExport {
+
+namespace {
+
+// Renders the recorded certificate documents on worker threads and joins them in print
+// order: the first failure in print order is raised, as if the PDFs had been written one
+// after the other, and nothing after it is started any more.
+class PdfRenderQueue
+{
+public:
+    PdfRenderQueue()
+    {
+        m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+        m_limit = 4 * m_pool.maxThreadCount();
+    }
+
+    ~PdfRenderQueue()
+    {
+        // Leaving by an error: whatever has not started is skipped, the running ones end.
+        m_shared->abort = true;
+        m_pool.waitForDone();
+    }
+
+    void Add(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)
+    {
+        auto job = std::make_shared<Job>();
+        m_jobs.push_back(job);
+        m_pool.start(new Task(m_shared, job, std::move(document), fileName, info));
+        // Keep only a few documents ahead of the workers, and learn of a failure early.
+        while (int(m_jobs.size()) > m_limit)
+            joinFirst();
+        while (!m_jobs.empty() && m_jobs.front()->done)
+            joinFirst();
+    }
+
+    // Waits for every PDF, keeping the program responsive; raises the first failure.
+    void JoinAll()
+    {
+        while (!m_jobs.empty())
+            joinFirst();
+    }
+
+private:
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::atomic<bool> abort{false};
+    };
+
+    struct Job
+    {
+        std::atomic<bool> done{false};
+        bool failed = false;
+        QString error;
+    };
+
+    class Task : public QRunnable
+    {
+    public:
+        Task(std::shared_ptr<Shared> shared, std::shared_ptr<Job> job, ReportDocument &&document,
+             const QString &fileName, const TRvRenderPDF &info)
+            : m_shared(std::move(shared)), m_job(std::move(job)), m_document(std::move(document)),
+              m_fileName(fileName), m_info(info)
+        {
+        }
+
+        void run() override
+        {
+            if (!m_shared->abort) {
+                try {
+                    m_info.Render(m_document, m_fileName);
+                } catch (const ELorbeerblatt &e) {
+                    m_job->failed = true;
+                    m_job->error = e.message();
+                } catch (const std::exception &e) {
+                    m_job->failed = true;
+                    m_job->error = QString::fromLocal8Bit(e.what());
+                } catch (...) {
+                    m_job->failed = true;
+                    m_job->error = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.")
+                                       .arg(QDir::toNativeSeparators(m_fileName));
+                }
+            }
+            m_document = ReportDocument();
+            {
+                std::lock_guard<std::mutex> lock(m_shared->mutex);
+                m_job->done = true;
+            }
+            m_shared->finished.notify_all();
+        }
+
+    private:
+        std::shared_ptr<Shared> m_shared;
+        std::shared_ptr<Job> m_job;
+        ReportDocument m_document;
+        QString m_fileName;
+        TRvRenderPDF m_info;
+    };
+
+    void joinFirst()
+    {
+        const std::shared_ptr<Job> job = m_jobs.front();
+        while (!job->done) {
+            {
+                std::unique_lock<std::mutex> lock(m_shared->mutex);
+                m_shared->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return bool(job->done); });
+            }
+            QCoreApplication::processEvents();
+        }
+        m_jobs.pop_front();
+        if (job->failed) {
+            m_shared->abort = true;
+            throw EReportError(job->error);
+        }
+    }
+
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    QThreadPool m_pool;
+    int m_limit = 4;
+};
+
+// Hands file output of the report engine to the queue for as long as the export runs.
+class DeferredOutputScope
+{
+public:
+    DeferredOutputScope(TRvSystem &system, PdfRenderQueue &queue)
+        : m_system(system), m_previous(std::move(system.DeferredFileOutput))
+    {
+        system.DeferredFileOutput = [&queue](ReportDocument &&document, const QString &fileName,
+                                             const TRvRenderPDF &info) {
+            queue.Add(std::move(document), fileName, info);
+        };
+    }
+    ~DeferredOutputScope() { m_system.DeferredFileOutput = std::move(m_previous); }
+
+private:
+    TRvSystem &m_system;
+    std::function<void(ReportDocument &&, const QString &, const TRvRenderPDF &)> m_previous;
+};
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void createFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw ELorbeerblatt(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
+                                .arg(QDir::toNativeSeparators(path)));
+}
+
+QString field(const TABSQuery &query, const char *name)
+{
+    return query.FieldByName(QString::fromLatin1(name)).AsString();
+}
+
+void writePage(const QString &path, const QStringList &lines)
+{
+    // Written beside the old page and renamed over it: a failed export leaves the old one whole.
+    QSaveFile file(path);
+    const QByteArray bytes = WebPage::EncodePage(lines);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ELorbeerblatt(QStringLiteral("Die Seite \"%1\" kann nicht geschrieben werden: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+} // namespace
+
+QString WebConvertStr(const QString &text)
+{
+    return WebPage::ConvertText(text);
+}
+
+void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
+{
+    Q_UNUSED(commands);   // its report events fill the certificate of each athlete
+
+    if (host.WebOutDir().trimmed().isEmpty()) {
+        lb::showError(lb::programName(), QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
+                                                        "Es wurde nichts exportiert."));
+        return;
+    }
+    const QString exportDir = withSeparator(host.WebOutDir());
+    const QString webTemplateDir =
+        withSeparator(QFileInfo(core.ABSDB.DatabaseFileName()).absolutePath()) + QStringLiteral("Kranzvorlage/");
+
+    QStringList &t = host.TemplateLines();
+    QStringList &o = host.OutputLines();
+    t = WebPage::ReadTemplate(webTemplateDir + QStringLiteral("index.htm"));
+    o.clear();
+    // A page without its markers cannot be built: say so before anything is written.
+    const QString missing = WebPage::MissingMarker(t);
+    if (!missing.isEmpty()) {
+        lb::showError(lb::programName(), missing);
+        return;
+    }
+
+    createFolder(exportDir + QStringLiteral("index_htm_files"));
+    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), exportDir + QStringLiteral("index_htm_files"),
+                   FileCopy::Collision::Replace);
+    const QString pdfDir = exportDir + QStringLiteral("PDF/");
+    createFolder(pdfDir);
+
+    TABSQuery &results = core.ABSQNames;
+    results.First();
+    WebPage::PageBuilder page(t, o);
+    page.BeginPage(field(results, "Wettkampf"));
+
+    TRvSystem &system = core.RvSys;
+    system.SystemOptions = soAllowPrintFromPreview | soPreviewModal;
+
+    PdfRenderQueue queue;
+    DeferredOutputScope deferred(system, queue);
+    PdfFileNames names;
+    for (results.First(); !results.Eof(); results.Next()) {
+        host.ProgressStep();
+
+        const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
+        system.OutputFileName = pdfDir + fileName;
+        system.DefaultDest = TReportDest::rdFile;
+        system.DoNativeOutput = false;
+        system.RenderObject = &core.RvRdoPDF;
+        core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
+
+        WebPage::AthleteEntry athlete;
+        athlete.platz = field(results, "Platz");
+        athlete.leistung = field(results, "Leistung");
+        athlete.name = field(results, "Name");
+        athlete.vorname = field(results, "Vorname");
+        athlete.verein = field(results, "Verein");
+        athlete.lauf = field(results, "Lauf");
+        athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
+        page.AddAthlete(athlete);
+    }
+    queue.JoinAll();
+
+    page.FinishPage();
+    writePage(exportDir + QStringLiteral("index.htm"), o);
+}
+
+} // namespace WebExport

@@ -1,0 +1,289 @@
+#include "certificate/WebPage.h"
+
+#include "store/Errors.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+
+namespace WebPage {
+
+const QString TitleMarker = QStringLiteral("[Ehrenblatt]");
+const QString RaceMarker = QStringLiteral("<!--[BlockRepeat]-->");
+const QString AthleteMarker = QStringLiteral("<!--[LineRepeat]-->");
+const QString AthleteEndMarker = QStringLiteral("<!--[/LineRepeat]-->");
+
+namespace {
+
+// Windows-1252 codes 0x80..0x9F; the undefined ones keep their own number.
+constexpr std::array<char16_t, 32> HighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t unicodeOf(int code)
+{
+    return (code >= 0x80 && code < 0xA0) ? char32_t(HighControls[code - 0x80]) : char32_t(code);
+}
+
+// The codes that the page conversion turns into character references.
+struct ConvertedCodes
+{
+    std::array<bool, 256> converted{};
+    ConvertedCodes()
+    {
+        for (int code : {38, 128, 131, 134, 135, 138, 140, 149, 153, 154, 156, 159, 183, 186, 187})
+            converted[code] = true;
+        const std::array<std::pair<int, int>, 6> ranges = {
+            {{161, 167}, {169, 171}, {174, 176}, {191, 214}, {216, 246}, {248, 255}}};
+        for (const auto &range : ranges)
+            for (int code = range.first; code <= range.second; ++code)
+                converted[code] = true;
+    }
+};
+
+const ConvertedCodes &convertedCodes()
+{
+    static const ConvertedCodes codes;
+    return codes;
+}
+
+void appendReference(QString &out, char32_t code)
+{
+    out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+}
+
+// Appends one character (a UTF-16 unit) of a template text or a value, converted.
+void appendConverted(QString &out, QChar c, bool fromValue)
+{
+    const char16_t u = c.unicode();
+    if (fromValue && (u == '<' || u == '>' || u == '"' || u == '\'')) {
+        appendReference(out, u);
+        return;
+    }
+    const int code = Windows1252Code(u);
+    if (code >= 0 && convertedCodes().converted[code]) {
+        appendReference(out, code == 128 ? char32_t(0x20AC) : char32_t(code));
+        return;
+    }
+    out += c;
+}
+
+QString missingText(const QString &what)
+{
+    return QStringLiteral("In der Web-Vorlage fehlt %1.\nEs wurde nichts exportiert.").arg(what);
+}
+
+int indexOfLineWith(const QStringList &lines, const QString &marker, int from)
+{
+    for (int i = qMax(0, from); i < lines.size(); ++i)
+        if (lines.at(i).contains(marker))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// ---- Windows-1252 ----
+
+int Windows1252Code(char32_t character)
+{
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return int(character);
+    for (int i = 0; i < int(HighControls.size()); ++i)
+        if (HighControls[i] == character)
+            return 0x80 + i;
+    return -1;
+}
+
+QString DecodeWindows1252(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes)
+        text += QChar(char16_t(unicodeOf(static_cast<unsigned char>(byte))));
+    return text;
+}
+
+QByteArray EncodeWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char32_t character = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(c, text.at(i + 1));
+            ++i;
+        } else if (c.isSurrogate()) {
+            character = QChar::ReplacementCharacter;
+        }
+        const int code = Windows1252Code(character);
+        if (code >= 0)
+            bytes += char(code);
+        else
+            bytes += "&#" + QByteArray::number(quint32(character)) + ';';
+    }
+    return bytes;
+}
+
+// ---- Template page ----
+
+QStringList SplitLines(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    const QByteArray text = end >= 0 ? bytes.left(end) : bytes;
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << DecodeWindows1252(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << DecodeWindows1252(text.mid(start));
+    return lines;
+}
+
+QStringList ReadTemplate(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELorbeerblatt(QStringLiteral("Die Web-Vorlage \"%1\" kann nicht gelesen werden: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ELorbeerblatt(QStringLiteral("Die Web-Vorlage \"%1\" kann nicht gelesen werden: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return SplitLines(bytes);
+}
+
+QString MissingMarker(const QStringList &lines)
+{
+    const int title = indexOfLineWith(lines, TitleMarker, 0);
+    if (title < 0)
+        return missingText(QStringLiteral("die Titelzeile mit \"%1\"").arg(TitleMarker));
+    const int race = indexOfLineWith(lines, RaceMarker, title + 1);
+    if (race < 0)
+        return missingText(QStringLiteral("nach der Titelzeile die Markierung \"%1\" für den Beginn eines Laufs")
+                               .arg(RaceMarker));
+    if (indexOfLineWith(lines, AthleteMarker, race) < 0)
+        return missingText(QStringLiteral("nach \"%1\" die Markierung \"%2\" für die Zeilen eines Teilnehmers")
+                               .arg(RaceMarker, AthleteMarker));
+    return QString();
+}
+
+QByteArray EncodePage(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += EncodeWindows1252(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// ---- Lines of the page ----
+
+QString ConvertText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        appendConverted(out, c, false);
+    return out;
+}
+
+PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0) {}
+
+void PageLine::ReplacePlaceholder(const QString &name, const QString &value, bool valueIsMarkup)
+{
+    const QString key = QLatin1Char('[') + name + QLatin1Char(']');
+    const int at = m_text.indexOf(key);
+    if (at < 0)
+        return;
+    if (value.isEmpty()) {
+        m_text.clear();
+        m_fromValue.clear();
+        return;
+    }
+    m_text.replace(at, key.size(), value);
+    m_fromValue.replace(at, key.size(), QByteArray(value.size(), valueIsMarkup ? 0 : 1));
+}
+
+QString PageLine::Converted() const
+{
+    QString out;
+    out.reserve(m_text.size());
+    for (int i = 0; i < m_text.size(); ++i)
+        appendConverted(out, m_text.at(i), m_fromValue.at(i) != 0);
+    return out;
+}
+
+PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines)
+    : m_t(templateLines), m_o(outputLines)
+{
+}
+
+QString PageBuilder::CertificateLink(const QString &pdfLinkTarget)
+{
+    return QStringLiteral("<a href=\"./PDF/") + pdfLinkTarget + QStringLiteral("\">Urkunde</a>");
+}
+
+void PageBuilder::BeginPage(const QString &wettkampf)
+{
+    // Head: copied unchanged up to the title line.
+    while (!m_t.isEmpty() && !m_t.first().contains(TitleMarker))
+        m_o << m_t.takeFirst();
+    // Title line.
+    if (!m_t.isEmpty()) {
+        PageLine title(m_t.takeFirst());
+        title.ReplacePlaceholder(QStringLiteral("Ehrenblatt"), QStringLiteral("Urkunden ") + wettkampf);
+        m_o << title.Converted();
+    }
+    // Middle: copied unchanged up to the race marker line.
+    while (!m_t.isEmpty() && !m_t.first().contains(RaceMarker))
+        m_o << m_t.takeFirst();
+    m_previousRace.clear();
+    m_k = 0;
+}
+
+void PageBuilder::AddAthlete(const AthleteEntry &athlete)
+{
+    if (athlete.lauf != m_previousRace) {
+        m_previousRace = athlete.lauf;
+        for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
+            PageLine line(m_t.at(i));
+            line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
+            m_o << line.Converted();
+        }
+    }
+    int k = indexOfLineWith(m_t, AthleteMarker, 0);
+    if (k < 0)   // refused by MissingMarker before the export begins
+        throw ELorbeerblatt(missingText(QStringLiteral("die Markierung \"%1\"").arg(AthleteMarker)));
+    const QString nameVorname = athlete.name + QStringLiteral(", ") + athlete.vorname;
+    const QString link = CertificateLink(athlete.pdfLinkTarget);
+    for (; k < m_t.size() && !m_t.at(k).contains(AthleteEndMarker); ++k) {
+        PageLine line(m_t.at(k));
+        line.ReplacePlaceholder(QStringLiteral("Pos"), athlete.platz);
+        line.ReplacePlaceholder(QStringLiteral("Urkunde"), link, true);
+        line.ReplacePlaceholder(QStringLiteral("Leistung"), athlete.leistung);
+        line.ReplacePlaceholder(QStringLiteral("NameVorname"), nameVorname);
+        line.ReplacePlaceholder(QStringLiteral("Verein"), athlete.verein);
+        m_o << line.Converted();
+    }
+    m_k = k;
+}
+
+void PageBuilder::FinishPage()
+{
+    for (int i = m_k; i < m_t.size(); ++i)
+        m_o << m_t.at(i);
+}
+
+} // namespace WebPage

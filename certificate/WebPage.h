@@ -1,0 +1,99 @@
+#pragma once
+// The results page of the web export: reading the template page, its markers, building the
+// page line by line, the character conversion and the Windows-1252 bytes of the written page.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace WebPage {
+
+// Markers of the template page; a marker line is the first line that contains the text.
+extern const QString TitleMarker;        // "[Ehrenblatt]", placeholder in the title line
+extern const QString RaceMarker;         // "<!--[BlockRepeat]-->", begins the part per race
+extern const QString AthleteMarker;      // "<!--[LineRepeat]-->", begins the part per athlete
+extern const QString AthleteEndMarker;   // "<!--[/LineRepeat]-->", begins the closing part
+
+// ---- Windows-1252 ----
+
+// The code (0..255) of the character in Windows-1252, or -1 when the code page has none.
+// The five codes that the code page leaves undefined stand for the control characters of
+// the same number, so every byte reads and writes back unchanged.
+int Windows1252Code(char32_t character);
+QString DecodeWindows1252(const QByteArray &bytes);
+// A character that the code page cannot hold becomes its numeric character reference.
+QByteArray EncodeWindows1252(const QString &text);
+
+// ---- Template page ----
+
+// Splits the bytes of a template page into lines: at CR, LF or CR LF; a final line break
+// adds no empty line; a zero byte ends the text.
+QStringList SplitLines(const QByteArray &bytes);
+// Reads the template page; raises ELorbeerblatt with a German text when it cannot be read.
+QStringList ReadTemplate(const QString &path);
+// The German text that names the first missing marker, or an empty text when the page has
+// its title line, a race marker after it and an athlete marker from there on.
+QString MissingMarker(const QStringList &lines);
+
+// The page as written: Windows-1252 bytes, CR LF after every line.
+QByteArray EncodePage(const QStringList &lines);
+
+// ---- Lines of the page ----
+
+// The character conversion of the page: "&" and the 90 characters of its table become
+// numeric character references of their Windows-1252 code (the euro sign "&#8364;").
+QString ConvertText(const QString &text);
+
+// A line being built from a template line. It remembers which characters came from result
+// values: those are text, so "<", ">", the double quote and the apostrophe in them become
+// character references too, while the template's own markup stays markup.
+class PageLine
+{
+public:
+    explicit PageLine(const QString &templateLine);
+
+    // Replaces the first "[name]" by the value; an empty value empties the whole line.
+    // A value marked as markup (the certificate link) is converted like template text.
+    void ReplacePlaceholder(const QString &name, const QString &value, bool valueIsMarkup = false);
+
+    const QString &Text() const { return m_text; }
+    // The line after the character conversion, ready for the page.
+    QString Converted() const;
+
+private:
+    QString m_text;
+    QByteArray m_fromValue;   // one flag per character of m_text
+};
+
+// The values of one athlete on the page.
+struct AthleteEntry
+{
+    QString platz, leistung, name, vorname, verein, lauf;
+    QString pdfLinkTarget;   // the PDF's file name as it stands in the link (URL-encoded)
+};
+
+// Builds the page from the template lines T into the output lines O, part by part.
+// T must have passed MissingMarker.
+class PageBuilder
+{
+public:
+    PageBuilder(QStringList &templateLines, QStringList &outputLines);
+
+    // Head, title line (with the event title of the first athlete) and middle part.
+    // Afterwards T begins with the race marker line.
+    void BeginPage(const QString &wettkampf);
+    // The race part when the race changes, then the athlete part.
+    void AddAthlete(const AthleteEntry &athlete);
+    // The closing part, from the end marker on (empty when there is none).
+    void FinishPage();
+
+    static QString CertificateLink(const QString &pdfLinkTarget);
+
+private:
+    QStringList &m_t;
+    QStringList &m_o;
+    QString m_previousRace;
+    int m_k = 0;   // after an athlete: index of the end-marker line in T (or T's size)
+};
+
+} // namespace WebPage

@@ -1,0 +1,483 @@
+// The web export from end to end: real template and results files, the output command with
+// Tag 200, the PDFs read back with poppler, the page read back as bytes, and the page opened
+// in headless Chromium.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/GenSerials.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
+#include "certificate/WebPage.h"
+#include "store/Errors.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+class TestHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath, webOutDir;
+    bool showFieldNames = false;
+    int progressMaximum = -1, progressSteps = 0;
+    bool progressVisible = false;
+    QStringList t, o;
+
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return webOutDir; }
+    bool ShowPrintPreview() const override { return false; }
+    bool ShowFieldNames() const override { return showFieldNames; }
+    QString PrinterName() const override { return QString(); }
+    void ProgressStart(int maximum) override { progressMaximum = maximum; progressSteps = 0; progressVisible = true; }
+    void ProgressStep() override { ++progressSteps; }
+    void ProgressStop() override { progressVisible = false; }
+    QStringList &TemplateLines() override { return t; }
+    QStringList &OutputLines() override { return o; }
+};
+
+// A template page that shows each rule of the page on its own line (Windows-1252 bytes).
+const QByteArray TestPage =
+    "<html><head>&nbsp;Kopf \xe4</head>\r\n"                // head: copied byte for byte
+    "<h1>[Ehrenblatt] [Pos] \xe4</h1>\r\n"                  // title line: converted
+    "<p>Mitte &nbsp;\xe4</p>\n"                             // middle: copied byte for byte
+    "<!--[BlockRepeat]-->\r\n"
+    "<h2>[BlockHeader] [BlockHeader]</h2>\r\n"              // only the first placeholder
+    "<!--[LineRepeat]-->\r\n"
+    "<tr><td>[Pos]</td><td>[NameVorname]</td><td>[Leistung]</td><td>[Urkunde]</td><td>[AK]</td></tr>\r"
+    "<td>[Verein] &nbsp;</td>\r\n"
+    "<!--[/LineRepeat]-->\r\n"
+    "</table>\r\n"
+    "</html>";
+
+lbtest::ResultRow row(const char *race, const char *athlete, const char *name, const char *vorname, const char *verein,
+                      const char *lauf, const char *ak, const char *platz, const char *leistung = "0:40:00")
+{
+    return {u(race), u(athlete), u(name), u(vorname), u(verein), u(lauf), u(ak), u(leistung), u(platz),
+            u("1"), u("Stadtlauf €"), u("Lindenhain"), u("18.10.2026")};
+}
+
+class WebExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        projectDir = dir.filePath(QStringLiteral("Projekt"));
+        webTemplateDir = projectDir + QStringLiteral("/Kranzvorlage");
+        exportDir = dir.filePath(QStringLiteral("Web/Export"));
+        ASSERT_TRUE(QDir().mkpath(webTemplateDir + QStringLiteral("/index_htm_files/bilder")));
+        core.ProgramDir = lbtest::programDir();
+        host.templatePath = lbtest::makeTemplateFile(projectDir);
+        host.webOutDir = exportDir;
+        writeFile(webTemplateDir + QStringLiteral("/index_htm_files/style.css"), "body { color: navy; }");
+        writeFile(webTemplateDir + QStringLiteral("/index_htm_files/bilder/logo.svg"), "<svg/>");
+        writeTemplatePage(TestPage);
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeTemplatePage(const QByteArray &bytes) { writeFile(webTemplateDir + QStringLiteral("/index.htm"), bytes); }
+
+    void setResults(const std::vector<lbtest::ResultRow> &rows)
+    {
+        host.resultsPath = lbtest::makeResultsFile(projectDir, rows);
+    }
+
+    // Two races with two athletes each, in print order (race, then age class).
+    void setTwoRaces()
+    {
+        setResults({row("R2", "A4", "Nowak", "Piotr", "Łódź", "5 km", "W30", ""),
+                    row("R1", "A2", "Dahl", "Ben", "", "10 km", "W40", "2", "0:45:10"),
+                    row("R1", "A1", "Berg", "Anna", "Müller & Söhne", "10 km", "M40", "1", "0:40:00"),
+                    row("R2", "A3", "Öz", "Ça", "<script>alert('x')</script>", "5 km", "M30", "1", "0:20:05")});
+    }
+
+    // Runs the command as the button does; an error comes back as its text.
+    QString runExport()
+    {
+        try {
+            commands.RunCommand(TOutputCommands::TagWebExport);
+        } catch (const ELorbeerblatt &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    QByteArray pageBytes() const { return readFile(exportDir + QStringLiteral("/index.htm")); }
+
+    QStringList pageLines() const
+    {
+        // CR LF after every line, the last one included.
+        const QByteArray bytes = pageBytes();
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        QList<QByteArray> rawLines = bytes.split('\n');
+        rawLines.removeLast();
+        QStringList lines;
+        for (const QByteArray &line : rawLines) {
+            EXPECT_TRUE(line.endsWith('\r')) << line.constData();
+            lines << WebPage::DecodeWindows1252(line.left(line.size() - 1));
+        }
+        return lines;
+    }
+
+    QStringList pdfFiles() const
+    {
+        return QDir(exportDir + QStringLiteral("/PDF")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    static QString pdfText(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+
+    static QString pdfInfo(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {path});
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0) << path.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static QString infoField(const QString &info, const QString &name)
+    {
+        const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(name), QRegularExpression::MultilineOption);
+        return re.match(info).captured(1).trimmed();
+    }
+
+    QTemporaryDir dir;
+    QString projectDir, webTemplateDir, exportDir;
+    lbtest::MessageRecorder messages;
+    TDataCore core;
+    TestHost host;
+    TCommandGate gate;
+    TOutputCommands commands{core, host, gate};
+};
+
+TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
+{
+    setTwoRaces();
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+
+    const QByteArray bytes = pageBytes();
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+    EXPECT_TRUE(bytes.startsWith("<html><head>&nbsp;Kopf \xe4</head>\r\n")) << "head byte for byte";
+
+    const QString row1 = u("<tr><td>1</td><td>Berg, Anna</td><td>0:40:00</td>"
+                           "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[AK]</td></tr>");
+    const QString row3 = u("<tr><td>1</td><td>&#214;z, &#199;a</td><td>0:20:05</td>"
+                           "<td><a href=\"./PDF/R2A3.pdf\">Urkunde</a></td><td>[AK]</td></tr>");
+    const QStringList expected = {
+        u("<html><head>&nbsp;Kopf ä</head>"),
+        u("<h1>Urkunden Stadtlauf &#8364; [Pos] &#228;</h1>"),
+        u("<p>Mitte &nbsp;ä</p>"),
+        // race 1
+        u("<!--[BlockRepeat]-->"),
+        u("<h2>10 km [BlockHeader]</h2>"),
+        u("<!--[LineRepeat]-->"),
+        row1,
+        u("<td>M&#252;ller &#38; S&#246;hne &#38;nbsp;</td>"),
+        u("<!--[LineRepeat]-->"),
+        u("<tr><td>2</td><td>Dahl, Ben</td><td>0:45:10</td><td><a href=\"./PDF/R1A2.pdf\">Urkunde</a></td><td>[AK]</td></tr>"),
+        QString(),   // empty club: the whole line vanishes
+        // race 2
+        u("<!--[BlockRepeat]-->"),
+        u("<h2>5 km [BlockHeader]</h2>"),
+        u("<!--[LineRepeat]-->"),
+        row3,
+        u("<td>&#60;script&#62;alert(&#39;x&#39;)&#60;/script&#62; &#38;nbsp;</td>"),
+        u("<!--[LineRepeat]-->"),
+        QString(),   // empty place: the line with [Pos] vanishes, with all its other placeholders
+        u("<td>&#321;&#243;d&#378; &#38;nbsp;</td>"),   // outside the code page: references, not "?"
+        // closing part, once
+        u("<!--[/LineRepeat]-->"),
+        u("</table>"),
+        u("</html>"),
+    };
+    EXPECT_EQ(pageLines(), expected);
+    // The output lines hold the text; only the written bytes need the references.
+    QStringList outputLines = expected;
+    outputLines.replaceInStrings(u("&#321;&#243;d&#378;"), u("Ł&#243;dź"));
+    EXPECT_EQ(host.o, outputLines);
+
+    EXPECT_EQ(pdfFiles(), (QStringList{u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
+    EXPECT_EQ(host.progressMaximum, 4);
+    EXPECT_EQ(host.progressSteps, 4);
+    EXPECT_FALSE(host.progressVisible);
+    EXPECT_FALSE(core.ABSDBNames.Connected());
+}
+
+TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
+{
+    setTwoRaces();
+    // A clock that moves on by two seconds at every reading: each PDF must carry the
+    // identifier of its own before-print step, whichever worker wrote it.
+    const QDateTime start(QDate(2026, 10, 18), QTime(10, 0, 0));
+    int readings = 0;
+    core.GenSerials.Clock = [&] { return start.addSecs(2 * readings++); };
+    ASSERT_EQ(runExport(), QString());
+    ASSERT_EQ(readings, 4);
+    const struct { const char *file, *athlete; } certificates[] = {
+        {"R1A1.pdf", "Anna Berg"}, {"R1A2.pdf", "Ben Dahl"}, {"R2A3.pdf", "Ça Öz"}, {"R2A4.pdf", "Piotr Nowak"}};
+    for (const auto &c : certificates) {
+        const QString path = exportDir + QStringLiteral("/PDF/") + u(c.file);
+        const QString info = pdfInfo(path);
+        EXPECT_EQ(infoField(info, u("Pages")), u("1")) << c.file;
+        EXPECT_TRUE(infoField(info, u("Page size")).startsWith(u("595"))) << info.toStdString();
+        EXPECT_TRUE(infoField(info, u("Page size")).contains(u("(A4)"))) << info.toStdString();
+        EXPECT_EQ(infoField(info, u("Title")), u("Urkunde001"));
+        EXPECT_EQ(infoField(info, u("Author")), u("TAKTOR"));
+        EXPECT_EQ(infoField(info, u("Subject")), u("Ehrenblatt"));
+        EXPECT_EQ(infoField(info, u("Keywords")), u("Urkunde"));
+        EXPECT_TRUE(infoField(info, u("Creator")).startsWith(u("Lorbeerblatt, Version "))) << info.toStdString();
+        const int index = int(&c - certificates);
+        EXPECT_EQ(infoField(info, u("Producer")), TGenSerials::MakeSerialAt(start.addSecs(2 * index), u("ID: X"), QString()))
+            << c.file;
+
+        const QString text = pdfText(path);
+        EXPECT_TRUE(text.contains(u(c.athlete))) << c.file << ": " << text.toStdString();
+        for (const auto &other : certificates) {
+            if (&other != &c) {
+                EXPECT_FALSE(text.contains(u(other.athlete))) << c.file << " shows " << other.athlete;
+            }
+        }
+    }
+    EXPECT_TRUE(pdfText(exportDir + QStringLiteral("/PDF/R1A1.pdf")).contains(u("Stadtlauf €")));
+}
+
+TEST_F(WebExportTest, FieldNamesGivePlaceholderPdfsButAPageWithValues)
+{
+    setTwoRaces();
+    host.showFieldNames = true;
+    ASSERT_EQ(runExport(), QString());
+    ASSERT_EQ(pdfFiles().size(), 4);
+    const QString text = pdfText(exportDir + QStringLiteral("/PDF/R1A1.pdf"));
+    EXPECT_TRUE(text.contains(u("[Vorname] [Name]"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(u("Anna")));
+    const QStringList lines = pageLines();
+    EXPECT_TRUE(lines.contains(u("<tr><td>1</td><td>Berg, Anna</td><td>0:40:00</td>"
+                                 "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[AK]</td></tr>")));
+}
+
+TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
+{
+    setResults({row("1", "23", "Erster", "A", "V", "Lauf", "A", "1"),
+                row("12", "3", "Zweiter", "B", "V", "Lauf", "B", "1"),
+                row("../..", "/boese", "Dritter", "C", "V", "Lauf", "C", "1"),
+                row("..", "", "Vierter", "D", "V", "Lauf", "D", "1")});
+    ASSERT_EQ(runExport(), QString());
+
+    QStringList files = pdfFiles();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{u(".._.._boese.pdf"), u("123.pdf"), u("123_2.pdf"), u("__.pdf")}));
+    // Nothing arrived outside the export folder.
+    QStringList outside;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(u(".pdf")) && !path.startsWith(exportDir + u("/PDF/")))
+            outside << path;
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(' ').toStdString();
+
+    const struct { const char *file, *athlete; } links[] = {
+        {"123.pdf", "A Erster"}, {"123_2.pdf", "B Zweiter"}, {".._.._boese.pdf", "C Dritter"}, {"__.pdf", "D Vierter"}};
+    const QString page = WebPage::DecodeWindows1252(pageBytes());
+    for (const auto &l : links) {
+        EXPECT_TRUE(page.contains(u("<a href=\"./PDF/%1\">").arg(u(l.file)))) << l.file;
+        EXPECT_TRUE(pdfText(exportDir + u("/PDF/") + u(l.file)).contains(u(l.athlete))) << l.file;
+    }
+}
+
+TEST_F(WebExportTest, APageWithoutAMarkerIsRefusedBeforeAnythingIsWritten)
+{
+    setTwoRaces();
+    const struct { QByteArray page; const char *marker; } cases[] = {
+        {"<html>\r\n<!--[BlockRepeat]-->\r\n<!--[LineRepeat]-->\r\n[Pos]\r\n", "[Ehrenblatt]"},
+        {"<h1>[Ehrenblatt]</h1>\r\n<!--[LineRepeat]-->\r\n[Pos]\r\n", "<!--[BlockRepeat]-->"},
+        {"<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n[Pos]\r\n<!--[/LineRepeat]-->\r\n", "<!--[LineRepeat]-->"},
+    };
+    for (const auto &c : cases) {
+        writeTemplatePage(c.page);
+        messages.clear();
+        EXPECT_EQ(runExport(), QString());
+        ASSERT_EQ(messages.count(), 1) << c.marker;
+        EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+        EXPECT_TRUE(messages.texts()[0].contains(u(c.marker))) << messages.texts()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(exportDir)) << c.marker;
+        EXPECT_FALSE(host.progressVisible);   // the clean-up ran
+    }
+}
+
+TEST_F(WebExportTest, CopiesTheCompanionFilesWithoutQuestions)
+{
+    setTwoRaces();
+    ASSERT_TRUE(QDir().mkpath(exportDir + u("/index_htm_files")));
+    writeFile(exportDir + u("/index_htm_files/style.css"), "alt");
+    writeFile(exportDir + u("/index_htm_files/eigene.css"), "bleibt");
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(readFile(exportDir + u("/index_htm_files/style.css")), QByteArray("body { color: navy; }"));
+    EXPECT_EQ(readFile(exportDir + u("/index_htm_files/bilder/logo.svg")), QByteArray("<svg/>"));
+    EXPECT_EQ(readFile(exportDir + u("/index_htm_files/eigene.css")), QByteArray("bleibt"));
+
+    // Without companion files the copy reports it, and the export goes on.
+    ASSERT_TRUE(QDir(webTemplateDir + u("/index_htm_files")).removeRecursively());
+    QFile::remove(exportDir + u("/index.htm"));
+    ASSERT_EQ(runExport(), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, u("Fehler beim Kopieren"));
+    EXPECT_TRUE(QFileInfo::exists(exportDir + u("/index.htm")));
+    EXPECT_EQ(pdfFiles().size(), 4);
+}
+
+TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
+{
+    setTwoRaces();
+    ASSERT_TRUE(QDir().mkpath(exportDir + u("/PDF/R1A2.pdf")));   // a folder where a PDF must go
+    writeFile(exportDir + u("/index.htm"), "alte Seite");
+    const QString error = runExport();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(exportDir + u("/index.htm")), QByteArray("alte Seite"));
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{u("index.htm")});
+    EXPECT_TRUE(QFileInfo::exists(exportDir + u("/PDF/R1A1.pdf")));   // the one before it was written
+    // The clean-up ran after the error.
+    EXPECT_FALSE(host.progressVisible);
+    EXPECT_FALSE(core.ABSDB.Connected());
+    EXPECT_FALSE(core.ABSDBNames.Connected());
+    EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
+    EXPECT_FALSE(core.RvSys.DeferredFileOutput);
+}
+
+TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)
+{
+    setTwoRaces();
+    QFile::remove(webTemplateDir + u("/index.htm"));
+    EXPECT_TRUE(runExport().contains(u("index.htm")));
+    EXPECT_FALSE(QFileInfo::exists(exportDir));
+
+    writeTemplatePage(TestPage);
+    host.webOutDir.clear();
+    EXPECT_EQ(runExport(), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u("Web-Export")));
+}
+
+TEST_F(WebExportTest, StaysResponsiveAndAClickMeanwhileRunsAfterwards)
+{
+    std::vector<lbtest::ResultRow> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(row("R", QByteArray::number(i).constData(), "Name", "Vorname", "V", "Lauf", "AK", "1"));
+    setResults(rows);
+
+    // A timer that fires while the export works, and a second click that it brings.
+    int ticks = 0, exportsSeen = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 1) {
+            exportsSeen = int(pdfFiles().size());
+            commands.BBUrkundeClick(TOutputCommands::TagWebExport);
+        }
+    });
+    timer.start();
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_GT(ticks, 0) << "no events were processed during the export";
+    EXPECT_LT(exportsSeen, 40);
+    EXPECT_EQ(gate.PendingCount(), 1) << "the click waits for the running export";
+    const QByteArray first = pageBytes();
+
+    // The waiting export runs once the first has ended and gives the same page.
+    QFile::remove(exportDir + u("/index.htm"));
+    for (int i = 0; i < 200 && !QFileInfo::exists(exportDir + u("/index.htm")); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    timer.stop();
+    EXPECT_EQ(pageBytes(), first);
+    EXPECT_EQ(pdfFiles().size(), 40);
+}
+
+TEST_F(WebExportTest, ASecondExportGivesTheSameFiles)
+{
+    setTwoRaces();
+    ASSERT_EQ(runExport(), QString());
+    const QByteArray first = pageBytes();
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(pageBytes(), first);
+    EXPECT_EQ(pdfFiles().size(), 4);
+}
+
+// The exported page in a real browser: one link per athlete, each to its own PDF.
+TEST_F(WebExportTest, ChromiumFindsOneLinkPerAthleteAndEveryPdf)
+{
+    const QString chromium = QStandardPaths::findExecutable(u("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium); the browser check is skipped";
+
+    setResults({row("1", "23", "Erster", "A", "V", "Lauf", "A", "1"),
+                row("12", "3", "Zweiter", "B", "<b>fett</b>", "Lauf", "B", "2"),
+                row("R 7", "#1", "Dritter", "C", "V", "<i>Lauf 2</i>", "C", "1")});
+    ASSERT_EQ(runExport(), QString());
+
+    QTemporaryDir profile;
+    QStringList args = {u("--headless"), u("--disable-gpu"), u("--disable-quic"), u("--no-first-run"),
+                        u("--disable-background-networking"), u("--disable-component-update"), u("--disable-sync"),
+                        u("--user-data-dir=") + profile.path()};
+    if (geteuid() == 0)
+        args << u("--no-sandbox");
+    args << u("--dump-dom") << QUrl::fromLocalFile(exportDir + u("/index.htm")).toString();
+    QProcess browser;
+    browser.start(chromium, args);
+    ASSERT_TRUE(browser.waitForFinished(120000)) << "chromium did not finish";
+    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+    ASSERT_FALSE(dom.isEmpty()) << browser.readAllStandardError().constData();
+
+    EXPECT_FALSE(dom.contains(u("<b>fett</b>"))) << "a value became markup";
+    EXPECT_TRUE(dom.contains(u("&lt;b&gt;fett&lt;/b&gt;")));
+    EXPECT_FALSE(dom.contains(u("<i>"))) << "a race name became markup";
+
+    const QRegularExpression link(u("<a href=\"([^\"]*)\">Urkunde</a>"));
+    QStringList targets;
+    for (auto it = link.globalMatch(dom); it.hasNext();)
+        targets << it.next().captured(1);
+    ASSERT_EQ(targets.size(), 3) << dom.toStdString();
+    QStringList files;
+    for (const QString &target : targets) {
+        const QUrl url = QUrl::fromLocalFile(exportDir + u("/index.htm")).resolved(QUrl(target));
+        EXPECT_TRUE(QFileInfo::exists(url.toLocalFile())) << target.toStdString();
+        files << QFileInfo(url.toLocalFile()).fileName();
+    }
+    EXPECT_EQ(files, (QStringList{u("R 7#1.pdf"), u("123.pdf"), u("123_2.pdf")}));   // "<i>..." sorts first
+}
+
+} // namespace
