@@ -15,10 +15,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
 class TABSQuery;
+struct TABSResultSet;
 
 class TABSDatabase
 {
@@ -54,6 +56,10 @@ private:
     friend class TABSQuery;
     void attach(TABSQuery *query);
     void detach(TABSQuery *query);
+    // Runs one statement of the dialect; result (when given) receives the rows.
+    void run(const QString &statement, TABSResultSet *result);
+    void execPlain(const char *sql);
+    QString errorText(const QString &engineText) const;
 
     QString m_databaseName;
     QString m_fileName;
@@ -97,8 +103,8 @@ public:
     void Close();     // discards the result set
     bool Active() const { return m_active; }
 
-    bool IsEmpty() const { return m_rows.empty(); }
-    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    bool IsEmpty() const { return m_rowCount == 0; }
+    int RecordCount() const { return m_rowCount; }
     void First();
     void Next();
     bool Eof() const;
@@ -116,7 +122,10 @@ private:
     QStringList m_sql;
     bool m_active = false;
     QStringList m_columns;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::unique_ptr<TABSResultSet> m_result;   // rows held in memory, text as UTF-8
+    int m_rowCount = 0;
     int m_current = 0;
     bool m_eof = true;
+    bool m_detached = false;   // the connection went away first
+    friend class TABSDatabase;
 };

@@ -16,9 +16,14 @@ public:
     // (mode 1: true). Any other mode runs nothing and returns false. Engine errors pass through.
     bool RunSql(TABSQuery &query, int mode, const QString &statement, bool nullForEmpty = false);
 
+    // Every pair of adjacent double quotes becomes NULL.
     static QString EmptyToNull(const QString &statement);
+    // Lines at the first " FROM ", the first " WHERE ", each " AND " and the first " ORDER BY "
+    // (ASCII case-insensitive); a clause word inside a string literal never splits it.
     static void SplitClauses(QStringList &lines, const QString &statement);
+    // Double and single quote -> \', backslash -> \\, NUL -> backslash + NUL.
     static QString EscapeForSql(const QString &text);
     static void EscapeForSqlInPlace(QString &text);
+    // Drops backslashes and NUL characters; a double quote becomes a single quote.
     static QString StripForSql(const QString &text);
 };

@@ -23,7 +23,8 @@ extern const QString DeleteAll;         // DELETE FROM RaceRecords
 constexpr int InsertColumnCount = 15;
 using RowValues = std::array<QString, InsertColumnCount>;
 // "INSERT INTO RaceRecords (...) VALUES (" + each value in double quotes, "," between, ");".
-// The values are placed as given; the caller cleans them (StripForSql) first.
+// The caller cleans the values (StripForSql); each is cleaned again here (the cleaning is
+// idempotent), so no value can ever close its literal.
 QString InsertStatement(const RowValues &values);
 
 // Opening sequence for output: close the connection, point it at resultsPath, add the two

@@ -1,0 +1,304 @@
+// The database seam on real SQLite files: connecting, the statement forms of the program's
+// dialect, literal safety, cursor and field reading, locks and transactions.
+
+#include "store/AbsDatabase.h"
+#include "support/SqliteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure output for Qt texts.
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include <sqlite3.h>
+#include <thread>
+
+using lbtest::querySqlite;
+using lbtest::runSqlite;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("t.abs"));
+        runSqlite(file, QStringLiteral("CREATE TABLE t (Name VARCHAR(20), Platz VARCHAR(5), Datum VARCHAR(10));"
+                                       "INSERT INTO t VALUES ('Brandt', '2', '01.11.2011');"
+                                       "INSERT INTO t VALUES ('Fuchs', '10', '18.10.2026');"
+                                       "INSERT INTO t VALUES ('Lehmann', '1', NULL);"));
+        db.SetDatabaseFileName(file);
+    }
+
+    void exec(const QString &sql)
+    {
+        query.SetSQL({sql});
+        query.ExecSQL();
+    }
+
+    void open(const QStringList &lines)
+    {
+        query.SetSQL(lines);
+        query.Open();
+    }
+
+    QStringList column(const QString &name)
+    {
+        QStringList values;
+        for (query.First(); !query.Eof(); query.Next())
+            values << (query.FieldByName(name).IsNull() ? QStringLiteral("<NULL>") : query.FieldByName(name).AsString());
+        return values;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TABSDatabase db{QStringLiteral("Namen")};
+    TABSQuery query{db};
+};
+
+TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)
+{
+    const QString missing = dir.filePath(QStringLiteral("nothere.abs"));
+    db.SetDatabaseFileName(missing);
+    query.SetSQL({QStringLiteral("SELECT * FROM t")});
+    try {
+        query.Open();
+        FAIL() << "opening a missing file succeeded";
+    } catch (const EABSError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nothere.abs"))) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(db.Connected());
+
+    db.SetDatabaseFileName(QString());
+    EXPECT_THROW(query.Open(), EABSError);
+    db.SetDatabaseFileName(dir.path());   // a folder is no database file either
+    EXPECT_THROW(query.Open(), EABSError);
+}
+
+TEST_F(DatabaseTest, FileThatIsNoDatabaseRaisesEngineText)
+{
+    const QString junk = dir.filePath(QStringLiteral("junk.abs"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    db.SetDatabaseFileName(junk);
+    try {
+        exec(QStringLiteral("DELETE FROM t"));
+        FAIL() << "no error for a file that is no database";
+    } catch (const EABSError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("file is not a database"))) << e.what();
+    }
+    QFile back(junk);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray(4096, 'x'));
+}
+
+TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
+{
+    const QStringList statements = {
+        QStringLiteral("SELECT * FROM Missing"),
+        QStringLiteral("SELECT Nope FROM t"),
+        QStringLiteral("SELEC * FROM t"),
+        QStringLiteral("SELECT * FROM t WHERE Name=\"open"),          // literal never closed
+        QStringLiteral("DELETE FROM t; DELETE FROM t"),               // two statements
+        QStringLiteral("SELECT * FROM t WHERE Name=?"),               // stray parameter marker
+        QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"),
+        QStringLiteral(";"),
+    };
+    for (const QString &sql : statements) {
+        query.SetSQL({sql});
+        EXPECT_THROW(query.Open(), EABSError) << sql.toStdString();
+        EXPECT_FALSE(query.Active());
+    }
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("3"));
+}
+
+TEST_F(DatabaseTest, SelectFormsAndOrderOverCastAlias)
+{
+    open({QStringLiteral("SELECT Name, CAST(Platz as Integer) as PlatzNr"), QStringLiteral("FROM t"),
+          QStringLiteral("ORDER BY PlatzNr;")});
+    EXPECT_EQ(column(QStringLiteral("name")), (QStringList{"Lehmann", "Brandt", "Fuchs"}));
+    EXPECT_EQ(column(QStringLiteral("PLATZNR")), (QStringList{"1", "2", "10"}));
+    query.First();
+    EXPECT_EQ(query.FieldByName(QStringLiteral("PlatzNr")).AsInteger(), 1);
+
+    open({QStringLiteral("SELECT *"), QStringLiteral("FROM t"), QStringLiteral("WHERE Name=\"Fuchs\";")});
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum"}));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Datum")).AsString(), QStringLiteral("18.10.2026"));
+
+    open({QStringLiteral("SELECT * FROM t WHERE Name='Brandt'")});
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
+TEST_F(DatabaseTest, LiteralsAreValuesNeverSql)
+{
+    struct Case
+    {
+        QString literal;   // as written in the statement, between the double quotes
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("O\\'Brien"), QStringLiteral("O'Brien")},
+        {QStringLiteral("back\\\\slash"), QStringLiteral("back\\slash")},
+        {QStringLiteral("say \\\"hi\\\""), QStringLiteral("say \"hi\"")},
+        {QStringLiteral("nul\\0end"), QStringLiteral("nul") + QChar(0) + QStringLiteral("end")},
+        {QStringLiteral("raw") + QStringLiteral("\\") + QChar(0) + QStringLiteral("nul"),
+         QStringLiteral("raw") + QChar(0) + QStringLiteral("nul")},
+        {QStringLiteral("\\x"), QStringLiteral("x")},
+        {QStringLiteral("it's"), QStringLiteral("it's")},
+        {QStringLiteral("x'); DROP TABLE t; --"), QStringLiteral("x'); DROP TABLE t; --")},
+        {QStringLiteral("a\\\"); DELETE FROM t; --"), QStringLiteral("a\"); DELETE FROM t; --")},
+        {QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY "), QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY ")},
+        {QStringLiteral("?1 :x @y $z"), QStringLiteral("?1 :x @y $z")},
+        {QStringLiteral("Zeile 1\nZeile 2 äöü ß €"), QStringLiteral("Zeile 1\nZeile 2 äöü ß €")},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM t"));
+        exec(QStringLiteral("INSERT INTO t (Name, Platz) VALUES (\"%1\", NULL);").arg(c.literal));
+        open({QStringLiteral("SELECT * FROM t")});
+        ASSERT_EQ(query.RecordCount(), 1) << c.literal.toStdString();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), c.stored) << c.literal.toStdString();
+        EXPECT_TRUE(query.FieldByName(QStringLiteral("Platz")).IsNull());
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Platz")).AsString(), QString());
+        // The value also matches itself as a WHERE literal.
+        open({QStringLiteral("SELECT * FROM t WHERE Name=\"%1\"").arg(c.literal)});
+        EXPECT_EQ(query.RecordCount(), 1) << c.literal.toStdString();
+    }
+    const auto tables = querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master"));
+    EXPECT_EQ(tables.size(), 1u);
+}
+
+TEST_F(DatabaseTest, AlterAddsAColumnOnlyWhereMissing)
+{
+    const QString add = QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10));");
+    exec(add);
+    exec(add);   // no error where it exists
+    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS name VARCHAR(45))"));   // names compared without case
+    const auto info = querySqlite(file, QStringLiteral("SELECT name, type FROM pragma_table_info('t')"));
+    ASSERT_EQ(info.size(), 4u);
+    EXPECT_EQ(info[3], (QStringList{"Strecke", "VARCHAR(10)"}));
+    // Without the guard an existing column is an error, as in plain SQL.
+    query.SetSQL({QStringLiteral("ALTER TABLE t ADD (Strecke VARCHAR(10))")});
+    EXPECT_THROW(query.ExecSQL(), EABSError);
+}
+
+TEST_F(DatabaseTest, UpdateWithSubstringAndLength)
+{
+    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS TagDD VARCHAR(2))"));
+    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS JahrYY VARCHAR(2))"));
+    exec(QStringLiteral("UPDATE t SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);"));
+    open({QStringLiteral("SELECT * FROM t ORDER BY Name")});
+    EXPECT_EQ(column(QStringLiteral("TagDD")), (QStringList{"01", "18", "<NULL>"}));
+    EXPECT_EQ(column(QStringLiteral("JahrYY")), (QStringList{"11", "26", "<NULL>"}));
+}
+
+TEST_F(DatabaseTest, CursorAndFieldConversions)
+{
+    open({QStringLiteral("SELECT Name, Platz, 3 AS I, 2.5 AS F, NULL AS N, '12,5' AS C FROM t ORDER BY Name")});
+    EXPECT_TRUE(query.Active());
+    EXPECT_FALSE(query.IsEmpty());
+    EXPECT_EQ(query.RecordCount(), 3);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("i")).AsString(), QStringLiteral("3"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("I")).AsFloat(), 3.0);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("F")).AsString(), QStringLiteral("2.5"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("F")).AsFloat(), 2.5);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("C")).AsFloat(), 12.5);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("N")).AsString(), QString());
+    EXPECT_EQ(query.FieldByName(QStringLiteral("N")).AsInteger(), 0);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Platz")).AsInteger(), 2);
+    EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsInteger(), EABSError);
+    EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsFloat(), EABSError);
+    EXPECT_THROW(query.FieldByName(QStringLiteral("Unknown")), EABSError);
+    EXPECT_FALSE(query.HasField(QStringLiteral("Unknown")));
+
+    EXPECT_FALSE(query.Eof());
+    query.Next();
+    query.Next();
+    EXPECT_FALSE(query.Eof());
+    EXPECT_EQ(query.RecNo(), 2);
+    query.Next();
+    EXPECT_TRUE(query.Eof());
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Lehmann"));   // stays on the last
+    query.First();
+    EXPECT_FALSE(query.Eof());
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Brandt"));
+
+    open({QStringLiteral("SELECT * FROM t WHERE Name=\"nobody\"")});
+    EXPECT_TRUE(query.Active());
+    EXPECT_TRUE(query.IsEmpty());
+    EXPECT_TRUE(query.Eof());
+    EXPECT_TRUE(query.FieldByName(QStringLiteral("Name")).IsNull());
+}
+
+TEST_F(DatabaseTest, ClosingAndRepointingTheConnection)
+{
+    open({QStringLiteral("SELECT * FROM t")});
+    EXPECT_TRUE(db.Connected());
+    db.Close();
+    EXPECT_FALSE(db.Connected());
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(query.RecordCount(), 0);
+    open({QStringLiteral("SELECT * FROM t")});   // connects again on the next statement
+    EXPECT_EQ(query.RecordCount(), 3);
+
+    const QString other = dir.filePath(QStringLiteral("other.abs"));
+    runSqlite(other, QStringLiteral("CREATE TABLE t (Name TEXT); INSERT INTO t VALUES ('x');"));
+    db.SetDatabaseFileName(file);   // the same path keeps the connection and the rows
+    EXPECT_TRUE(query.Active());
+    db.SetDatabaseFileName(other);
+    EXPECT_FALSE(db.Connected());
+    EXPECT_FALSE(query.Active());
+    open({QStringLiteral("SELECT * FROM t")});
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
+TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
+{
+    db.StartTransaction();
+    exec(QStringLiteral("DELETE FROM t"));
+    db.Rollback();
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("3"));
+
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    exec(QStringLiteral("DELETE FROM t WHERE Name=\"Fuchs\""));
+    db.Commit();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("2"));
+
+    db.StartTransaction();
+    exec(QStringLiteral("DELETE FROM t"));
+    db.Close();   // closing rolls back what was not committed
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("2"));
+}
+
+TEST_F(DatabaseTest, WaitsForALockThatAnotherProgramHolds)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO t (Name) VALUES ('Timing');", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO t (Name) VALUES (\"Program\")")));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    release.join();
+    sqlite3_close(other);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("5"));
+}
+
+} // namespace
