@@ -169,6 +169,13 @@ public:
 
 class TRvSystem;
 
+// A printer as the devices know it: the device name and, where known, its port.
+struct TPrinterEntry
+{
+    QString name;
+    QString port;
+};
+
 // The widgets that show a document; the windows provide them (ui/).
 class ReportOutputDevices
 {
@@ -180,6 +187,8 @@ public:
     virtual void Print(const ReportDocument &document, TRvSystem &system) = 0;
     // Status window: shown with a text ("Erzeuge Seite 3"); hidden with an empty text.
     virtual void Status(const QString &text, TRvSystem &system) = 0;
+    // The installed printers, for the selection by name.
+    virtual std::vector<TPrinterEntry> Printers() const { return {}; }
 };
 
 class TRvSystem
@@ -204,6 +213,10 @@ public:
     // with "device on port"; any other name must equal a device name. Returns whether a
     // printer matched; otherwise the selected printer stays.
     bool SelectPrinter(const QString &name);
+    // The name rule on a given list: the index of the first printer that matches, or -1.
+    // A port that is not known (empty) is left out: then the part before the last " on "
+    // must equal the device name.
+    static int MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers);
     QString PrinterName() const { return m_printerName; }
     void SetPrinterName(const QString &name) { m_printerName = name; }
 

@@ -1,0 +1,114 @@
+// Speed of the report engine: recording a long run, writing one PDF with many pages, and
+// writing one single-page PDF per athlete (as the web export does), all with the same
+// full-sheet background picture and ten texts per page. Prints pages per second.
+
+#include "certificate/ReportEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+std::shared_ptr<const QImage> background()
+{
+    // About 200 dpi on A4, with some structure so the JPEG is not trivially small.
+    QImage image(1654, 2339, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(200 + (x % 50), 220 + (y % 30), 190 + ((x + y) % 60));
+    }
+    return std::make_shared<const QImage>(image);
+}
+
+TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection)
+{
+    auto *project = new TRvProject;
+    auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
+    TRavePage *page = report->AddPage(QStringLiteral("Page1"));
+    page->BandLeft = 0.6 / 2.54;
+    page->BandTop = 0.5 / 2.54;
+    auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+    bitmap->Picture = background();
+    bitmap->Left = -0.6 / 2.54;
+    bitmap->Top = -0.5 / 2.54;
+    bitmap->Width = 21 / 2.54;
+    bitmap->Height = 29.7 / 2.54;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("T%1").arg(i);
+        std::unique_ptr<TRaveText> text;
+        if (i == 7)
+            text = std::make_unique<TRaveDataMemo>(name, QStringLiteral("Param.") + name);
+        else
+            text = std::make_unique<TRaveDataText>(name, QStringLiteral("Param.") + name);
+        text->Top = 0.5 + i * 0.9;
+        text->Width = 7.5;
+        text->Height = 2.0;
+        text->FontSize = i == 0 ? 72 : 14;
+        text->FontName = i == 7 ? QStringLiteral("Courier New") : QStringLiteral("Arial");
+        text->FontJustify = i == 7 ? TPrintJustify::pjLeft : TPrintJustify::pjCenter;
+        page->Add(std::move(text));
+    }
+    project->AddReport(std::move(report));
+    project->SelectReport(QStringLiteral("RpUrkundeA4"));
+    project->Engine = &system;
+    project->Connection = &connection;
+    return project;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    QTemporaryDir dir;
+
+    TRvSystem system;
+    TRvCustomConnection connection;
+    std::unique_ptr<TRvProject> project(makeProject(system, connection));
+    connection.OnGetRow = [&] {
+        connection.DataRows = pages;
+        for (int i = 0; i < 10; ++i)
+            project->SetParam(QStringLiteral("T%1").arg(i),
+                              i == 7 ? QStringLiteral("Platz: %1\r\nZeit: 0:41:%2\r\nAK: M40").arg(connection.DataIndex + 1).arg(connection.DataIndex % 60)
+                                     : QStringLiteral("Text %1 für Seite %2").arg(i).arg(connection.DataIndex + 1));
+    };
+    system.DefaultDest = TReportDest::rdFile;
+    ReportDocument recorded;
+    system.DeferredFileOutput = [&](ReportDocument &&document, const QString &, const TRvRenderPDF &) {
+        recorded = std::move(document);
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    project->Execute();
+    const double recordSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("record %d pages: %.3f s (%.0f pages/s), %ld layout(s) shared\n", pages, recordSeconds,
+                pages / recordSeconds, recorded.pages.front().layout.use_count() - 1);
+
+    TRvRenderPDF renderer;
+    const QString many = dir.filePath(QStringLiteral("alle.pdf"));
+    timer.restart();
+    renderer.Render(recorded, many);
+    const double manySeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("one PDF of %d pages: %.3f s (%.0f pages/s), %.1f MB\n", pages, manySeconds, pages / manySeconds,
+                QFileInfo(many).size() / 1e6);
+
+    const int singles = std::min(pages, 200);
+    timer.restart();
+    for (int i = 0; i < singles; ++i) {
+        ReportDocument one;
+        one.pages.push_back(recorded.pages[size_t(i)]);
+        renderer.Render(one, dir.filePath(QStringLiteral("%1.pdf").arg(i)));
+    }
+    const double singleSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%d single-page PDFs: %.3f s (%.0f files/s)\n", singles, singleSeconds, singles / singleSeconds);
+    return 0;
+}

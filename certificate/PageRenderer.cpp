@@ -1,0 +1,140 @@
+#include "PageRenderer.h"
+
+#include <QFont>
+#include <QTransform>
+#include <cmath>
+
+namespace {
+
+Qt::Alignment horizontalAlignment(TPrintJustify justify)
+{
+    switch (justify) {
+    case TPrintJustify::pjCenter: return Qt::AlignHCenter;
+    case TPrintJustify::pjRight: return Qt::AlignRight;
+    case TPrintJustify::pjLeft: break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Memo texts come with Windows line ends; Qt breaks lines at '\n' only.
+QString normalisedLines(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+} // namespace
+
+QRectF PageRenderer::ItemRect(const RecordedItem &item, double dotsPerInch, QPointF origin)
+{
+    return QRectF(origin.x() + item.left * dotsPerInch, origin.y() + item.top * dotsPerInch,
+                  item.width * dotsPerInch, item.height * dotsPerInch);
+}
+
+QFont PageRenderer::ItemFont(const RecordedItem &item)
+{
+    QFont font(item.fontName);
+    // Points on the printed page, at the design resolution of ten units per point.
+    font.setPixelSize(std::max(1, int(std::lround(item.fontSize * DesignDpi / 72.0))));
+    font.setBold(item.bold);
+    font.setItalic(item.italic);
+    font.setUnderline(item.underline);
+    // Unhinted metrics do not depend on the device, so lines break the same everywhere.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+void PageRenderer::Draw(QPainter &painter, const RecordedPage &page, double dotsPerInch, QPointF origin)
+{
+    if (!page.layout)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const auto &items = page.layout->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RecordedItem &item = items[i];
+        if (item.kind == RecordedItem::Bitmap) {
+            if (!item.picture || item.picture->isNull())
+                continue;
+            const QRectF box = ItemRect(item, dotsPerInch, origin);
+            if (box.width() <= 0 || box.height() <= 0)
+                continue;
+            const QRectF deviceBox = painter.transform().mapRect(box);
+            const QSize devicePixels(std::max(1, int(std::ceil(deviceBox.width()))),
+                                     std::max(1, int(std::ceil(deviceBox.height()))));
+            painter.drawImage(box, pictureFor(item, devicePixels));
+        } else {
+            const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
+            if (!text.isEmpty())
+                drawText(painter, item, text, dotsPerInch, origin);
+        }
+    }
+    painter.restore();
+}
+
+void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const QString &text,
+                            double dotsPerInch, QPointF origin)
+{
+    const QRectF box = ItemRect(item, dotsPerInch, origin);
+    painter.save();
+    painter.translate(box.topLeft());
+    painter.scale(dotsPerInch / DesignDpi, dotsPerInch / DesignDpi);
+    painter.setFont(ItemFont(item));
+    painter.setPen(ColorFromWindows(item.fontColor));
+
+    const double width = item.width * DesignDpi;
+    const Qt::Alignment align = horizontalAlignment(item.justify) | Qt::AlignTop;
+    if (item.kind == RecordedItem::Memo) {
+        // Word-wrapped within the box, clipped at its height.
+        const QRectF designBox(0, 0, width, item.height * DesignDpi);
+        painter.setClipRect(designBox, Qt::IntersectClip);
+        painter.drawText(designBox, int(align) | Qt::TextWordWrap, normalisedLines(text));
+    } else {
+        // One line at the top of the box; a line wider than its box runs over its edges.
+        const QRectF line(0, 0, width, PageRenderer::ItemFont(item).pixelSize() * 2.0);
+        painter.drawText(line, int(align) | Qt::TextSingleLine | Qt::TextDontClip, text);
+    }
+    painter.restore();
+}
+
+QImage PageRenderer::Resampled(const QImage &source, const QSize &devicePixels)
+{
+    QImage image = source;
+    if (devicePixels.width() < source.width() || devicePixels.height() < source.height())
+        image = source.scaled(devicePixels.boundedTo(source.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+const QImage &PageRenderer::pictureFor(const RecordedItem &item, const QSize &devicePixels)
+{
+    const QImage &source = *item.picture;
+    const qint64 key = source.cacheKey();
+    for (const CachedPicture &cached : m_cache) {
+        if (cached.sourceKey == key && cached.size == devicePixels)
+            return cached.image;
+    }
+    QImage image;
+    if (DeferPictures) {
+        // A stand-in of its own size for each deferred picture, so the PDF writer can tell
+        // them apart; coloured, so the PDF engine keeps it an RGB image.
+        const int index = int(m_deferred.size());
+        image = QImage(3, 5 + index, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        image.setPixelColor(0, 0, QColor(0, 255, 0));
+        m_deferred.push_back({image, item.picture, devicePixels});
+    } else {
+        image = Resampled(source, devicePixels);
+    }
+    if (m_cache.size() >= 4)
+        m_cache.erase(m_cache.begin());
+    m_cache.push_back({key, devicePixels, image});
+    return m_cache.back().image;
+}

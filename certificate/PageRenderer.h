@@ -1,0 +1,62 @@
+#pragma once
+// Draws one recorded page with QPainter: the same code for the preview, the printer and PDF.
+//
+// The painter's coordinates are set up by the caller so that the sheet's top-left corner is
+// at `origin` and one inch is `dotsPerInch` painter units. Fonts are laid out at a fixed
+// design resolution and scaled, so a line breaks and centres the same on every device.
+//
+// A renderer caches the background picture resampled to the size it is drawn at (only ever
+// smaller than the source), so a run of pages with one background scales it once and hands
+// the same image to the device on every page (the PDF engine then stores it once). Each
+// renderer is used by one thread; separate renderers share nothing mutable.
+
+#include "certificate/ReportEngine.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <vector>
+
+class PageRenderer
+{
+public:
+    // Draws the page; the painter state is restored afterwards.
+    void Draw(QPainter &painter, const RecordedPage &page, double dotsPerInch,
+              QPointF origin = QPointF(0, 0));
+
+    // For PDF output: pictures are drawn as small stand-in images, one per picture and
+    // drawn size, which the PDF writer later replaces by the picture as JPEG. This spares
+    // the PDF engine from encoding the full picture for every file.
+    struct DeferredPicture
+    {
+        QImage standIn;                        // what the PDF engine got
+        std::shared_ptr<const QImage> source;  // the picture
+        QSize devicePixels;                    // the size it is drawn at on the device
+    };
+    bool DeferPictures = false;
+    const std::vector<DeferredPicture> &DeferredPictures() const { return m_deferred; }
+
+    // The box of an item on the sheet in painter units.
+    static QRectF ItemRect(const RecordedItem &item, double dotsPerInch, QPointF origin = QPointF(0, 0));
+
+    // The font of a text item at the design resolution (DesignDpi units per inch).
+    static QFont ItemFont(const RecordedItem &item);
+    static constexpr double DesignDpi = 720.0;   // ten units per point
+
+    // The picture resampled down to the drawn size; a smaller picture stays as it is.
+    static QImage Resampled(const QImage &source, const QSize &devicePixels);
+
+private:
+    const QImage &pictureFor(const RecordedItem &item, const QSize &devicePixels);
+    void drawText(QPainter &painter, const RecordedItem &item, const QString &text, double dotsPerInch, QPointF origin);
+
+    struct CachedPicture
+    {
+        qint64 sourceKey = 0;
+        QSize size;
+        QImage image;
+    };
+    std::vector<CachedPicture> m_cache;   // a few entries: one per background in use
+    std::vector<DeferredPicture> m_deferred;
+};

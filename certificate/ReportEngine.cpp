@@ -1,0 +1,398 @@
+#include "ReportEngine.h"
+
+#include "PageRenderer.h"
+#include "PdfDocumentInfo.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QThread>
+
+QColor ColorFromWindows(int value)
+{
+    const auto v = static_cast<unsigned int>(value);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// --- Components -------------------------------------------------------------------------
+
+void TRaveBitmap::LoadJpegFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EReportError(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.")
+                               .arg(QDir::toNativeSeparators(path)));
+    QImage image;
+    if (!image.loadFromData(file.readAll(), "JPEG") || image.isNull())
+        throw EReportError(QStringLiteral("Die Bilddatei \"%1\" ist kein gültiges JPEG-Bild.")
+                               .arg(QDir::toNativeSeparators(path)));
+    Picture = std::make_shared<const QImage>(std::move(image));
+}
+
+TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
+{
+    m_components.push_back(std::move(component));
+    return m_components.back().get();
+}
+
+TRaveComponent *TRavePage::FindComponent(const QString &name) const
+{
+    for (const auto &component : m_components) {
+        if (component->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return component.get();
+    }
+    return nullptr;
+}
+
+TRavePage *TRaveReport::AddPage(QString name)
+{
+    m_pages.push_back(std::make_unique<TRavePage>(std::move(name)));
+    return m_pages.back().get();
+}
+
+TRavePage *TRaveReport::FindPage(const QString &name) const
+{
+    for (const auto &page : m_pages) {
+        if (page->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return page.get();
+    }
+    return nullptr;
+}
+
+// --- Printer selection ------------------------------------------------------------------
+
+int TRvSystem::MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers)
+{
+    if (name.isEmpty())
+        return -1;
+    static const QString on = QStringLiteral(" on ");
+    const bool withPort = name.contains(on, Qt::CaseInsensitive);
+    for (size_t i = 0; i < printers.size(); ++i) {
+        const TPrinterEntry &printer = printers[i];
+        if (!withPort) {
+            if (printer.name == name)
+                return int(i);
+        } else if (!printer.port.isEmpty()) {
+            if ((printer.name + on + printer.port).contains(name, Qt::CaseInsensitive))
+                return int(i);
+        } else {
+            const QString device = name.left(name.lastIndexOf(on, -1, Qt::CaseInsensitive));
+            if (device.compare(printer.name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+bool TRvSystem::SelectPrinter(const QString &name)
+{
+    const std::vector<TPrinterEntry> printers = m_devices ? m_devices->Printers() : std::vector<TPrinterEntry>();
+    const int index = MatchPrinter(name, printers);
+    if (index < 0)
+        return false;
+    m_printerName = printers[size_t(index)].name;
+    return true;
+}
+
+// --- PDF output -------------------------------------------------------------------------
+
+void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileName) const
+{
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    if (fileName.isEmpty())
+        throw EReportError(QStringLiteral("Für die PDF-Ausgabe ist kein Dateiname angegeben."));
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists())
+        throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: "
+                                          "der Ordner existiert nicht.").arg(shownName));
+
+    QByteArray raw;
+    PageRenderer renderer;
+    // Pictures go in as JPEG of their own encoding (cached across files); without a JPEG
+    // writer the PDF engine stores them itself.
+    static const bool canEncodeJpeg = QImageWriter::supportedImageFormats().contains("jpeg");
+    renderer.DeferPictures = canEncodeJpeg;
+    {
+        QBuffer buffer(&raw);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(MetafileDPI > 0 ? MetafileDPI : 300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(Title);
+        writer.setCreator(Creator);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden.").arg(shownName));
+        const double dpi = writer.resolution();
+        for (size_t i = 0; i < document.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderer.Draw(painter, document.pages[i], dpi);
+        }
+        painter.end();
+    }
+
+    PdfFinishOptions options;
+    options.compressStreams = Compressed;
+    for (const PageRenderer::DeferredPicture &deferred : renderer.DeferredPictures()) {
+        PdfPicture picture;
+        picture.standInSize = deferred.standIn.size();
+        picture.jpeg = EncodedJpeg(deferred.source, deferred.devicePixels, ImageQuality, &picture.pixelSize);
+        if (picture.jpeg.isEmpty())
+            throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden: "
+                                              "das Hintergrundbild lässt sich nicht speichern.").arg(shownName));
+        options.pictures.push_back(std::move(picture));
+    }
+    const QByteArray finished =
+        FinishPdf(raw, PdfDocumentInfo{Title, Author, Subject, KeyWords, Creator, Producer}, options);
+
+    // Written beside the target and renamed over it when complete: a failed run never
+    // leaves a half-written file behind.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(finished) != finished.size() || !file.commit())
+        throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
+                               .arg(shownName, file.errorString()));
+}
+
+// --- Project ----------------------------------------------------------------------------
+
+namespace {
+
+bool sameItem(const RecordedItem &a, const RecordedItem &b)
+{
+    return a.kind == b.kind && a.parameter == b.parameter && a.left == b.left && a.top == b.top
+        && a.width == b.width && a.height == b.height && a.fontName == b.fontName && a.fontSize == b.fontSize
+        && a.fontColor == b.fontColor && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
+        && a.justify == b.justify && a.picture == b.picture;
+}
+
+bool sameLayout(const RecordedLayout &a, const RecordedLayout &b)
+{
+    if (a.paperWidth != b.paperWidth || a.paperHeight != b.paperHeight || a.items.size() != b.items.size())
+        return false;
+    for (size_t i = 0; i < a.items.size(); ++i) {
+        if (!sameItem(a.items[i], b.items[i]))
+            return false;
+    }
+    return true;
+}
+
+// The parameter a data field prints: "Param.DSp1" prints DSp1; other fields print nothing.
+QString parameterOf(const QString &dataField)
+{
+    static const QString prefix = QStringLiteral("Param.");
+    if (dataField.startsWith(prefix, Qt::CaseInsensitive))
+        return dataField.mid(prefix.size());
+    return QString();
+}
+
+RecordedLayout snapshotOf(const TRavePage &page)
+{
+    RecordedLayout layout;
+    layout.paperWidth = page.PaperWidth;
+    layout.paperHeight = page.PaperHeight;
+    for (const auto &component : page.Components()) {
+        RecordedItem item;
+        item.left = page.BandLeft + component->Left;
+        item.top = page.BandTop + component->Top;
+        item.width = component->Width;
+        item.height = component->Height;
+        if (const auto *bitmap = dynamic_cast<const TRaveBitmap *>(component.get())) {
+            item.kind = RecordedItem::Bitmap;
+            item.picture = bitmap->Picture;
+        } else if (const auto *text = dynamic_cast<const TRaveText *>(component.get())) {
+            item.kind = text->IsMemo() ? RecordedItem::Memo : RecordedItem::Text;
+            item.parameter = parameterOf(text->DataField);
+            item.fontName = text->FontName;
+            item.fontSize = text->FontSize;
+            item.fontColor = text->FontColor;
+            item.bold = text->Bold;
+            item.italic = text->Italic;
+            item.underline = text->Underline;
+            item.justify = text->FontJustify;
+        } else {
+            continue;
+        }
+        layout.items.push_back(std::move(item));
+    }
+    return layout;
+}
+
+QString pageText(const QString &format, int page)
+{
+    QString text = format;
+    return text.replace(QStringLiteral("%p"), QString::number(page));
+}
+
+// Hides the status window however the run ends.
+struct StatusScope
+{
+    TRvSystem &system;
+    bool shown = false;
+    void show(const QString &text)
+    {
+        if (!(system.SystemOptions & soShowStatus) || !system.OutputDevices())
+            return;
+        system.OutputDevices()->Status(text, system);
+        shown = true;
+    }
+    ~StatusScope()
+    {
+        if (shown && system.OutputDevices())
+            system.OutputDevices()->Status(QString(), system);
+    }
+};
+
+} // namespace
+
+TRvProject::TRvProject(QObject *parent) : QObject(parent) {}
+TRvProject::~TRvProject() = default;
+
+TRaveReport *TRvProject::AddReport(std::unique_ptr<TRaveReport> report)
+{
+    m_reports.push_back(std::move(report));
+    return m_reports.back().get();
+}
+
+bool TRvProject::SelectReport(const QString &name, bool fullName)
+{
+    for (const auto &report : m_reports) {
+        const bool match = fullName ? report->Name().compare(name, Qt::CaseInsensitive) == 0
+                                    : report->Name().startsWith(name, Qt::CaseInsensitive);
+        if (match) {
+            m_selected = report.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+TRavePage *TRvProject::FindPage(const QString &qualifiedName) const
+{
+    const QStringList parts = qualifiedName.split(QLatin1Char('.'));
+    if (parts.size() != 2)
+        return nullptr;
+    for (const auto &report : m_reports) {
+        if (report->Name().compare(parts[0], Qt::CaseInsensitive) == 0)
+            return report->FindPage(parts[1]);
+    }
+    return nullptr;
+}
+
+TRaveComponent *TRvProject::FindRaveComponent(const QString &name, TRavePage *page) const
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() == 3) {
+        TRavePage *qualified = FindPage(parts[0] + QLatin1Char('.') + parts[1]);
+        return qualified ? qualified->FindComponent(parts[2]) : nullptr;
+    }
+    if (parts.size() != 1)
+        return nullptr;   // "Report.Page" names a page, not a component (FindPage)
+    if (page)
+        return page->FindComponent(name);
+    if (m_selected) {
+        for (const auto &candidate : m_selected->Pages()) {
+            if (TRaveComponent *found = candidate->FindComponent(name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void TRvProject::ExecuteReport(const QString &name)
+{
+    if (!SelectReport(name, true))
+        throw EReportError(QStringLiteral("Der Bericht \"%1\" ist nicht vorhanden.").arg(name));
+    Execute();
+}
+
+void TRvProject::Execute()
+{
+    if (!m_selected)
+        throw EReportError(QStringLiteral("Es ist kein Bericht ausgewählt."));
+    TRaveReport *report = m_selected;
+    TRvSystem fallbackSystem;
+    TRvSystem &system = Engine ? *Engine : fallbackSystem;
+    TRvCustomConnection fallbackConnection;
+    TRvCustomConnection &connection = Connection ? *Connection : fallbackConnection;
+
+    if (system.OnBeforePrint)
+        system.OnBeforePrint();
+
+    const bool uiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    StatusScope status{system};
+    ReportDocument document;
+    std::vector<std::shared_ptr<const RecordedLayout>> layouts(report->Pages().size());
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+
+    connection.DataRows = 1;
+    connection.DataIndex = 0;
+    while (connection.DataIndex < connection.DataRows) {
+        if (connection.OnGetRow)
+            connection.OnGetRow();
+        for (size_t p = 0; p < report->Pages().size(); ++p) {
+            RecordedLayout snapshot = snapshotOf(*report->Pages()[p]);
+            if (!layouts[p] || !sameLayout(*layouts[p], snapshot))
+                layouts[p] = std::make_shared<const RecordedLayout>(std::move(snapshot));
+            RecordedPage page;
+            page.layout = layouts[p];
+            page.texts.reserve(int(page.layout->items.size()));
+            for (const RecordedItem &item : page.layout->items)
+                page.texts.append(item.kind == RecordedItem::Bitmap || item.parameter.isEmpty()
+                                      ? QString() : GetParam(item.parameter));
+            document.pages.push_back(std::move(page));
+        }
+        const int pageNumber = int(document.pages.size());
+        if (pageNumber == 1 || sinceEvents.elapsed() >= 50) {
+            status.show(pageText(system.GenerateFormat, pageNumber));
+            if (uiThread)
+                QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+
+        const int indexBefore = connection.DataIndex;
+        if (connection.OnNext)
+            connection.OnNext();
+        // A handler that does not advance (not acting on this run) must not keep the
+        // engine in this loop for ever: the connection advances itself then.
+        if (connection.DataIndex == indexBefore)
+            connection.DoNext();
+    }
+
+    m_lastDocument = document;
+
+    switch (system.DefaultDest) {
+    case TReportDest::rdPreview:
+        if (system.OutputDevices()) {
+            status.show(QString());
+            status.shown = false;
+            system.OutputDevices()->Preview(document, system);
+        }
+        break;
+    case TReportDest::rdPrinter:
+        if (system.OutputDevices())
+            system.OutputDevices()->Print(document, system);
+        break;
+    case TReportDest::rdFile:
+        if (system.DeferredFileOutput) {
+            const TRvRenderPDF info = system.RenderObject ? *system.RenderObject : TRvRenderPDF();
+            system.DeferredFileOutput(std::move(document), system.OutputFileName, info);
+        } else if (!system.DoNativeOutput && system.RenderObject) {
+            system.RenderObject->Render(document, system.OutputFileName);
+        } else {
+            // The engine has no file format of its own: its native output is PDF as well.
+            TRvRenderPDF().Render(document, system.OutputFileName);
+        }
+        break;
+    }
+}

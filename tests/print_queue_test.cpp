@@ -1,0 +1,162 @@
+// Printing through a real CUPS queue: the cups-pdf printer "Lorbeerblatt_PDF" that
+// tools/start-print-queue.sh sets up writes each job as a PDF below /var/spool/cups-pdf.
+// Three certificates are printed without the preview, on the printer chosen by its name,
+// and read back from what the queue produced.
+
+#include "certificate/ReportEngine.h"
+#include "ui/ReportDevices.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kQueue = QStringLiteral("Lorbeerblatt_PDF");
+const QString kSpool = QStringLiteral("/var/spool/cups-pdf");
+
+bool schedulerAnswers()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().contains("is running");
+}
+
+QString pdfText(const QString &file, const QStringList &extra = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), extra + QStringList{QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList pdfsSince(const QDateTime &since)
+{
+    QStringList found;
+    QDirIterator it(kSpool, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file).lastModified() >= since)
+            found << file;
+    }
+    return found;
+}
+
+class RecordingDevices : public ReportDevices
+{
+public:
+    QStringList statusTexts;
+    void Status(const QString &text, TRvSystem &system) override
+    {
+        statusTexts << text;
+        ReportDevices::Status(text, system);
+    }
+};
+
+} // namespace
+
+TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
+{
+    if (!schedulerAnswers())
+        GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
+    ASSERT_FALSE(QPrinterInfo::printerInfo(kQueue).isNull())
+        << "the CUPS scheduler runs, but the queue " << kQueue.toStdString()
+        << " is missing: run tools/start-print-queue.sh as root";
+
+    TRvProject project;
+    TRvSystem system;
+    TRvCustomConnection connection;
+    RecordingDevices devices;
+    system.SetOutputDevices(&devices);
+    project.Engine = &system;
+    project.Connection = &connection;
+
+    auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
+    TRavePage *page = report->AddPage(QStringLiteral("Page1"));
+    auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+    QImage green(420, 594, QImage::Format_RGB32);
+    green.fill(QColor(210, 240, 210));
+    bitmap->Picture = std::make_shared<const QImage>(green);
+    bitmap->Width = 21 / 2.54;
+    bitmap->Height = 29.7 / 2.54;
+    auto *name = static_cast<TRaveText *>(page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+    name->Left = 1.0;
+    name->Top = 2.0;
+    name->Width = 6.0;
+    name->FontSize = 22;
+    name->Bold = true;
+    project.AddReport(std::move(report));
+    ASSERT_TRUE(project.SelectReport(QStringLiteral("RpUrkundeA4")));
+
+    const QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"), QStringLiteral("Carla Kranich")};
+    int cursor = 0;
+    connection.OnGetRow = [&] {
+        connection.DataRows = int(athletes.size());
+        project.SetParam(QStringLiteral("DSp1"), athletes[cursor]);
+    };
+    connection.OnNext = [&] {
+        ++cursor;
+        connection.DoNext();
+    };
+
+    // The name as the status bar shows it selects the printer; no dialog, no preview.
+    system.SetPrinterName(QString());
+    ASSERT_TRUE(system.SelectPrinter(kQueue));
+    EXPECT_EQ(system.PrinterName(), kQueue);
+    system.DefaultDest = TReportDest::rdPrinter;
+
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    project.Execute();
+    EXPECT_TRUE(devices.statusTexts.contains(QStringLiteral("Drucke Seite 3"))) << devices.statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(devices.statusTexts.last().isEmpty());
+
+    // Wait for the queue's PDF that holds our athletes.
+    QString output;
+    QElapsedTimer waited;
+    waited.start();
+    while (output.isEmpty() && waited.elapsed() < 90000) {
+        for (const QString &file : pdfsSince(started)) {
+            if (pdfText(file).contains(athletes[2]))
+                output = file;
+        }
+        if (output.isEmpty())
+            QThread::msleep(300);
+    }
+    ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with the printed pages below " << kSpool.toStdString();
+    // cups-pdf names the file after the print job.
+    EXPECT_TRUE(QFileInfo(output).fileName().contains(QStringLiteral("Lorbeerblatt-Ausdruck"))) << output.toStdString();
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {output});
+    info.waitForFinished(30000);
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")).match(infoText).hasMatch()) << infoText.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+59[45](\\.\\d+)? x 84[12](\\.\\d+)? pts")).match(infoText).hasMatch())
+        << infoText.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QString text = pdfText(output, {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1)});
+        EXPECT_TRUE(text.contains(athletes[i])) << "page " << i + 1 << ": " << text.toStdString();
+        for (int j = 0; j < 3; ++j) {
+            if (j != i)
+                EXPECT_FALSE(text.contains(athletes[j])) << "page " << i + 1;
+        }
+    }
+
+    // Full sheet at 100 %: the name stands one inch from the sheet's left edge, its line
+    // two inches from the top (the converted font's ascent differs a little from Qt's).
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("1"), output, QStringLiteral("-")});
+    bbox.waitForFinished(30000);
+    const auto word = QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>Anna</word>"))
+                          .match(QString::fromUtf8(bbox.readAllStandardOutput()));
+    ASSERT_TRUE(word.hasMatch());
+    EXPECT_NEAR(word.captured(1).toDouble(), 72.0, 3.0);
+    EXPECT_NEAR(word.captured(2).toDouble(), 144.0, 6.0);
+}

@@ -1,0 +1,110 @@
+#include "ReportDevices.h"
+
+#include "ReportPreview.h"
+#include "ReportStatusWindow.h"
+#include "certificate/PageRenderer.h"
+#include "store/UserMessages.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+ReportDevices::ReportDevices(QWidget *parent) : m_parent(parent) {}
+
+ReportDevices::~ReportDevices()
+{
+    delete m_status.data();
+}
+
+std::vector<TPrinterEntry> ReportDevices::Printers() const
+{
+    // CUPS gives no port in the Windows sense; the name rule then leaves the port out.
+    std::vector<TPrinterEntry> printers;
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        printers.push_back({name, QString()});
+    return printers;
+}
+
+void ReportDevices::Status(const QString &text, TRvSystem &system)
+{
+    if (!m_status) {
+        if (text.isEmpty())
+            return;
+        m_status = new ReportStatusWindow(m_parent);
+    }
+    m_status->SetStatus(system.TitleStatus, text);
+}
+
+void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
+{
+    ReportPreview preview(document, system, [this, &document, &system] {
+        try {
+            Print(document, system);
+        } catch (const ELorbeerblatt &error) {
+            lb::showStandardError(error.message());
+        }
+    }, m_parent);
+    // The recorded pages live only as long as this call, so the preview always waits here
+    // until it is closed; without soPreviewModal the other windows stay usable meanwhile.
+    preview.setModal(system.SystemOptions & soPreviewModal);
+    preview.exec();
+}
+
+void ReportDevices::SetUpPrinter(QPrinter &printer, const TRvSystem &system)
+{
+    QPrinterInfo info;
+    if (!system.PrinterName().isEmpty())
+        info = QPrinterInfo::printerInfo(system.PrinterName());
+    if (info.isNull())
+        info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (!all.isEmpty())
+            info = all.first();
+    }
+    if (info.isNull())
+        throw EReportError(QStringLiteral("Es ist kein Drucker eingerichtet."));
+    printer.setPrinterName(info.printerName());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setDocName(system.TitlePrinter);
+    printer.setColorMode(QPrinter::Color);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+void ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer, system);
+
+    const bool showStatus = system.SystemOptions & soShowStatus;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EReportError(QStringLiteral("Der Drucker \"%1\" kann nicht angesprochen werden.")
+                               .arg(printer.printerName()));
+    // Full page at 100 %: the painter's origin is the sheet's corner, one inch is the
+    // printer's resolution.
+    const double dpi = printer.resolution();
+    PageRenderer renderer;
+    for (size_t i = 0; i < document.pages.size(); ++i) {
+        if (showStatus)
+            Status(system.StatusFormat.isEmpty() ? QString()
+                                                 : QString(system.StatusFormat).replace(QStringLiteral("%p"), QString::number(i + 1)),
+                   system);
+        QApplication::processEvents();
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            if (showStatus)
+                Status(QString(), system);
+            throw EReportError(QStringLiteral("Der Druck auf \"%1\" ist fehlgeschlagen.").arg(printer.printerName()));
+        }
+        renderer.Draw(painter, document.pages[i], dpi);
+    }
+    const bool ok = painter.end();
+    if (showStatus)
+        Status(QString(), system);
+    if (!ok || printer.printerState() == QPrinter::Error)
+        throw EReportError(QStringLiteral("Der Druck auf \"%1\" ist fehlgeschlagen.").arg(printer.printerName()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The report engine's windows and printers: the preview, printing through QPrinter to the
+// printer chosen by name, and the status window. The main window registers one instance
+// with the report system (TRvSystem::SetOutputDevices).
+
+#include "certificate/ReportEngine.h"
+#include "ui/ReportStatusWindow.h"
+
+#include <QPointer>
+
+class QPrinter;
+class QWidget;
+
+class ReportDevices : public ReportOutputDevices
+{
+public:
+    explicit ReportDevices(QWidget *parent = nullptr);
+    ~ReportDevices() override;
+
+    void Preview(const ReportDocument &document, TRvSystem &system) override;
+    void Print(const ReportDocument &document, TRvSystem &system) override;
+    void Status(const QString &text, TRvSystem &system) override;
+    std::vector<TPrinterEntry> Printers() const override;
+
+    // The status window (created on first use); nullptr before.
+    ReportStatusWindow *StatusWindow() const { return m_status; }
+
+    // Sets up a printer for the report: the named printer (the default printer when the
+    // name is empty or unknown), job title, A4, the full sheet at 100 %. Raises
+    // EReportError when no printer is installed.
+    static void SetUpPrinter(QPrinter &printer, const TRvSystem &system);
+
+private:
+    QWidget *m_parent;
+    QPointer<ReportStatusWindow> m_status;
+};
