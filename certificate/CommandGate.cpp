@@ -1,8 +1,21 @@
 #include "certificate/CommandGate.h"
 
+#include "store/Errors.h"
+#include "store/UserMessages.h"
+
 #include <QTimer>
 
 TCommandGate::TCommandGate(QObject *parent) : QObject(parent) {}
+
+TCommandGate::Hold::Hold(TCommandGate &gate) : m_gate(gate)
+{
+    ++m_gate.m_depth;
+}
+
+TCommandGate::Hold::~Hold()
+{
+    m_gate.leave();
+}
 
 void TCommandGate::RunOrDefer(std::function<void()> work)
 {
@@ -13,22 +26,32 @@ void TCommandGate::RunOrDefer(std::function<void()> work)
     runNow(work);
 }
 
+void TCommandGate::Defer(std::function<void()> work)
+{
+    m_pending.push_back(std::move(work));
+    if (!Busy())
+        scheduleDrain();
+}
+
 void TCommandGate::runNow(const std::function<void()> &work)
 {
-    ++m_depth;
-    struct Leave
-    {
-        TCommandGate *gate;
-        ~Leave()
-        {
-            if (--gate->m_depth == 0 && !gate->m_pending.empty() && !gate->m_drainScheduled) {
-                // Run what waited once the stack of the finished work has unwound.
-                gate->m_drainScheduled = true;
-                QTimer::singleShot(0, gate, [g = gate] { g->drain(); });
-            }
-        }
-    } leave{this};
+    Hold hold(*this);
     work();
+}
+
+void TCommandGate::leave()
+{
+    if (--m_depth == 0 && !m_pending.empty())
+        scheduleDrain();
+}
+
+void TCommandGate::scheduleDrain()
+{
+    if (m_drainScheduled)
+        return;
+    // Run what waited once the stack of the finished work has unwound.
+    m_drainScheduled = true;
+    QTimer::singleShot(0, this, [this] { drain(); });
 }
 
 void TCommandGate::drain()
@@ -37,6 +60,18 @@ void TCommandGate::drain()
     while (!Busy() && !m_pending.empty()) {
         std::function<void()> work = std::move(m_pending.front());
         m_pending.pop_front();
-        runNow(work);
+        // Queued work runs from the event loop, where no caller could take its error. The
+        // gate stays busy while the error box is open, so nothing starts underneath it.
+        QString error;
+        try {
+            runNow(work);
+            continue;
+        } catch (const ELorbeerblatt &e) {
+            error = e.message();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        Hold hold(*this);
+        lb::showStandardError(error);
     }
 }

@@ -20,12 +20,33 @@ public:
 
     // Runs work at once when nothing runs; otherwise queues it behind the running work.
     // Work queued meanwhile runs from the event loop after the running work has returned.
+    // An error of work run at once passes to the caller; an error of queued work is shown
+    // by the standard error display, and the work queued after it still runs.
     void RunOrDefer(std::function<void()> work);
+
+    // Always queues: the work runs from the event loop once nothing runs.
+    void Defer(std::function<void()> work);
 
     int PendingCount() const { return static_cast<int>(m_pending.size()); }
 
+    // Marks the gate busy for its lifetime, for work that did not come through the gate
+    // (a command started directly), so that everything else waits for it as well.
+    class Hold
+    {
+    public:
+        explicit Hold(TCommandGate &gate);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        TCommandGate &m_gate;
+    };
+
 private:
     void runNow(const std::function<void()> &work);
+    void leave();
+    void scheduleDrain();
     void drain();
 
     int m_depth = 0;

@@ -25,4 +25,9 @@ public:
     TRvRenderPDF RvRdoPDF;
 
     TGenSerials GenSerials;
+
+    // The program folder, where the fallback background "UrkundeLeer.jpg" lies. Empty means
+    // the folder of the running executable; tests point it elsewhere.
+    QString ProgramDir;
+    QString ProgramFolder() const;
 };

@@ -3,6 +3,7 @@
 // (Tag 200), with the report events they answer.
 
 #include <QString>
+#include <array>
 
 class OutputHost;
 class TCommandGate;
@@ -21,6 +22,8 @@ public:
     void BBUrkundeClick(int senderTag);
 
     // Runs the command at once; the job intake calls this from inside its own gated work.
+    // Called while a command runs (from a nested event loop), it waits in the gate instead.
+    // An error after the data are open is raised again after the clean-up.
     void RunCommand(int senderTag);
 
     // Report events (bound to RvSys.OnBeforePrint, RvConn.OnGetRow, RvConn.OnNext).
@@ -31,8 +34,31 @@ public:
     // Sets the ten report parameters for the current athlete (only while a command runs).
     void FillRowItems();
 
+    // Whether a command is between opening its data and its clean-up.
+    bool Running() const { return m_running; }
+
+    static inline const QString OpenFailedText =
+        QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
+
 private:
+    bool commandActive() const;
+    int openData();
+    void cleanUp();
+    const QString *elementContent(int item);
+
+    // The Textfields rows of the running command, read once by its first FillRowItems: the
+    // template does not change while a command runs, and reading ten rows for every one of
+    // thousands of pages would take most of the run.
+    struct ElementRow
+    {
+        bool read = false;
+        bool present = false;
+        QString content;
+    };
+    std::array<ElementRow, 10> m_elementRows;   // in the order of FillRowItems
+
     TDataCore &m_core;
     OutputHost &m_host;
     TCommandGate &m_gate;
+    bool m_running = false;
 };

@@ -1,0 +1,190 @@
+// Print run benchmark: for 1,000 and 5,000 athletes the time from the click until the
+// preview stands, the PDF pages per second of the recorded document (one core), and the
+// peak memory of the process. Each size runs in a process of its own, so the peak memory
+// belongs to that size alone.
+//
+//   bench_print_run            runs both sizes
+//   bench_print_run <n>        runs one size
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
+#include "ui/ReportDevices.h"
+#include "ui/ReportPreview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+class BenchHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath;
+    QProgressBar bar;
+
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return {}; }
+    bool ShowPrintPreview() const override { return true; }
+    bool ShowFieldNames() const override { return false; }
+    QString PrinterName() const override { return {}; }
+    void ProgressStart(int maximum) override
+    {
+        bar.setRange(0, maximum);
+        bar.setValue(0);
+        bar.show();
+    }
+    void ProgressStep() override { bar.setValue(bar.value() + 1); }
+    void ProgressStop() override
+    {
+        bar.setValue(0);
+        bar.hide();
+    }
+    QStringList &TemplateLines() override { return lines; }
+    QStringList &OutputLines() override { return lines; }
+    QStringList lines;
+};
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    return false;
+}
+
+// A results file with n athletes in ten races.
+bool makeResults(const QString &file, int n)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = exec(db, "CREATE TABLE RaceRecords (RaceID TEXT, AthleteID TEXT, Name TEXT, Vorname TEXT, Verein TEXT,"
+                       " Lauf TEXT, AK TEXT, Leistung TEXT, Platz TEXT, AKPlatz TEXT, Wettkampf TEXT, Ort TEXT,"
+                       " Datum TEXT, TagDD TEXT, JahrYY TEXT);")
+        && exec(db, "BEGIN;");
+    sqlite3_stmt *insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK,"
+                                      " Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES"
+                                      " (?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < n; ++i) {
+        const int race = i % 10;
+        const QStringList values{
+            QStringLiteral("R%1").arg(race), QStringLiteral("A%1").arg(i), QStringLiteral("Läufer%1").arg(i),
+            QStringLiteral("Vorname%1").arg(i), QStringLiteral("Verein %1").arg(i % 37),
+            QStringLiteral("Lauf %1 km").arg(race + 1), QStringLiteral("M%1").arg(20 + 5 * (i % 10)),
+            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+            QString::number(i / 10 + 1), QString::number(i / 100 + 1), QStringLiteral("Lindenhainer Herbstlauf"),
+            QStringLiteral("Lindenhain"), QStringLiteral("18.10.2026")};
+        for (int c = 0; c < values.size(); ++c) {
+            const QByteArray utf8 = values[c].toUtf8();
+            sqlite3_bind_text(insert, c + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && exec(db, "COMMIT;");
+    sqlite3_close(db);
+    return ok;
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+int runOne(int n)
+{
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt/Templates/");
+    if (!dir.isValid() || !QFile::copy(sample + QStringLiteral("UTemplate001.abs"), dir.filePath(QStringLiteral("UTemplate001.abs")))
+        || !QFile::copy(sample + QStringLiteral("UrkundeGruen.jpg"), dir.filePath(QStringLiteral("UrkundeGruen.jpg")))) {
+        out << "sample project not found beside the program: " << sample << "\n";
+        return 1;
+    }
+    BenchHost host;
+    host.templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
+    host.resultsPath = dir.filePath(QStringLiteral("Results.abs"));
+    if (!makeResults(host.resultsPath, n)) {
+        out << "cannot build the results file\n";
+        return 1;
+    }
+
+    TDataCore core;
+    TCommandGate gate;
+    TOutputCommands commands(core, host, gate);
+    ReportDevices devices;
+    core.RvSys.SetOutputDevices(&devices);
+
+    QElapsedTimer clock;
+    qint64 previewStands = -1;
+    int previewPages = 0;
+    ReportPreview::shownHook = [&](QDialog &preview) {
+        previewStands = clock.elapsed();
+        if (auto *p = qobject_cast<ReportPreview *>(&preview))
+            previewPages = p->PageCount();
+        QTimer::singleShot(0, &preview, &QDialog::reject);
+    };
+    clock.start();
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    const qint64 commandEnds = clock.elapsed();
+    ReportPreview::shownHook = nullptr;
+
+    const ReportDocument &document = core.RvPUrkunden.LastDocument();
+    const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
+    clock.restart();
+    core.RvRdoPDF.Render(document, pdf);
+    const qint64 pdfMs = std::max<qint64>(1, clock.elapsed());
+
+    out << QStringLiteral("%1 athletes: preview stands after %2 ms (%3 pages; command ends after %4 ms)\n")
+               .arg(n).arg(previewStands).arg(previewPages).arg(commandEnds);
+    out << QStringLiteral("%1 athletes: PDF of %2 pages in %3 ms = %4 pages/s, %5 MB\n")
+               .arg(n).arg(document.pages.size()).arg(pdfMs)
+               .arg(document.pages.size() * 1000.0 / pdfMs, 0, 'f', 0)
+               .arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1);
+    out << QStringLiteral("%1 athletes: peak memory %2 MB\n").arg(n).arg(peakRssMb(), 0, 'f', 0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1)
+        return runOne(QString::fromLocal8Bit(argv[1]).toInt());
+
+    std::printf("Targets: preview within 2 s of the click for 5,000; peak memory under 300 MB for 5,000;"
+                " at least 100 PDF pages per second.\n");
+    std::fflush(stdout);
+    int result = 0;
+    for (int n : {1000, 5000}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::number(n)});
+        child.waitForFinished(-1);
+        result |= child.exitCode();
+    }
+    return result;
+}

@@ -1,0 +1,191 @@
+#include "certificate/OutputCommands.h"
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputHost.h"
+#include "certificate/PageLayout.h"
+#include "certificate/Placeholders.h"
+#include "certificate/UrkundeReport.h"
+#include "certificate/Version.h"
+#include "certificate/WebExport.h"
+#include "store/ResultsStore.h"
+#include "store/TemplateStore.h"
+#include "store/UserMessages.h"
+
+namespace {
+
+// Element and the report parameter that prints it, in the order FillRowItems sets them.
+// The title is made by its own rule; the others are filled from the athlete's row.
+struct ElementParameter
+{
+    const char *element;
+    const char *parameter;
+    bool title;
+};
+const ElementParameter RowItems[] = {
+    {"DTUrkunde", "DTUrkunde", true}, {"DTEvent", "PDTEvent", false}, {"DTSubEvent", "PDTSubEvent", false},
+    {"DSp0", "DSp0", false},          {"DSp1", "DSp1", false},        {"DSp2", "DSp2", false},
+    {"DSp3", "DSp3", false},          {"DTFooterL", "DTFooterL", false}, {"DTFooterR", "DTFooterR", false},
+    {"DMResults", "DMResults", false},
+};
+
+constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
+
+} // namespace
+
+TOutputCommands::TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate)
+    : m_core(core), m_host(host), m_gate(gate)
+{
+    m_core.RvSys.OnBeforePrint = [this] { RvSysBeforePrint(); };
+    m_core.RvConn.OnGetRow = [this] { RvConnGetRow(); };
+    m_core.RvConn.OnNext = [this] { RvConnNext(); };
+}
+
+void TOutputCommands::BBUrkundeClick(int senderTag)
+{
+    m_gate.RunOrDefer([this, senderTag] { RunCommand(senderTag); });
+}
+
+bool TOutputCommands::commandActive() const
+{
+    const int tag = m_core.RvPUrkunden.Tag;
+    return tag >= 100 && tag <= 999;
+}
+
+int TOutputCommands::openData()
+{
+    int opened = 0;
+    // Template: a failure here only counts as "not opened".
+    try {
+        m_core.ABSDB.Close();
+        m_core.ABSDB.SetDatabaseFileName(m_host.TemplatePath());
+        if (m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template")))
+            ++opened;
+    } catch (const std::exception &) {
+    }
+    // Results in print order, with the two optional columns added and TagDD/JahrYY derived.
+    try {
+        if (RaceRecords::OpenForOutput(m_core.QOMSQL, m_core.ABSDBNames, m_core.ABSQNames, m_host.ResultsPath()))
+            ++opened;
+    } catch (const std::exception &) {
+    }
+    return opened;
+}
+
+void TOutputCommands::RunCommand(int senderTag)
+{
+    if (m_running) {
+        // Reached from a nested event loop of the running command: run after it.
+        m_gate.Defer([this, senderTag] { RunCommand(senderTag); });
+        return;
+    }
+    TCommandGate::Hold hold(m_gate);
+    m_running = true;
+    m_elementRows = {};
+
+    if (openData() < 2) {
+        m_running = false;
+        lb::showError(lb::programName(), OpenFailedText);
+        return;
+    }
+
+    m_core.RvPUrkunden.Tag = senderTag;
+    m_host.ProgressStart(m_core.ABSQNames.RecordCount());
+    try {
+        PageLayout::ApplyTemplate(m_core);
+        if (senderTag == TagPrint) {
+            TRvSystem &sys = m_core.RvSys;
+            sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
+            sys.SystemOptions = CommandOptions;
+            sys.SelectPrinter(m_host.PrinterName());
+            m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
+        } else if (senderTag == TagWebExport) {
+            WebExport::Run(m_core, m_host, *this);
+        }
+    } catch (...) {
+        // The clean-up runs after an error as well; the error is then shown by the caller.
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void TOutputCommands::cleanUp()
+{
+    m_running = false;
+    m_elementRows = {};
+    m_core.RvSys.DefaultDest = TReportDest::rdPreview;
+    m_core.RvSys.SystemOptions = CommandOptions;
+    m_core.ABSDB.Close();
+    m_core.ABSDBNames.Close();
+    m_host.ProgressStop();
+}
+
+void TOutputCommands::RvSysBeforePrint()
+{
+    if (!commandActive())
+        return;
+    TRvRenderPDF &pdf = m_core.RvRdoPDF;
+    pdf.Title = QStringLiteral("Urkunde001");
+    pdf.Producer = m_core.GenSerials.MakeSerial(QStringLiteral("ID: X"), QString());
+    pdf.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
+    if (m_core.RvPUrkunden.Tag == TagPrint)
+        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::PrintOrderQuery);
+}
+
+void TOutputCommands::RvConnGetRow()
+{
+    const int tag = m_core.RvPUrkunden.Tag;
+    if (tag == TagPrint)
+        m_core.RvConn.DataRows = m_host.ShowFieldNames() ? 1 : m_core.ABSQNames.RecordCount();
+    else if (tag == TagWebExport)
+        m_core.RvConn.DataRows = 1;   // the export executes the report once per athlete
+    else
+        return;
+    FillRowItems();
+}
+
+void TOutputCommands::RvConnNext()
+{
+    const int tag = m_core.RvPUrkunden.Tag;
+    if (tag == TagPrint) {
+        m_host.ProgressStep();
+        if (!m_core.ABSQNames.Eof())
+            m_core.ABSQNames.Next();
+    } else if (tag != TagWebExport) {
+        return;
+    }
+    FillRowItems();
+    m_core.RvConn.DoNext();
+}
+
+const QString *TOutputCommands::elementContent(int item)
+{
+    ElementRow &row = m_elementRows[size_t(item)];
+    if (row.read && m_running)
+        return row.present ? &row.content : nullptr;
+    row = ElementRow();
+    row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
+                                       TemplateStore::SelectElementStatement(QString::fromLatin1(RowItems[item].element)));
+    if (row.present)
+        row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
+    row.read = m_running;
+    return row.present ? &row.content : nullptr;
+}
+
+void TOutputCommands::FillRowItems()
+{
+    if (!commandActive())
+        return;
+    const bool fill = !m_host.ShowFieldNames();
+    for (int item = 0; item < int(std::size(RowItems)); ++item) {
+        // An element without a Textfields row keeps its parameter's previous value.
+        const QString *content = elementContent(item);
+        if (!content)
+            continue;
+        QString text = *content;
+        if (fill)
+            text = RowItems[item].title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+        m_core.RvPUrkunden.SetParam(QString::fromLatin1(RowItems[item].parameter), text);
+    }
+}

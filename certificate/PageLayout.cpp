@@ -1,0 +1,107 @@
+#include "certificate/PageLayout.h"
+
+#include "certificate/DataCore.h"
+#include "certificate/UrkundeReport.h"
+#include "store/TemplateStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace PageLayout {
+
+namespace {
+
+// In the order in which the template is applied.
+const char *const LaidOutElements[] = {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1",
+                                       "DSp2", "DSp3", "DMResults", "DTFooterL", "DTFooterR"};
+
+const QString FallbackPicture = QStringLiteral("UrkundeLeer.jpg");
+
+void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
+{
+    const double f = core.RvSys.UnitsFactor;
+    // Relative to the band origin (6 mm, 5 mm): the picture covers A4 from the sheet's corner.
+    bitmap.Top = -0.5 / f;
+    bitmap.Left = -0.6 / f;
+    bitmap.Height = 29.7 / f;
+    bitmap.Width = 21.0 / f;
+
+    QString backgroundFile;
+    const bool haveRow = core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen,
+                                            QStringLiteral("SELECT * FROM Template;"));
+    if (haveRow)
+        backgroundFile = core.ABSQMain.FieldByName(QStringLiteral("BackgroundFile")).AsString();
+
+    const QString path = BackgroundPath(core.ABSDB.DatabaseFileName(), backgroundFile, haveRow,
+                                        core.ProgramFolder());
+    // Without any picture file the bitmap keeps the picture of the last command.
+    if (QFileInfo(path).isFile())
+        bitmap.LoadJpegFromFile(path);
+}
+
+void applyElement(TDataCore &core, TRaveText &text)
+{
+    const TABSQuery &row = core.ABSQMain;
+    auto field = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name)); };
+    const double f = core.RvSys.UnitsFactor;
+
+    // Lengths in centimetres divided by the units factor; the top lies 8 mm above PosY.
+    // Each value is applied as soon as it is read: an error leaves the earlier ones in place.
+    text.Left = field("PosX").AsFloat() * 0.1 / f;
+    text.Top = (field("PosY").AsFloat() * 0.1 - 0.8) / f;
+    const double w = field("Width").AsFloat() * 0.1;
+    // A width below 0.1 mm takes the box from its left edge to 21 (the left in inches).
+    text.Width = w >= 0.01 ? w / f : (21.0 - text.Left) / f;
+
+    text.FontName = field("FontName").AsString();
+    text.FontSize = field("FontSize").AsInteger();
+    text.FontColor = field("Farbe").AsInteger();
+    if (!text.IsMemo())
+        text.Height = UrkundeReport::TextHeightInches(text.FontSize);
+
+    text.FontJustify = TemplateFlags::EqualsY(field("Zentriert").AsString()) ? TPrintJustify::pjCenter
+                                                                               : TPrintJustify::pjLeft;
+    text.Bold = TemplateFlags::EqualsY(field("Fett").AsString());
+    text.Italic = TemplateFlags::EqualsY(field("Kursiv").AsString());
+    text.Underline = TemplateFlags::EqualsY(field("Unterstrichen").AsString());
+}
+
+} // namespace
+
+QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
+                       const QString &programFolder)
+{
+    const QString fallback = QDir(programFolder).filePath(FallbackPicture);
+    if (!haveTemplateRow)
+        return fallback;
+    // An empty name leaves the template folder itself, which is no file.
+    const QString path = QFileInfo(templateFile).path() + QLatin1Char('/') + backgroundFile;
+    return QFileInfo(path).isFile() ? path : fallback;
+}
+
+void ApplyTemplate(TDataCore &core)
+{
+    TRvProject &project = core.RvPUrkunden;
+    project.SelectReport(UrkundeReport::ReportName);
+    TRavePage *page = project.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName);
+    if (!page)
+        return;
+
+    if (auto *bitmap = dynamic_cast<TRaveBitmap *>(project.FindRaveComponent(UrkundeReport::BackgroundName, page)))
+        applyBackground(core, *bitmap);
+
+    for (const char *element : LaidOutElements) {
+        const QString name = QString::fromLatin1(element);
+        TRaveComponent *component = project.FindRaveComponent(name, page);
+        TRaveText *text = name == QLatin1String("DMResults") ? dynamic_cast<TRaveDataMemo *>(component)
+                                                             : dynamic_cast<TRaveText *>(component);
+        if (!text)
+            continue;
+        if (!core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen,
+                                TemplateStore::SelectElementStatement(name)))
+            continue;
+        applyElement(core, *text);
+    }
+}
+
+} // namespace PageLayout

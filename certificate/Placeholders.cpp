@@ -1,0 +1,98 @@
+#include "certificate/Placeholders.h"
+
+#include "store/AbsDatabase.h"
+
+QString FirstPlaceholderName(const QString &text)
+{
+    const int open = text.indexOf(QLatin1Char('['));
+    const int close = text.indexOf(QLatin1Char(']'));
+    if (open < 0 || close < 0 || close < open)
+        return {};
+    return text.mid(open + 1, close - open - 1);
+}
+
+QString ReplacePlaceholder(const QString &name, const QString &text, const QString &value)
+{
+    const QString key = QLatin1Char('[') + name + QLatin1Char(']');
+    const int at = text.indexOf(key);
+    if (at < 0)
+        return text;
+    if (value.isEmpty())
+        return {};
+    QString result = text;
+    result.replace(at, key.size(), value);
+    return result;
+}
+
+namespace Placeholders {
+
+QString TrimText(const QString &text)
+{
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString ElementContent(const QString &visible, const QString &inhalt)
+{
+    if (!visible.toUpper().contains(QLatin1Char('Y')))
+        return {};
+    return TrimText(inhalt);
+}
+
+QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf)
+{
+    // The first pass uses the empty name, so a text holding "[]" is emptied.
+    QString name;
+    for (int pass = 0; pass <= MaxReplacements; ++pass) {
+        const QString value = name.size() > 1 ? valueOf(name) : QString();
+        content = ReplacePlaceholder(name, content, value);
+        name = FirstPlaceholderName(content);
+        if (name.isEmpty() || content.size() > MaxFilledLength)
+            break;
+    }
+    return content;
+}
+
+QString FillTitle(const QString &content)
+{
+    return ReplacePlaceholder(FirstPlaceholderName(content), content, QStringLiteral("Urkunde"));
+}
+
+QString FillFromRow(const QString &content, const TABSQuery &results)
+{
+    return FillPlaceholders(content, [&results](const QString &name) {
+        // A name that is no column gives the empty value, without a message.
+        try {
+            if (!results.HasField(name))
+                return QString();
+            return results.FieldByName(name).AsString();
+        } catch (const std::exception &) {
+            return QString();
+        }
+    });
+}
+
+QString ElementContentOf(const TABSQuery &element)
+{
+    return ElementContent(element.FieldByName(QStringLiteral("Visible")).AsString(),
+                          element.FieldByName(QStringLiteral("Inhalt")).AsString());
+}
+
+} // namespace Placeholders
+
+QString FillVarsByValues(const TABSQuery &element, const TABSQuery &results, bool fill)
+{
+    const QString content = Placeholders::ElementContentOf(element);
+    return fill ? Placeholders::FillFromRow(content, results) : content;
+}
+
+QString FillTitleByRule(const TABSQuery &element, bool fill)
+{
+    const QString content = Placeholders::ElementContentOf(element);
+    return fill ? Placeholders::FillTitle(content) : content;
+}

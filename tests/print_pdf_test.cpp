@@ -1,0 +1,235 @@
+// Certificates of a print run written to PDF and read back with poppler: each athlete's
+// texts on his page, the texts where the template puts them, the document information.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlainHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath;
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return {}; }
+    bool ShowPrintPreview() const override { return true; }
+    bool ShowFieldNames() const override { return false; }
+    QString PrinterName() const override { return {}; }
+    void ProgressStart(int) override {}
+    void ProgressStep() override {}
+    void ProgressStop() override {}
+    QStringList &TemplateLines() override { return lines; }
+    QStringList &OutputLines() override { return lines; }
+    QStringList lines;
+};
+
+class KeepPreview : public ReportOutputDevices
+{
+public:
+    ReportDocument shown;
+    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
+    void Print(const ReportDocument &, TRvSystem &) override {}
+    void Status(const QString &, TRvSystem &) override {}
+};
+
+struct Word
+{
+    QString text;
+    double xMin, yMin, xMax, yMax;   // points from the page's top-left corner
+};
+using PageWords = std::vector<Word>;
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::vector<PageWords> readWords(const QString &pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<PageWords> pages;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            pages.emplace_back();
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        pages.back().push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                m.captured(4).toDouble()});
+    }
+    return pages;
+}
+
+QString pageText(const PageWords &words)
+{
+    QStringList all;
+    for (const Word &w : words)
+        all << w.text;
+    return all.join(QLatin1Char(' '));
+}
+
+// The word with this text, the one whose top lies nearest to top when it occurs more often.
+const Word *find(const PageWords &words, const QString &text, double top = 0)
+{
+    const Word *best = nullptr;
+    for (const Word &w : words)
+        if (w.text == text && (!best || std::abs(w.yMin - top) < std::abs(best->yMin - top)))
+            best = &w;
+    return best;
+}
+
+double mmToPt(double mm) { return mm / 25.4 * 72.0; }
+
+class PrintPdf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The shipped sample project, copied: the command writes to its results file.
+        const QString sample = lbtest::programDir() + QStringLiteral("/Ehrenblatt");
+        for (const char *file : {"Templates/UTemplate001.abs", "Templates/UrkundeGruen.jpg"})
+            ASSERT_TRUE(QFile::copy(sample + QLatin1Char('/') + QString::fromLatin1(file),
+                                    dir.filePath(QFileInfo(QString::fromLatin1(file)).fileName())));
+        host.templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
+        core.ProgramDir = lbtest::programDir();
+        core.RvSys.SetOutputDevices(&devices);
+    }
+
+    QString printToPdf()
+    {
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        EXPECT_FALSE(devices.shown.pages.empty());
+        const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
+        core.RvRdoPDF.Render(devices.shown, pdf);
+        return pdf;
+    }
+
+    lbtest::ResultRow row(const char *vorname, const char *name, const char *verein, const char *lauf,
+                          const char *leistung, const char *platz)
+    {
+        lbtest::ResultRow r;
+        r.raceId = QStringLiteral("R1");
+        r.athleteId = QString::fromUtf8(name);
+        r.vorname = QString::fromUtf8(vorname);
+        r.name = QString::fromUtf8(name);
+        r.verein = QString::fromUtf8(verein);
+        r.lauf = QString::fromUtf8(lauf);
+        r.ak = QStringLiteral("M35");
+        r.leistung = QString::fromUtf8(leistung);
+        r.platz = QString::fromUtf8(platz);
+        r.akPlatz = QString::fromUtf8(platz);
+        r.wettkampf = QStringLiteral("Herbstlauf 2026");
+        r.ort = QStringLiteral("Lindenhain");
+        r.datum = QStringLiteral("18.10.2026");
+        return r;
+    }
+
+    QTemporaryDir dir;
+    lbtest::MessageRecorder messages;
+    PlainHost host;
+    KeepPreview devices;
+    TDataCore core;
+    TCommandGate gate;
+    TOutputCommands commands{core, host, gate};
+};
+
+TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
+{
+    host.resultsPath = lbtest::makeResultsFile(dir.path(), {
+        row("Jürgen", "Weißmüller", "Laufgruppe Mühlbach", "10 km Hauptlauf", "0:41:03", "3"),
+        row("Jonas", "Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1"),
+        row("Marie", "Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1"),
+    });
+    const std::vector<PageWords> pages = readWords(printToPdf());
+    ASSERT_EQ(pages.size(), 3u);
+
+    const struct { const char *name, *verein, *lauf, *leistung, *platz; } expected[] = {
+        {"Jonas Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1. Platz"},
+        {"Jürgen Weißmüller", "Laufgruppe Mühlbach", "10 km Hauptlauf", "0:41:03", "3. Platz"},
+        {"Marie Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1. Platz"},
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const QString text = pageText(pages[i]);
+        const auto &e = expected[i];
+        for (const char *part : {e.name, e.verein, e.lauf, e.leistung, e.platz, "Urkunde", "Herbstlauf 2026",
+                                 "18.10.2026", "LG Lindenhain 1978 e.V."})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << "page " << i + 1 << " lacks " << part << ": "
+                                                               << text.toStdString();
+        // Nobody else's name on this page.
+        for (size_t j = 0; j < pages.size(); ++j)
+            if (j != i)
+                EXPECT_FALSE(text.contains(QString::fromUtf8(expected[j].name))) << i << " " << j;
+    }
+}
+
+TEST_F(PrintPdf, TextsStandWhereTheTemplatePutsThem)
+{
+    host.resultsPath = lbtest::makeResultsFile(dir.path(), {row("Jonas", "Brandt", "LG", "10 km", "0:36:12", "1")});
+    const std::vector<PageWords> pages = readWords(printToPdf());
+    ASSERT_EQ(pages.size(), 1u);
+
+    // The title: PosX 0, width 210 mm, centred; on the sheet its box begins 6 mm from the
+    // left (no correction for the print region) and PosY - 3 mm = 57 mm from the top.
+    const Word *title = find(pages[0], QStringLiteral("Urkunde"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR((title->xMin + title->xMax) / 2, mmToPt(6 + 105), 2.0);
+    EXPECT_NEAR(title->yMin, mmToPt(60 - 3), 4.0);
+    EXPECT_GT(title->yMax - title->yMin, 80.0);   // 96 pt
+
+    // The performance: left-aligned at PosX 60, PosY 200.
+    const Word *leistung = find(pages[0], QStringLiteral("0:36:12"));
+    ASSERT_NE(leistung, nullptr);
+    EXPECT_NEAR(leistung->xMin, mmToPt(6 + 60), 2.0);
+    EXPECT_NEAR(leistung->yMin, mmToPt(200 - 3), 3.0);
+
+    // The place "1. Platz": centred in a 50 mm box at PosX 60, PosY 178.
+    const Word *number = find(pages[0], QStringLiteral("1."), mmToPt(178 - 3));
+    const Word *platz = find(pages[0], QStringLiteral("Platz"), mmToPt(178 - 3));
+    ASSERT_NE(number, nullptr);
+    ASSERT_NE(platz, nullptr);
+    EXPECT_NEAR((number->xMin + platz->xMax) / 2, mmToPt(6 + 60 + 25), 2.0);
+}
+
+TEST_F(PrintPdf, CarriesTheSixInformationFields)
+{
+    host.resultsPath = lbtest::makeResultsFile(dir.path(), {row("Jonas", "Brandt", "LG", "10 km", "0:36:12", "1")});
+    const QString info = run(QStringLiteral("pdfinfo"), {printToPdf()});
+    auto field = [&info](const char *name) {
+        const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(QString::fromLatin1(name)),
+                                    QRegularExpression::MultilineOption);
+        return re.match(info).captured(1).trimmed();
+    };
+    EXPECT_EQ(field("Title"), QStringLiteral("Urkunde001"));
+    EXPECT_EQ(field("Author"), QStringLiteral("TAKTOR"));
+    EXPECT_EQ(field("Subject"), QStringLiteral("Ehrenblatt"));
+    EXPECT_EQ(field("Keywords"), QStringLiteral("Urkunde"));
+    EXPECT_TRUE(field("Creator").startsWith(QStringLiteral("Lorbeerblatt, Version "))) << info.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ID: X[0-9A-F]+$")).match(field("Producer")).hasMatch())
+        << info.toStdString();
+    EXPECT_EQ(field("Pages"), QStringLiteral("1"));
+    EXPECT_TRUE(field("Page size").contains(QStringLiteral("595")));   // A4
+}
+
+} // namespace

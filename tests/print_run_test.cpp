@@ -1,0 +1,485 @@
+// The print run on real template and results files: opening, the failure message, the
+// report events with the progress bar, preview or printer, the field-names page, the
+// clean-up after an error, and commands that arrive while one runs.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
+#include "certificate/Version.h"
+#include "store/Errors.h"
+#include "store/UserMessages.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+#include "ui/ReportDevices.h"
+#include "ui/ReportPreview.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using lbtest::ResultRow;
+
+// The main window as the commands see it, with a log of what the progress bar did.
+class TestHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath, webOutDir;
+    bool showPreview = true, showFieldNames = false;
+    QString printer;
+    QStringList *log = nullptr;
+    int progressMax = -1, progressPos = 0, progressSteps = 0;
+    bool progressVisible = false;
+
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return webOutDir; }
+    bool ShowPrintPreview() const override { return showPreview; }
+    bool ShowFieldNames() const override { return showFieldNames; }
+    QString PrinterName() const override { return printer; }
+    void ProgressStart(int maximum) override
+    {
+        progressMax = maximum;
+        progressPos = 0;
+        progressVisible = true;
+        note(QStringLiteral("progress %1").arg(maximum));
+    }
+    void ProgressStep() override
+    {
+        ++progressPos;
+        ++progressSteps;
+    }
+    void ProgressStop() override
+    {
+        progressPos = 0;
+        progressVisible = false;
+        note(QStringLiteral("progress hidden"));
+    }
+    QStringList &TemplateLines() override { return templateLines; }
+    QStringList &OutputLines() override { return outputLines; }
+
+    void note(const QString &line) const
+    {
+        if (log)
+            log->append(line);
+    }
+
+private:
+    QStringList templateLines, outputLines;
+};
+
+// Preview and printer that record the documents they are given.
+class RecordingDevices : public ReportOutputDevices
+{
+public:
+    std::vector<ReportDocument> previews, prints;
+    QStringList statusTexts;
+    QString printedOn;
+    std::function<void()> whilePreviewOpen;
+    bool failPrinting = false;
+
+    void Preview(const ReportDocument &document, TRvSystem &) override
+    {
+        previews.push_back(document);
+        if (whilePreviewOpen)
+            whilePreviewOpen();
+    }
+    void Print(const ReportDocument &document, TRvSystem &system) override
+    {
+        if (failPrinting)
+            throw EReportError(QStringLiteral("Der Drucker antwortet nicht."));
+        printedOn = system.PrinterName();
+        prints.push_back(document);
+    }
+    void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
+    std::vector<TPrinterEntry> Printers() const override
+    {
+        return {{QStringLiteral("Buero"), QStringLiteral("usb://1")}, {QStringLiteral("PDF"), QStringLiteral("cups-pdf:/")}};
+    }
+};
+
+// The text a page prints for a parameter.
+QString textOf(const RecordedPage &page, const QString &parameter)
+{
+    for (size_t i = 0; i < page.layout->items.size(); ++i)
+        if (page.layout->items[i].parameter == parameter)
+            return page.texts.at(int(i));
+    return QStringLiteral("<no item>");
+}
+
+QStringList names(const ReportDocument &document)
+{
+    QStringList result;
+    for (const RecordedPage &page : document.pages)
+        result << textOf(page, QStringLiteral("DSp0"));
+    return result;
+}
+
+ResultRow athlete(const char *vorname, const char *name, const char *lauf, const char *ak, const char *platz)
+{
+    ResultRow r;
+    r.raceId = QStringLiteral("R1");
+    r.athleteId = QString::fromUtf8(vorname);
+    r.vorname = QString::fromUtf8(vorname);
+    r.name = QString::fromUtf8(name);
+    r.verein = QStringLiteral("LG Lindenhain");
+    r.lauf = QString::fromUtf8(lauf);
+    r.ak = QString::fromUtf8(ak);
+    r.leistung = QStringLiteral("0:40:00");
+    r.platz = QString::fromUtf8(platz);
+    r.akPlatz = QStringLiteral("1");
+    r.wettkampf = QStringLiteral("Herbstlauf");
+    r.ort = QStringLiteral("Lindenhain");
+    r.datum = QStringLiteral("18.10.2026");
+    return r;
+}
+
+void processEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class PrintRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        core.ProgramDir = dir.path();
+        host.log = &log;
+        host.templatePath = lbtest::makeTemplateFile(dir.path(), QStringLiteral("Bild.jpg"));
+        QImage picture(21, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
+        // Stored out of order: the print order is race, age class, distance, numeric place.
+        host.resultsPath = lbtest::makeResultsFile(dir.path(), {
+            athlete("Carla", "Zeh", "10 km", "W30", "10"),
+            athlete("Anna", "Berg", "10 km", "W30", "1"),
+            athlete("Dora", "Adam", "5 km", "W20", "1"),
+            athlete("Berta", "Kurz", "10 km", "W30", "2"),
+        });
+        core.RvSys.SetOutputDevices(&devices);
+        // Log the report events around the handlers the commands bound.
+        auto before = core.RvSys.OnBeforePrint;
+        auto getRow = core.RvConn.OnGetRow;
+        auto next = core.RvConn.OnNext;
+        core.RvSys.OnBeforePrint = [this, before] {
+            before();
+            log << QStringLiteral("before tag=%1 row=%2").arg(core.RvPUrkunden.Tag).arg(core.ABSQNames.RecNo());
+        };
+        core.RvConn.OnGetRow = [this, getRow] {
+            getRow();
+            log << QStringLiteral("getrow rows=%1 %2").arg(core.RvConn.DataRows).arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
+        };
+        core.RvConn.OnNext = [this, next] {
+            next();
+            log << QStringLiteral("next index=%1 step=%2 %3")
+                       .arg(core.RvConn.DataIndex)
+                       .arg(host.progressPos)
+                       .arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
+        };
+    }
+
+    void expectCleanedUp()
+    {
+        EXPECT_FALSE(host.progressVisible);
+        EXPECT_EQ(host.progressPos, 0);
+        EXPECT_FALSE(core.ABSDB.Connected());
+        EXPECT_FALSE(core.ABSDBNames.Connected());
+        EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
+        EXPECT_EQ(core.RvSys.SystemOptions, soShowStatus | soAllowPrintFromPreview | soPreviewModal);
+        EXPECT_FALSE(commands.Running());
+        EXPECT_FALSE(gate.Busy());
+    }
+
+    QTemporaryDir dir;
+    lbtest::MessageRecorder messages;
+    QStringList log;
+    TestHost host;
+    RecordingDevices devices;
+    TDataCore core;
+    TCommandGate gate;
+    TOutputCommands commands{core, host, gate};
+};
+
+TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
+{
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+
+    ASSERT_EQ(devices.previews.size(), 1u);
+    EXPECT_EQ(names(devices.previews[0]),
+              (QStringList{"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
+    // FillRowItems runs in the get-row and in the next event: each next already holds the
+    // following athlete; the progress bar reaches its maximum.
+    EXPECT_EQ(log, (QStringList{
+                       "progress 4",
+                       "before tag=100 row=0",
+                       "getrow rows=4 Anna Berg",
+                       "next index=1 step=1 Berta Kurz",
+                       "getrow rows=4 Berta Kurz",
+                       "next index=2 step=2 Carla Zeh",
+                       "getrow rows=4 Carla Zeh",
+                       "next index=3 step=3 Dora Adam",
+                       "getrow rows=4 Dora Adam",
+                       "next index=4 step=4 Dora Adam",
+                       "progress hidden",
+                   }));
+    EXPECT_EQ(host.progressMax, 4);
+    EXPECT_EQ(host.progressSteps, 4);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(core.RvPUrkunden.Tag, 100);   // keeps the last command's Tag
+    expectCleanedUp();
+
+    // Each element's parameter, filled from the sample template.
+    const RecordedPage &first = devices.previews[0].pages[0];
+    const struct { const char *parameter, *text; } expected[] = {
+        {"DTUrkunde", "Urkunde"}, {"PDTEvent", "Herbstlauf"}, {"PDTSubEvent", "10 km"},
+        {"DSp0", "Anna Berg"}, {"DSp1", "LG Lindenhain"}, {"DSp2", "0:40:00"}, {"DSp3", "1. Platz"},
+        {"DMResults", "(AK W30: 1. Platz)"}, {"DTFooterL", "LG Lindenhain 1978 e.V."}, {"DTFooterR", "18.10.2026"},
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(textOf(first, QString::fromLatin1(e.parameter)), QString::fromUtf8(e.text)) << e.parameter;
+
+    // A second command with unchanged data prints the same pages again.
+    log.clear();
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 2u);
+    EXPECT_EQ(names(devices.previews[1]), names(devices.previews[0]));
+    EXPECT_EQ(log.size(), 11);
+}
+
+TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
+{
+    host.showFieldNames = true;
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 1u);
+    ASSERT_EQ(devices.previews[0].pages.size(), 1u);
+    const RecordedPage &page = devices.previews[0].pages[0];
+    EXPECT_EQ(textOf(page, QStringLiteral("DSp0")), QStringLiteral("[Vorname] [Name]"));
+    EXPECT_EQ(textOf(page, QStringLiteral("PDTEvent")), QStringLiteral("[Wettkampf]"));
+    EXPECT_EQ(textOf(page, QStringLiteral("DMResults")), QStringLiteral("(AK [AK]: [AKPlatz]. Platz)"));
+    EXPECT_EQ(host.progressMax, 4);
+    EXPECT_EQ(host.progressSteps, 1);
+    expectCleanedUp();
+}
+
+TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
+{
+    host.showPreview = false;
+    host.printer = QStringLiteral("pdf on CUPS-PDF:/");
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_TRUE(devices.previews.empty());
+    ASSERT_EQ(devices.prints.size(), 1u);
+    EXPECT_EQ(devices.prints[0].pages.size(), 4u);
+    EXPECT_EQ(devices.printedOn, QStringLiteral("PDF"));
+    ASSERT_FALSE(devices.statusTexts.isEmpty());
+    EXPECT_EQ(devices.statusTexts.first(), QStringLiteral("Erzeuge Seite 1"));
+    EXPECT_TRUE(devices.statusTexts.last().isEmpty());   // the status window is hidden again
+
+    // A name that matches no printer keeps the engine's printer.
+    host.printer = QStringLiteral("Gibt es nicht");
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_EQ(devices.printedOn, QStringLiteral("PDF"));
+    expectCleanedUp();
+}
+
+TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
+{
+    core.GenSerials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_EQ(core.RvRdoPDF.Title, QStringLiteral("Urkunde001"));
+    EXPECT_EQ(core.RvRdoPDF.Producer,
+              TGenSerials::MakeSerialAt(QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)), QStringLiteral("ID: X"), QString()));
+    EXPECT_TRUE(core.RvRdoPDF.Producer.startsWith(QStringLiteral("ID: X")));
+    EXPECT_EQ(core.RvRdoPDF.Creator, QStringLiteral("Lorbeerblatt, Version ") + VersionText());
+    EXPECT_EQ(core.RvRdoPDF.Author, QStringLiteral("TAKTOR"));
+    EXPECT_EQ(core.RvRdoPDF.Subject, QStringLiteral("Ehrenblatt"));
+    EXPECT_EQ(core.RvRdoPDF.KeyWords, QStringLiteral("Urkunde"));
+}
+
+TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
+{
+    const QString emptyResults = lbtest::makeResultsFile(dir.path(), {}, QStringLiteral("Leer.abs"));
+    const QString noTemplateRow = lbtest::makeTemplateFile(dir.path(), QStringLiteral("x.jpg"), QStringLiteral("OhneZeile.abs"));
+    lbtest::runSqlite(noTemplateRow, QStringLiteral("DELETE FROM Template;"));
+    const QString goodTemplate = host.templatePath, goodResults = host.resultsPath;
+
+    const struct { QString templatePath, resultsPath; const char *what; } cases[] = {
+        {goodTemplate, emptyResults, "empty RaceRecords"},
+        {noTemplateRow, goodResults, "no Template row"},
+        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file"},
+        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file"},
+        {goodTemplate, QString(), "no results path"},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        log.clear();
+        host.templatePath = c.templatePath;
+        host.resultsPath = c.resultsPath;
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        ASSERT_EQ(messages.count(), 1) << c.what;
+        const lb::UserMessage &m = messages.messages()[0];
+        EXPECT_EQ(m.text, QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.")) << c.what;
+        EXPECT_EQ(m.title, lb::programName());
+        EXPECT_EQ(m.icon, lb::MessageIcon::Error);
+        EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
+        EXPECT_TRUE(log.isEmpty()) << c.what;   // neither events nor progress bar
+        EXPECT_TRUE(devices.previews.empty()) << c.what;
+        EXPECT_EQ(core.RvPUrkunden.Tag, 0) << c.what;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fehlt.abs"))));   // nothing created
+    }
+}
+
+TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
+{
+    // A background that is no JPEG stops the command in the layout.
+    QFile bad(dir.filePath(QStringLiteral("Bild.jpg")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("kein JPEG");
+    bad.close();
+    EXPECT_THROW(commands.BBUrkundeClick(TOutputCommands::TagPrint), EReportError);
+    EXPECT_TRUE(devices.previews.empty());
+    EXPECT_EQ(log.last(), QStringLiteral("progress hidden"));
+    expectCleanedUp();
+
+    // A printer failure after the destination was switched to the printer.
+    QImage picture(21, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
+    host.showPreview = false;
+    devices.failPrinting = true;
+    EXPECT_THROW(commands.BBUrkundeClick(TOutputCommands::TagPrint), EReportError);
+    expectCleanedUp();
+
+    // The next command starts afresh.
+    devices.failPrinting = false;
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.prints.size(), 1u);
+    EXPECT_EQ(devices.prints[0].pages.size(), 4u);
+}
+
+TEST_F(PrintRun, WebExportCommandIsCleanedUpToo)
+{
+    host.webOutDir = dir.filePath(QStringLiteral("web"));
+    try {
+        commands.BBUrkundeClick(TOutputCommands::TagWebExport);   // no web template here
+    } catch (const std::exception &) {
+    }
+    EXPECT_TRUE(devices.previews.empty());
+    EXPECT_EQ(core.RvPUrkunden.Tag, 200);
+    expectCleanedUp();
+}
+
+TEST_F(PrintRun, ReportEventsActOnlyWhileACommandTagIsSet)
+{
+    // Outside a command (Tag 0) the events leave the connection and the parameters alone.
+    core.RvPUrkunden.SetParam(QStringLiteral("DSp0"), QStringLiteral("alt"));
+    core.RvConn.DataRows = 7;
+    commands.RvConnGetRow();
+    commands.FillRowItems();
+    commands.RvSysBeforePrint();
+    EXPECT_EQ(core.RvConn.DataRows, 7);
+    EXPECT_EQ(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")), QStringLiteral("alt"));
+    EXPECT_TRUE(core.RvRdoPDF.Title.isEmpty());
+
+    // A Tag without an output of its own opens, lays out and cleans up, and prints nothing.
+    commands.BBUrkundeClick(300);
+    EXPECT_TRUE(devices.previews.empty());
+    EXPECT_EQ(log, (QStringList{"progress 4", "progress hidden"}));
+    expectCleanedUp();
+}
+
+TEST_F(PrintRun, ElementWithoutTextfieldsRowKeepsItsParameter)
+{
+    lbtest::runSqlite(host.templatePath, QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp1';"));
+    core.RvPUrkunden.SetParam(QStringLiteral("DSp1"), QStringLiteral("vom letzten Lauf"));
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 1u);
+    for (const RecordedPage &page : devices.previews[0].pages)
+        EXPECT_EQ(textOf(page, QStringLiteral("DSp1")), QStringLiteral("vom letzten Lauf"));
+}
+
+TEST_F(PrintRun, TemplateChangesShowInTheNextCommand)
+{
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    lbtest::runSqlite(host.templatePath, QStringLiteral("UPDATE Textfields SET Inhalt = '[Name], [Vorname]' WHERE Element = 'DSp0';"
+                                                        "UPDATE Textfields SET Visible = 'N' WHERE Element = 'DSp1';"));
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 2u);
+    EXPECT_EQ(names(devices.previews[1]), (QStringList{"Berg, Anna", "Kurz, Berta", "Zeh, Carla", "Adam, Dora"}));
+    EXPECT_EQ(textOf(devices.previews[1].pages[0], QStringLiteral("DSp1")), QString());
+}
+
+// Work that arrives while the preview is open waits, and then runs in arrival order.
+TEST_F(PrintRun, CommandsAndJobsArrivingDuringARunWaitForIt)
+{
+    QStringList order;
+    devices.whilePreviewOpen = [&] {
+        order << QStringLiteral("preview %1").arg(devices.previews.size());
+        if (devices.previews.size() != 1)
+            return;
+        // A job of the intake: changes the results the running command walks.
+        gate.RunOrDefer([&] {
+            order << QStringLiteral("job");
+            lbtest::runSqlite(host.resultsPath, QStringLiteral("DELETE FROM RaceRecords WHERE Vorname <> 'Dora';"));
+            commands.RunCommand(TOutputCommands::TagPrint);   // its PRINT runs in place
+        });
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);   // a second click
+        commands.RunCommand(TOutputCommands::TagPrint);       // a direct call waits as well
+        processEventsFor(50);                                 // the preview's own event loop
+        EXPECT_EQ(devices.previews.size(), 1u);
+        EXPECT_TRUE(commands.Running());
+    };
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_EQ(order, QStringList{"preview 1"});
+    EXPECT_EQ(gate.PendingCount(), 3);
+
+    processEventsFor(200);
+    EXPECT_EQ(order, (QStringList{"preview 1", "job", "preview 2", "preview 3", "preview 4"}));
+    ASSERT_EQ(devices.previews.size(), 4u);
+    EXPECT_EQ(devices.previews[0].pages.size(), 4u);   // the first run was not disturbed
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(names(devices.previews[i]), QStringList{"Dora Adam"});
+    EXPECT_EQ(gate.PendingCount(), 0);
+    expectCleanedUp();
+}
+
+} // namespace
+
+namespace {
+
+// The real modal preview: it stands with every page, and a click while it is open waits.
+TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
+{
+    ReportDevices realDevices;
+    core.RvSys.SetOutputDevices(&realDevices);
+    std::vector<int> shownPages;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        auto &preview = static_cast<ReportPreview &>(dialog);
+        shownPages.push_back(preview.PageCount());
+        EXPECT_EQ(preview.CurrentPage(), 1);
+        EXPECT_TRUE(host.progressVisible);
+        if (shownPages.size() == 1)
+            commands.BBUrkundeClick(TOutputCommands::TagPrint);   // waits in the gate
+        QTimer::singleShot(20, &dialog, &QDialog::reject);
+    };
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_EQ(shownPages, std::vector<int>{4});
+    processEventsFor(300);
+    ReportPreview::shownHook = nullptr;
+    EXPECT_EQ(shownPages, (std::vector<int>{4, 4}));
+    expectCleanedUp();
+}
+
+} // namespace
