@@ -1,11 +1,36 @@
-#include <QApplication>
-#include <QMainWindow>
+// Lorbeerblatt: certificates for running events.
+
+#include "app/Application.h"
+#include "app/Just1_32.h"
+#include "app/Main.h"
+#include "app/MessageBoxPresenter.h"
+#include "app/Program.h"
+#include "app/icons/ProgramIcons.h"
+#include "store/UserMessages.h"
+
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Lorbeerblatt"));
-    w.show();
+    TApplication app(argc, argv);
+    const QString programName = ProgramNameFromExecutable();
+    lb::setProgramName(programName);
+    QApplication::setOrganizationName(QStringLiteral("QOM"));
+    QApplication::setWindowIcon(ProgramIcons::Application());
+    QGuiApplication::setDesktopFileName(QStringLiteral("lorbeerblatt"));   // data/lorbeerblatt.desktop
+    InstallMessageBoxPresenter();
+
+    // A second copy of this executable brings the first one forward and ends here, before
+    // any window exists and without touching the settings.
+    TPreviousInstance previousInstance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    TJustOne32 justOne(previousInstance);
+    if (justOne.MustEnd())
+        return 0;
+
+    TProgram program;
+    TFormMain &formMain = program.FormMain();
+    previousInstance.SetMainWindow(&formMain);
+    QObject::connect(&formMain, &TFormMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    formMain.show();
     return app.exec();
 }

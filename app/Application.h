@@ -1,0 +1,25 @@
+#pragma once
+// The application object: a QApplication whose event delivery shows every error that
+// leaves an event handler in the standard error display and then goes on.
+
+#include <QApplication>
+#include <functional>
+
+// Runs one delivery; an ELorbeerblatt or std::exception that leaves it is shown with
+// lb::showStandardError and the delivery counts as not handled. Anything else is passed on.
+bool DeliverShowingErrors(const std::function<bool()> &deliver);
+
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The delivery that notify does: QApplication's own, with errors shown.
+    static bool DeliverEvent(QObject *receiver, QEvent *event);
+};
+
+// The program name: the running executable's file name without folder and extension.
+QString ProgramNameFromExecutable();

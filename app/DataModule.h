@@ -1,0 +1,57 @@
+#pragma once
+// The data module: the container of the non-visual components that all windows share.
+// It holds the data core (both database connections with their queries, the SQL helper,
+// the report objects, the identifier generator), the shared open and save dialogs, the
+// editor's small helpers, the output commands with their gate, the report devices and the
+// job intake with its UDP endpoints.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "net/JobIntake.h"
+#include "ui/HexBin.h"
+#include "ui/QOMTools.h"
+#include "ui/ReportDevices.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <functional>
+
+class OutputHost;
+
+class TDModule : public QObject, public TDataCore
+{
+    Q_OBJECT
+public:
+    // host: the main window; templatePath/resultsPath read the configuration dialog's
+    // fields when called. dialogParent owns the shared dialogs' windows (the main window).
+    TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
+             QWidget *dialogParent);
+    ~TDModule() override;
+
+    QFileDialog Open;   // shared file-open dialog (non-native so it behaves alike everywhere)
+    QFileDialog Save;   // save dialog of the new project command
+    TQOMTools QOMTools;
+    THexBin HexBin;
+
+    TCommandGate CommandGate;
+    TOutputCommands OutputCommands;
+    ReportDevices ReportOutput;   // preview, printer and status window of the report system
+    TJobIntake JobIntake;
+
+    // The intake's components under their own names.
+    TUDPVela &UDPJson;
+    TUDPVela &UDPJsonTx;
+    QTimer &TimerRxTimeout;
+    TSleeper &Sleeper;
+
+    // Copies source (a file or a folder with its contents) into the destination folder.
+    bool CopyDir(const QString &source, const QString &destination);
+    // Copies everything matching sourcePattern into the destination folder without asking:
+    // existing files are replaced, or the copy gets a new name when renameOnCollision is set.
+    bool CopyFileEx(const QString &sourcePattern, const QString &destination, bool renameOnCollision);
+    QString WebConvertStr(const QString &text);
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+};

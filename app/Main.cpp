@@ -1,0 +1,482 @@
+#include "app/Main.h"
+
+#include "app/DataModule.h"
+#include "app/icons/ProgramIcons.h"
+#include "certificate/Version.h"
+#include "net/DemoJob.h"
+#include "store/Errors.h"
+#include "store/UserMessages.h"
+#include "ui/CfgUrkunde.h"
+#include "ui/Config.h"
+#include "ui/HelpWindow.h"
+#include "ui/NewProject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ToolbarHeight = 33;
+constexpr int SmallButton = 25;
+constexpr int ProgressHeight = 16;
+
+QToolButton *speedButton(QWidget *parent, const char *name, int x, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, (ToolbarHeight - SmallButton) / 2, SmallButton, SmallButton);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPushButton *captionButton(QWidget *parent, const char *name, int x, const QString &caption, const QIcon &icon,
+                           int tag)
+{
+    auto *button = new QPushButton(icon, caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, (ToolbarHeight - SmallButton) / 2, 91, SmallButton);
+    button->setIconSize(QSize(18, 18));
+    button->setProperty("Tag", tag);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QString documentsPath(const QString &relative)
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir::toNativeSeparators(QDir::cleanPath(documents + QLatin1Char('/') + relative));
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), About(this)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(lb::programName());
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    setMinimumSize(MinWidth, MinHeight);
+    setMaximumSize(MaxWidth, MaxHeight);
+    resize(MinWidth, MinHeight);
+
+    Regstry1.DefaultValue = QStringLiteral("26.11.2002");
+    About.Copyright = QStringLiteral("Copyright © 2019-2026 QOM");
+
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("Central"));
+    m_central->installEventFilter(this);
+    setCentralWidget(m_central);
+    buildToolbar(m_central);
+
+    LBDemo = new QLabel(QStringLiteral("Zum Einrichten der Urkundenvorlage:"), m_central);
+    LBDemo->setObjectName(QStringLiteral("LBDemo"));
+    LBDemo->move(8, 40);
+    LBDemo->adjustSize();
+    LBDemo->installEventFilter(this);
+
+    CBShowFieldNames = new QCheckBox(QStringLiteral("Feldnamen anstelle von Inhalten anzeigen"), m_central);
+    CBShowFieldNames->setObjectName(QStringLiteral("CBShowFieldNames"));
+    CBShowFieldNames->setGeometry(8, 56, 300, 17);
+    CBShowFieldNames->setChecked(false);
+
+    CBShowPrintPreview = new QCheckBox(QStringLiteral("Druckvorschau anzeigen"), m_central);
+    CBShowPrintPreview->setObjectName(QStringLiteral("CBShowPrintPreview"));
+    CBShowPrintPreview->setGeometry(8, 72, 300, 17);
+    CBShowPrintPreview->setChecked(true);
+    CBShowPrintPreview->setStyleSheet(QStringLiteral("QCheckBox { background-color: #a6caf0; }"));   // sky blue
+
+    PBar = new QProgressBar(m_central);
+    PBar->setObjectName(QStringLiteral("PBar"));
+    PBar->setTextVisible(false);
+    PBar->hide();
+
+    SBar = statusBar();
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBarPanel0 = new QLabel(QStringLiteral("Drucker:"), SBar);
+    SBarPanel0->setFixedWidth(80);
+    SBarPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SBarPanel1 = new QLabel(SBar);
+    SBarPanel1->setObjectName(QStringLiteral("SBarPanel1"));
+    SBar->addWidget(SBarPanel0);
+    SBar->addWidget(SBarPanel1, 1);
+
+    buildMenu();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    if (m_helpWindow)
+        delete m_helpWindow;
+}
+
+void TFormMain::buildToolbar(QWidget *central)
+{
+    auto *panel = new QFrame(central);
+    panel->setObjectName(QStringLiteral("PSButton"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setGeometry(0, 0, width(), ToolbarHeight);
+    PSButton = panel;
+
+    SBNewFromTemplate = speedButton(panel, "SBNewFromTemplate", 8, QStringLiteral("Neu aus Template"),
+                                    ProgramIcons::NewFromTemplate());
+    SBOpen = speedButton(panel, "SBOpen", 32, QStringLiteral("Datei öffnen"), ProgramIcons::Open());
+    SBConfig = speedButton(panel, "SBConfig", 56, QStringLiteral("Konfiguration"), ProgramIcons::Config());
+    SBSelectPrinter = speedButton(panel, "SBSelectPrinter", 81, QStringLiteral("Drucker auswählen"),
+                                  ProgramIcons::SelectPrinter());
+    BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(), 100);
+    BBWebExport = captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(), 200);
+    SBExit = speedButton(panel, "SBExit", 0, QStringLiteral("Beenden"), ProgramIcons::Exit());
+    SBMyJSONDemo = new QToolButton(panel);
+    SBMyJSONDemo->setObjectName(QStringLiteral("SBMyJSONDemo"));
+    SBMyJSONDemo->setText(QStringLiteral("MyDemo"));
+    SBMyJSONDemo->hide();
+
+    connect(SBNewFromTemplate, &QToolButton::clicked, this, [this] { SBNewFromTemplateClick(); });
+    connect(SBOpen, &QToolButton::clicked, this, [this] { Konfiguration2Click(); });
+    connect(SBConfig, &QToolButton::clicked, this, [this] { Konfiguration2Click(); });
+    connect(SBSelectPrinter, &QToolButton::clicked, this, [this] { SBSelectPrinterClick(); });
+    connect(BBUrkunde, &QPushButton::clicked, this, &TFormMain::BBUrkundeClick);
+    connect(BBWebExport, &QPushButton::clicked, this, &TFormMain::BBUrkundeClick);
+    connect(SBExit, &QToolButton::clicked, this, [this] { SBExitClick(); });
+    connect(SBMyJSONDemo, &QToolButton::clicked, this, [this] { SBMyJSONDemoClick(); });
+}
+
+void TFormMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &shortcut = {}) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        // The menu's shortcuts act while the main window is active, as those of a menu do.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+
+    QMenu *file = bar->addMenu(QStringLiteral("&Datei"));
+    NeuAusTemplate1 = item(file, "NeuAusTemplate1", QStringLiteral("Neu aus Template anlegen ..."));
+    file->addSeparator();
+    Oeffnen1 = item(file, "Oeffnen1", QStringLiteral("ö&ffnen ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Drucken1 = item(file, "Drucken1", QStringLiteral("drucken (Urkunden)"));
+    Drucken1->setProperty("Tag", 100);
+    Exportieren1 = item(file, "Exportieren1", QStringLiteral("exportieren (für Web)"));
+    Exportieren1->setProperty("Tag", 200);
+    file->addSeparator();
+    Beenden1 = item(file, "Beenden1", QStringLiteral("&Beenden"));
+
+    QMenu *config = bar->addMenu(QStringLiteral("Konfiguration"));
+    Konfiguration2 = item(config, "Konfiguration2", QStringLiteral("Konfiguration"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Urkunde1 = item(config, "Urkunde1", QStringLiteral("Urkunde"), QKeySequence(Qt::CTRL | Qt::Key_U));
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Hilfe"));
+    Hilfe2 = item(help, "Hilfe2", QStringLiteral("&Hilfe"), QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    ber1 = item(help, "ber1", QStringLiteral("Ü&ber"), QKeySequence(Qt::CTRL | Qt::Key_F1));
+
+    connect(NeuAusTemplate1, &QAction::triggered, this, [this] { SBNewFromTemplateClick(); });
+    connect(Oeffnen1, &QAction::triggered, this, [this] { Konfiguration2Click(); });
+    connect(Drucken1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
+    connect(Exportieren1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
+    connect(Beenden1, &QAction::triggered, this, [this] { SBExitClick(); });
+    connect(Konfiguration2, &QAction::triggered, this, [this] { Konfiguration2Click(); });
+    connect(Urkunde1, &QAction::triggered, this, [this] { Urkunde1Click(); });
+    connect(Hilfe2, &QAction::triggered, this, [this] { Hilfe2Click(); });
+    connect(ber1, &QAction::triggered, this, [this] { ber1Click(); });
+}
+
+void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *editor)
+{
+    m_module = module;
+    m_config = config;
+    m_editor = editor;
+}
+
+void TFormMain::FormCreate()
+{
+    FormResize();
+    const QFileInfo executable(QCoreApplication::applicationFilePath());
+    HelpFile = QDir::toNativeSeparators(executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName()
+                                        + QStringLiteral(".html"));
+    // The settings are read once the message loop runs and all windows exist.
+    StartTimer = new QTimer(this);
+    StartTimer->setObjectName(QStringLiteral("StartTimer"));
+    StartTimer->setSingleShot(true);
+    StartTimer->setInterval(100);
+    connect(StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
+    StartTimer->start();
+}
+
+void TFormMain::FormResize()
+{
+    const int w = m_central ? m_central->width() : width();
+    const int h = m_central ? m_central->height() : height();
+    if (PSButton)
+        PSButton->resize(w, ToolbarHeight);
+    if (SBExit)
+        SBExit->move(w - SBExit->width() - 15, SBExit->y());
+    if (CBShowPrintPreview)
+        CBShowPrintPreview->resize(qMax(0, w - CBShowPrintPreview->x() - 8), CBShowPrintPreview->height());
+    if (PBar)
+        PBar->setGeometry(0, qMax(0, h - ProgressHeight), w, ProgressHeight);
+}
+
+void TFormMain::StartTimerTimer()
+{
+    if (StartTimer) {
+        StartTimer->stop();
+        StartTimer->deleteLater();
+        StartTimer = nullptr;
+    }
+    ReadFromIni();
+    QString printer = QPrinterInfo::defaultPrinterName();
+    if (printer.isEmpty())
+        printer = QPrinterInfo::availablePrinterNames().value(0);
+    SetCurrentPrinter(printer);
+}
+
+void TFormMain::SetCurrentPrinter(const QString &name)
+{
+    m_printerName = name;
+    SBarPanel1->setText(name.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : name);
+}
+
+QString TFormMain::IniBaseKey()
+{
+    return QStringLiteral("Software\\QOM\\") + lb::programName();
+}
+
+QString TFormMain::DefaultTemplatePath()
+{
+    return documentsPath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"));
+}
+
+QString TFormMain::DefaultResultsPath()
+{
+    return documentsPath(QStringLiteral("Ehrenblatt/Results/Results.abs"));
+}
+
+QString TFormMain::DefaultWebOutDir()
+{
+    return documentsPath(QStringLiteral("WebOut"));
+}
+
+QString TFormMain::DateTimeToStr(const QDateTime &moment)
+{
+    QString text = moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (moment.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + moment.time().toString(QLocale::system().timeFormat(QLocale::LongFormat));
+    return text;
+}
+
+void TFormMain::ReadFromIni()
+{
+    const QString base = IniBaseKey();
+    Regstry1.IniFileName = base;
+    Regstry1.Action = paReadCurrentUser;
+    if (!m_config)
+        return;
+    const QString files = base + QStringLiteral("\\Files");
+    m_config->EdDBTemplate->setText(Regstry1.ReadValueDef(files, QStringLiteral("Template"), DefaultTemplatePath()));
+    m_config->EdDBNames->setText(Regstry1.ReadValueDef(files, QStringLiteral("Results"), DefaultResultsPath()));
+    m_config->EdWebOutDir->setText(Regstry1.ReadValueDef(files, QStringLiteral("WebOut"), DefaultWebOutDir()));
+}
+
+void TFormMain::WriteToIni()
+{
+    const QString base = IniBaseKey();
+    Regstry1.IniFileName = base;
+    Regstry1.Action = paWriteCurrentUser;
+    Regstry1.WriteValue(base + QStringLiteral("\\Main"), QStringLiteral("LastUsed"),
+                        DateTimeToStr(QDateTime::currentDateTime()));
+    if (!m_config)
+        return;
+    const QString files = base + QStringLiteral("\\Files");
+    Regstry1.WriteValue(files, QStringLiteral("Template"), m_config->EdDBTemplate->text());
+    Regstry1.WriteValue(files, QStringLiteral("Results"), m_config->EdDBNames->text());
+    Regstry1.WriteValue(files, QStringLiteral("WebOut"), m_config->EdWebOutDir->text());
+}
+
+void TFormMain::FormCloseQuery(bool &canClose)
+{
+    canClose = true;
+    try {
+        WriteToIni();
+    } catch (const ELorbeerblatt &error) {
+        lb::showStandardError(error.message());
+        canClose = false;
+    } catch (const std::exception &error) {
+        lb::showStandardError(QString::fromLocal8Bit(error.what()));
+        canClose = false;
+    }
+}
+
+void TFormMain::FormClose()
+{
+    if (m_helpWindow)
+        m_helpWindow->close();
+    if (m_config)
+        m_config->close();
+    if (m_editor)
+        m_editor->close();
+    emit Closed();
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    FormClose();
+}
+
+void TFormMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TFormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_central && event->type() == QEvent::Resize)
+        FormResize();
+    if (watched == LBDemo && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && LBDemo->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+        SBMyJSONDemoClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::BBUrkundeClick()
+{
+    const QObject *source = sender();
+    const int tag = source ? source->property("Tag").toInt() : 0;
+    if (!m_module || tag == 0)
+        return;
+    m_module->OutputCommands.BBUrkundeClick(tag);
+}
+
+void TFormMain::Konfiguration2Click()
+{
+    if (!m_config)
+        return;
+    m_config->move(frameGeometry().topLeft() + QPoint(30, 20));
+    m_config->exec();
+}
+
+void TFormMain::SBNewFromTemplateClick()
+{
+    if (!m_module || !m_config)
+        return;
+    ::SBNewFromTemplateClick(this, *m_config, m_module->Save, m_module->Open, QCoreApplication::applicationDirPath());
+}
+
+void TFormMain::SBExitClick()
+{
+    close();
+}
+
+void TFormMain::SBSelectPrinterClick()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_printerName.isEmpty())
+        m_printer->setPrinterName(m_printerName);
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintSetup"));
+    dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
+    // Only a real printer can become the current one.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_printer->printerName().isEmpty())
+        SetCurrentPrinter(m_printer->printerName());
+}
+
+void TFormMain::Hilfe2Click()
+{
+    if (QFileInfo(HelpFile).isFile()) {
+        if (!m_helpWindow)
+            m_helpWindow = new THelpWindow(this);
+        if (m_helpWindow->ShowHelpFile(HelpFile))
+            return;
+    }
+    lb::showMessage({lb::MessageIcon::Error, QStringLiteral("Keine Hilfe"),
+                     QStringLiteral("Hilfedatei \n\"") + HelpFile + QStringLiteral("\"\n nicht verfügbar."),
+                     lb::MessageButtons::Ok});
+}
+
+void TFormMain::ber1Click()
+{
+    About.Version = VersionText();
+    About.ProductName = lb::programName();
+    About.Execute();
+}
+
+void TFormMain::Urkunde1Click()
+{
+    if (m_editor)
+        m_editor->OpenEditor();
+}
+
+void TFormMain::SBMyJSONDemoClick()
+{
+    if (m_module)
+        ::SBMyJSONDemoClick(m_module->JobIntake);
+}
+
+QString TFormMain::TemplatePath() const { return m_config ? m_config->EdDBTemplate->text() : QString(); }
+QString TFormMain::ResultsPath() const { return m_config ? m_config->EdDBNames->text() : QString(); }
+QString TFormMain::WebOutDir() const { return m_config ? m_config->EdWebOutDir->text() : QString(); }
+bool TFormMain::ShowPrintPreview() const { return CBShowPrintPreview->isChecked(); }
+bool TFormMain::ShowFieldNames() const { return CBShowFieldNames->isChecked(); }
+QString TFormMain::PrinterName() const { return m_printerName; }
+
+void TFormMain::ProgressStart(int maximum)
+{
+    PBar->setRange(0, qMax(1, maximum));
+    PBar->setValue(0);
+    PBar->show();
+}
+
+void TFormMain::ProgressStep()
+{
+    PBar->setValue(qMin(PBar->maximum(), PBar->value() + 1));
+}
+
+void TFormMain::ProgressStop()
+{
+    PBar->setValue(0);
+    PBar->hide();
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The main window: toolbar, menu, the two output options, progress bar and status bar with
+// the current printer. It starts every command of the program, reads the settings shortly
+// after start and writes them when it closes.
+
+#include "certificate/OutputHost.h"
+#include "store/Regstry.h"
+#include "app/DataModule.h"
+#include "ui/Aboutdlg.h"
+#include "ui/CfgUrkunde.h"
+#include "ui/Config.h"
+#include "ui/HelpWindow.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+class TFormMain : public QMainWindow, public OutputHost
+{
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // The other long-lived objects, created after the main window. Until they are attached
+    // the commands that need them do nothing.
+    void Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *editor);
+
+    // Toolbar.
+    QWidget *PSButton = nullptr;
+    QToolButton *SBNewFromTemplate = nullptr;
+    QToolButton *SBOpen = nullptr;
+    QToolButton *SBConfig = nullptr;
+    QToolButton *SBSelectPrinter = nullptr;
+    QPushButton *BBUrkunde = nullptr;     // Tag 100
+    QPushButton *BBWebExport = nullptr;   // Tag 200
+    QToolButton *SBExit = nullptr;
+    QToolButton *SBMyJSONDemo = nullptr;  // hidden
+
+    // Options and state.
+    QLabel *LBDemo = nullptr;             // "Zum Einrichten der Urkundenvorlage:", clickable
+    QCheckBox *CBShowFieldNames = nullptr;
+    QCheckBox *CBShowPrintPreview = nullptr;
+    QProgressBar *PBar = nullptr;
+    QStatusBar *SBar = nullptr;
+    QLabel *SBarPanel0 = nullptr;         // "Drucker:"
+    QLabel *SBarPanel1 = nullptr;         // the current printer's name
+    QStringList LBListe;                  // web export: template lines
+    QStringList LBWebOut;                 // web export: output lines
+
+    // Menu items (QAction), in menu order.
+    QAction *NeuAusTemplate1 = nullptr;
+    QAction *Oeffnen1 = nullptr;
+    QAction *Drucken1 = nullptr;          // Tag 100
+    QAction *Exportieren1 = nullptr;      // Tag 200
+    QAction *Beenden1 = nullptr;
+    QAction *Konfiguration2 = nullptr;
+    QAction *Urkunde1 = nullptr;
+    QAction *Hilfe2 = nullptr;
+    QAction *ber1 = nullptr;
+
+    TRegstry Regstry1;
+    TAboutBoxDlg About;
+
+    // The help page: the executable's path with the extension ".html".
+    QString HelpFile;
+    QTimer *StartTimer = nullptr;         // one shot, deleted after its tick
+
+    // Handlers.
+    void FormCreate();
+    void FormResize();
+    void FormCloseQuery(bool &canClose);
+    void FormClose();
+    void StartTimerTimer();
+    void Konfiguration2Click();
+    void SBNewFromTemplateClick();
+    void SBExitClick();
+    void SBSelectPrinterClick();
+    void Hilfe2Click();
+    void ber1Click();
+    void Urkunde1Click();
+    void SBMyJSONDemoClick();
+    void ReadFromIni();
+    void WriteToIni();
+
+    // The settings' base key: "Software\QOM\" followed by the program name.
+    static QString IniBaseKey();
+    // Defaults of the three paths below the user's documents folder.
+    static QString DefaultTemplatePath();
+    static QString DefaultResultsPath();
+    static QString DefaultWebOutDir();
+    // "dd.MM.yyyy", a blank and the long time format; the time is left out at midnight.
+    static QString DateTimeToStr(const QDateTime &moment);
+
+    // The current printer (empty when none is installed).
+    void SetCurrentPrinter(const QString &name);
+    THelpWindow *HelpWindow() const { return m_helpWindow; }
+
+    // OutputHost.
+    QString TemplatePath() const override;
+    QString ResultsPath() const override;
+    QString WebOutDir() const override;
+    bool ShowPrintPreview() const override;
+    bool ShowFieldNames() const override;
+    QString PrinterName() const override;
+    void ProgressStart(int maximum) override;
+    void ProgressStep() override;
+    void ProgressStop() override;
+    QStringList &TemplateLines() override { return LBListe; }
+    QStringList &OutputLines() override { return LBWebOut; }
+
+    static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
+
+public slots:
+    // Serves the print and web export buttons and menu items: the sender's "Tag" tells
+    // the commands apart (100 print run, 200 web export).
+    void BBUrkundeClick();
+
+signals:
+    // The window has closed after its settings were written: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar(QWidget *central);
+    void buildMenu();
+
+    QWidget *m_central = nullptr;
+    QPointer<TDModule> m_module;
+    QPointer<TFormCfg> m_config;
+    QPointer<TFormCfgUrkunde> m_editor;
+    QPointer<THelpWindow> m_helpWindow;
+    std::unique_ptr<QPrinter> m_printer;
+    QString m_printerName;
+};

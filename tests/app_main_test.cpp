@@ -1,0 +1,441 @@
+// The running program in one process: the four long-lived objects, the main window with its
+// toolbar, menu, options and status bar, the settings read at start and written at close
+// (real settings files in the private configuration folder), the help command and the
+// commands the main window starts.
+
+#include "app/DataModule.h"
+#include "app/Main.h"
+#include "app/Program.h"
+#include "certificate/OutputCommands.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+#include "ui/Config.h"
+#include "ui/HelpWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+QString settingsFile()
+{
+    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+}
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFile());
+    }
+    void TearDown() override
+    {
+        program.reset();
+        QFile::remove(settingsFile());
+    }
+
+    // Starts the program as main does and waits for the start timer's tick.
+    TFormMain &start()
+    {
+        program = std::make_unique<TProgram>();
+        program->FormMain().show();
+        EXPECT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+        return program->FormMain();
+    }
+    TFormCfg &cfg() { return program->FormCfg(); }
+
+    lbtest::MessageRecorder messages;
+    std::unique_ptr<TProgram> program;
+};
+
+// --- Settings ---------------------------------------------------------------------------
+
+TEST_F(Program, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
+{
+    program = std::make_unique<TProgram>();
+    // Until the start timer ticks, the paths are not loaded.
+    EXPECT_EQ(cfg().EdDBTemplate->text(), QString());
+    ASSERT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    EXPECT_EQ(cfg().EdDBTemplate->text(), documents + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"));
+    EXPECT_EQ(cfg().EdDBNames->text(), documents + QStringLiteral("/Ehrenblatt/Results/Results.abs"));
+    EXPECT_EQ(cfg().EdWebOutDir->text(), documents + QStringLiteral("/WebOut"));
+    EXPECT_EQ(program->FormMain().Regstry1.IniFileName, QStringLiteral("Software\\QOM\\") + lb::programName());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(Program, PathsSurviveARestartExactlyAsTyped)
+{
+    TFormMain &main = start();
+    const QString longPath = QStringLiteral("/srv/Läufe/") + QString(300, QLatin1Char('x')) + QStringLiteral("/T.abs");
+    const QString spaced = QStringLiteral("  /tmp/Web Out/Ordner mit Ümlaut  ");
+
+    // Changed in the dialog and left with "Abbrechen": still the setting, used at once.
+    QTimer::singleShot(0, [this, &longPath, &spaced] {
+        cfg().EdDBTemplate->setText(longPath);
+        cfg().EdDBNames->clear();
+        cfg().EdWebOutDir->setText(spaced);
+        cfg().BBAbort->click();
+    });
+    main.SBConfig->click();
+    EXPECT_EQ(main.TemplatePath(), longPath);
+    EXPECT_EQ(main.ResultsPath(), QString());
+    EXPECT_EQ(main.WebOutDir(), spaced);
+
+    int closed = 0;
+    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(closed, 1);
+    {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( .+)?$"))
+                        .match(file.value(QStringLiteral("Main/LastUsed")).toString())
+                        .hasMatch());
+        EXPECT_EQ(file.value(QStringLiteral("Files/Template")).toString(), longPath);
+        EXPECT_TRUE(file.contains(QStringLiteral("Files/Results")));
+    }
+
+    program.reset();
+    start();
+    EXPECT_EQ(cfg().EdDBTemplate->text(), longPath);
+    EXPECT_EQ(cfg().EdDBNames->text(), QString());   // empty stays empty, not the default
+    EXPECT_EQ(cfg().EdWebOutDir->text(), spaced);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(Program, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
+{
+    TFormMain &main = start();
+    // A folder where the settings file belongs cannot be written, not even by root.
+    ASSERT_TRUE(QDir().mkpath(settingsFile()));
+    int closed = 0;
+    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(closed, 0);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].title, lb::programName());
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("RegSetValue failed: Software\\QOM\\")) ||
+                messages.texts()[0] == QStringLiteral("RegOpenKey failed!"))
+        << messages.texts()[0].toStdString();
+
+    ASSERT_TRUE(QDir(settingsFile()).removeRecursively());
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(messages.count(), 1);
+}
+
+TEST(LastUsedText, DateThenLongTimeAndNoTimeAtMidnight)
+{
+    EXPECT_EQ(TFormMain::DateTimeToStr(QDateTime(QDate(2026, 12, 21), QTime(0, 0))), QStringLiteral("21.12.2026"));
+    const QString noon = TFormMain::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(12, 34, 56)));
+    EXPECT_TRUE(noon.startsWith(QStringLiteral("02.01.2026 "))) << noon.toStdString();
+    EXPECT_TRUE(noon.contains(QStringLiteral("34:56"))) << noon.toStdString();
+    EXPECT_NE(TFormMain::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1))), QStringLiteral("02.01.2026"));
+}
+
+// --- Window -----------------------------------------------------------------------------
+
+TEST_F(Program, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
+{
+    TFormMain &main = start();
+    EXPECT_EQ(main.windowTitle(), lb::programName());
+    EXPECT_EQ(main.size(), QSize(372, 195));
+    const struct { QSize asked, held; } cases[] = {
+        {{450, 210}, {450, 210}}, {{100, 100}, {372, 195}}, {{2000, 2000}, {500, 220}},
+        {{371, 221}, {372, 220}}, {{501, 194}, {500, 195}}, {{372, 195}, {372, 195}},
+    };
+    for (const auto &c : cases) {
+        main.resize(c.asked);
+        QApplication::processEvents();
+        EXPECT_EQ(main.size(), c.held) << c.asked.width() << "x" << c.asked.height();
+        const int clientWidth = main.centralWidget()->width();
+        EXPECT_EQ(clientWidth, main.width());
+        EXPECT_EQ(main.SBExit->x() + main.SBExit->width(), clientWidth - 15);
+        EXPECT_EQ(main.CBShowPrintPreview->x() + main.CBShowPrintPreview->width(), clientWidth - 8);
+        EXPECT_EQ(main.PSButton->width(), clientWidth);
+    }
+}
+
+TEST_F(Program, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
+{
+    TFormMain &main = start();
+    const struct { QWidget *button; int x; const char *text; int tag; } toolbar[] = {
+        {main.SBNewFromTemplate, 8, "Neu aus Template", 0},
+        {main.SBOpen, 32, "Datei öffnen", 0},
+        {main.SBConfig, 56, "Konfiguration", 0},
+        {main.SBSelectPrinter, 81, "Drucker auswählen", 0},
+        {main.BBUrkunde, 128, "Drucken ...", 100},
+        {main.BBWebExport, 222, "WebExport", 200},
+    };
+    for (const auto &t : toolbar) {
+        EXPECT_EQ(t.button->x(), t.x) << t.text;
+        EXPECT_TRUE(t.button->isVisible()) << t.text;
+        if (t.tag) {
+            EXPECT_EQ(static_cast<QPushButton *>(t.button)->text(), QString::fromUtf8(t.text));
+            EXPECT_EQ(t.button->width(), 91);
+            EXPECT_EQ(t.button->property("Tag").toInt(), t.tag);
+        } else {
+            EXPECT_EQ(t.button->toolTip(), QString::fromUtf8(t.text));
+            EXPECT_EQ(t.button->size(), QSize(25, 25));
+            EXPECT_FALSE(static_cast<QToolButton *>(t.button)->icon().isNull());
+        }
+    }
+    EXPECT_EQ(main.SBExit->toolTip(), QStringLiteral("Beenden"));
+    EXPECT_EQ(main.PSButton->height(), 33);
+    EXPECT_FALSE(main.SBMyJSONDemo->isVisible());
+    EXPECT_EQ(main.LBDemo->text(), QStringLiteral("Zum Einrichten der Urkundenvorlage:"));
+    EXPECT_EQ(main.LBDemo->pos(), QPoint(8, 40));
+    EXPECT_EQ(main.CBShowFieldNames->pos(), QPoint(8, 56));
+    EXPECT_EQ(main.CBShowPrintPreview->pos(), QPoint(8, 72));
+    EXPECT_TRUE(main.CBShowPrintPreview->isChecked());
+    EXPECT_FALSE(main.CBShowFieldNames->isChecked());
+    EXPECT_TRUE(main.ShowPrintPreview());
+    EXPECT_FALSE(main.ShowFieldNames());
+    EXPECT_FALSE(main.PBar->isVisible());
+    EXPECT_EQ(main.SBarPanel0->text(), QStringLiteral("Drucker:"));
+    EXPECT_EQ(main.SBarPanel0->width(), 80);
+
+    QString printer = QPrinterInfo::defaultPrinterName();
+    if (printer.isEmpty())
+        printer = QPrinterInfo::availablePrinterNames().value(0);
+    EXPECT_EQ(main.PrinterName(), printer);
+    EXPECT_EQ(main.SBarPanel1->text(), printer.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : printer);
+}
+
+TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
+{
+    TFormMain &main = start();
+    QStringList seen;
+    for (QAction *menuAction : main.menuBar()->actions()) {
+        seen << menuAction->text();
+        for (QAction *item : menuAction->menu()->actions()) {
+            QString line = QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-") : item->text());
+            if (!item->shortcut().isEmpty())
+                line += QStringLiteral(" [") + item->shortcut().toString() + QLatin1Char(']');
+            if (item->property("Tag").isValid())
+                line += QStringLiteral(" Tag ") + item->property("Tag").toString();
+            seen << line;
+        }
+    }
+    const QStringList expected = {
+        "&Datei", "  Neu aus Template anlegen ...", "  -", "  ö&ffnen ... [Ctrl+O]", "  drucken (Urkunden) Tag 100",
+        "  exportieren (für Web) Tag 200", "  -", "  &Beenden",
+        "Konfiguration", "  Konfiguration [Ctrl+C]", "  Urkunde [Ctrl+U]",
+        "&Hilfe", "  &Hilfe [F1]", "  -", "  Ü&ber [Ctrl+F1]",
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Program, ProgressBarShowsOnlyWhileACommandWorks)
+{
+    TFormMain &main = start();
+    main.ProgressStart(3);
+    EXPECT_TRUE(main.PBar->isVisible());
+    EXPECT_EQ(main.PBar->value(), 0);
+    EXPECT_EQ(main.PBar->maximum(), 3);
+    for (int i = 0; i < 5; ++i)
+        main.ProgressStep();
+    EXPECT_EQ(main.PBar->value(), 3);
+    EXPECT_EQ(main.PBar->geometry().bottom(), main.centralWidget()->height() - 1);
+    main.ProgressStop();
+    EXPECT_FALSE(main.PBar->isVisible());
+    EXPECT_EQ(main.PBar->value(), 0);
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+TEST_F(Program, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
+{
+    TFormMain &main = start();
+    main.move(100, 80);
+    const std::function<void()> commands[] = {
+        [&] { main.SBOpen->click(); },
+        [&] { main.SBConfig->click(); },
+        [&] { main.Oeffnen1->trigger(); },
+        [&] { main.Konfiguration2->trigger(); },
+    };
+    for (const auto &command : commands) {
+        QWidget *modal = nullptr;
+        QPoint at;
+        QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget();
+            at = cfg().pos();
+            cfg().BBOk->click();
+        });
+        command();
+        EXPECT_EQ(modal, &cfg());
+        EXPECT_EQ(at, main.frameGeometry().topLeft() + QPoint(30, 20));
+        EXPECT_FALSE(cfg().isVisible());
+    }
+}
+
+TEST_F(Program, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("fehlt.abs")));
+    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("fehlt auch.abs")));
+    main.BBUrkunde->click();
+    main.BBWebExport->click();
+    main.Drucken1->trigger();
+    main.Exportieren1->trigger();
+    // Each of the four reached the output commands, which could not open the two files.
+    EXPECT_EQ(messages.texts(), QStringList(4, TOutputCommands::OpenFailedText));
+    EXPECT_EQ(program->DModule().RvPUrkunden.Tag, 0);
+    EXPECT_FALSE(main.PBar->isVisible());
+}
+
+TEST_F(Program, CancelledPrinterSelectionLeavesTheStatusBar)
+{
+    TFormMain &main = start();
+    main.SetCurrentPrinter(QStringLiteral("Testdrucker"));
+    bool printDialogShown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        printDialogShown = dialog != nullptr;
+        if (dialog)
+            dialog->reject();
+    });
+    main.SBSelectPrinter->click();
+    EXPECT_TRUE(printDialogShown);
+    EXPECT_EQ(main.SBarPanel1->text(), QStringLiteral("Testdrucker"));
+    EXPECT_EQ(main.PrinterName(), QStringLiteral("Testdrucker"));
+}
+
+TEST_F(Program, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
+{
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty())
+        GTEST_SKIP() << "no printer queue installed";
+    TFormMain &main = start();
+    main.SetCurrentPrinter(QString());
+    const QString wanted = printers.last();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (auto *choice = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+            choice->setCurrentIndex(choice->findText(wanted));
+        dialog->accept();
+    });
+    main.SBSelectPrinter->click();
+    EXPECT_EQ(main.PrinterName(), wanted);
+    EXPECT_EQ(main.SBarPanel1->text(), wanted);
+}
+
+TEST_F(Program, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
+{
+    for (bool useMenu : {false, true}) {
+        TFormMain &main = start();
+        int closed = 0;
+    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+        cfg().ShowNonModal();
+        if (useMenu)
+            main.Beenden1->trigger();
+        else
+            main.SBExit->click();
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_FALSE(cfg().isVisible());
+        EXPECT_EQ(closed, 1);
+        EXPECT_TRUE(QFile::exists(settingsFile()));
+        QFile::remove(settingsFile());
+        program.reset();
+    }
+}
+
+// --- Help -------------------------------------------------------------------------------
+
+TEST_F(Program, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
+{
+    TFormMain &main = start();
+    const QFileInfo executable(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(main.HelpFile, executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() +
+                                 QStringLiteral(".html"));
+    QTemporaryDir dir;
+    main.HelpFile = dir.filePath(QStringLiteral("Lorbeerblatt.html"));
+    main.Hilfe2->trigger();
+    ASSERT_EQ(messages.count(), 1);
+    const lb::UserMessage &shown = messages.messages()[0];
+    EXPECT_EQ(shown.title, QStringLiteral("Keine Hilfe"));
+    EXPECT_EQ(shown.icon, lb::MessageIcon::Error);
+    EXPECT_EQ(shown.text, QStringLiteral("Hilfedatei \n\"") + main.HelpFile + QStringLiteral("\"\n nicht verfügbar."));
+    EXPECT_TRUE(main.HelpWindow() == nullptr || !main.HelpWindow()->isVisible());
+}
+
+TEST_F(Program, HelpWindowShowsThePageAtItsBeginning)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    main.HelpFile = dir.filePath(QStringLiteral("Hilfe.html"));
+    {
+        QFile page(main.HelpFile);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><h1>Anfang</h1>");
+        for (int i = 0; i < 300; ++i)
+            page.write("<p>Absatz</p>");
+        page.write("</body></html>");
+    }
+    main.Hilfe2->trigger();
+    THelpWindow *help = main.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->CurrentFile(), main.HelpFile);
+    EXPECT_TRUE(help->Browser->toPlainText().startsWith(QStringLiteral("Anfang")));
+    QScrollBar *scroll = help->Browser->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    main.Hilfe2->trigger();   // F1 again: back at the beginning
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(messages.count(), 0);
+
+    // The shipped page beside the program opens the same way.
+    main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
+    main.Hilfe2->trigger();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(help->CurrentFile(), main.HelpFile);
+    EXPECT_FALSE(help->Browser->toPlainText().trimmed().isEmpty());
+
+    main.close();
+    EXPECT_FALSE(help->isVisible());
+}
+
+} // namespace
