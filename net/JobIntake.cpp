@@ -1,0 +1,358 @@
+#include "net/JobIntake.h"
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "store/ResultsStore.h"
+#include "store/UserMessages.h"
+
+#include <QPointer>
+#include <cstring>
+
+namespace {
+
+const QString TemplateQuery = QStringLiteral("SELECT * FROM Template");
+const QString NotUsableText = QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
+
+// Row keys in the column order of the INSERT.
+const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
+    QStringLiteral("RID"), QStringLiteral("AID"), QStringLiteral("NNAME"), QStringLiteral("FNAME"),
+    QStringLiteral("TEAM"), QStringLiteral("RACE"), QStringLiteral("WBTITLE"), QStringLiteral("DISTANCE"),
+    QStringLiteral("AK"), QStringLiteral("VALUE"), QStringLiteral("PL"), QStringLiteral("AKPL"),
+    QStringLiteral("WB"), QStringLiteral("ORT"), QStringLiteral("DATE")};
+
+constexpr int TagPrint = 100;
+constexpr int TagWebExport = 200;
+
+} // namespace
+
+TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate,
+                       std::function<QString()> templatePath, std::function<QString()> resultsPath,
+                       std::function<void(int)> runCommand, QObject *parent)
+    : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
+      m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand))
+{
+    UDPJson.RxPort = 44001;
+    UDPJson.TxPort = 44002;
+    UDPJson.TxIPAddr = QStringLiteral("localhost");
+    UDPJson.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+        UDPJsonReceive(host, port, buffer, size);
+    });
+
+    UDPJsonTx.RxPort = 0;
+    UDPJsonTx.TxPort = 44001;
+    UDPJsonTx.TxIPAddr = QStringLiteral("localhost");
+
+    TimerRxTimeout.setInterval(200);
+    connect(&TimerRxTimeout, &QTimer::timeout, this, &TJobIntake::TimerRxTimeoutTimer);
+
+    Sleeper.SetInterval(1000);
+    m_clock.start();
+}
+
+TJobIntake::~TJobIntake() = default;
+
+void TJobIntake::DataModuleCreate()
+{
+    emptyBuffer();
+    // Each endpoint reports its own failure; the program then runs without it.
+    try {
+        UDPJson.SetActive(true);
+    } catch (...) {
+    }
+    try {
+        UDPJsonTx.SetActive(true);
+    } catch (...) {
+    }
+}
+
+void TJobIntake::DataModuleDestroy()
+{
+    for (TUDPVela *endpoint : {&UDPJson, &UDPJsonTx}) {
+        try {
+            if (endpoint->Active())
+                endpoint->SetActive(false);
+        } catch (...) {
+        }
+    }
+}
+
+void TJobIntake::TimerRxTimeoutTimer()
+{
+    // Datagrams still waiting behind a command may continue the collected text.
+    if (m_waiting > 0)
+        return;
+    emptyBuffer();
+}
+
+bool TJobIntake::isConfiguredPeer(const QString &host)
+{
+    if (!m_peerResolved || m_peerName != UDPJson.TxIPAddr) {
+        m_peerName = UDPJson.TxIPAddr;
+        m_peerAddress = ResolveIPv4Host(m_peerName);
+        m_peerResolved = true;
+    }
+    return !m_peerAddress.isEmpty() && host == m_peerAddress;
+}
+
+void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)
+{
+    Q_UNUSED(port);
+    if (!isConfiguredPeer(host))
+        return;
+
+    // The datagram is copied: it may wait behind a running print run or web export, and the
+    // endpoint reuses its buffer for the next one.
+    const QByteArray bytes(buffer.data(), qBound(0, size, int(buffer.size())));
+    const qint64 arrival = m_clock.elapsed();
+    const bool waits = m_gate.Busy();
+    if (waits)
+        ++m_waiting;
+    QPointer<TJobIntake> self(this);
+    m_gate.RunOrDefer([self, bytes, arrival, waits] {
+        if (!self)
+            return;
+        if (waits)
+            --self->m_waiting;
+        self->handleDatagram(bytes, arrival, waits);
+    });
+}
+
+void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited)
+{
+    // Nothing may leave this handler: it runs from the socket notification.
+    try {
+        // A datagram that waited behind a command: had it been handled on arrival, the
+        // time-out would have emptied the buffer after a long enough pause of the sender.
+        if (waited && !JsonRxBuffer.isEmpty() && m_lastArrival >= 0
+            && arrival - m_lastArrival > TimerRxTimeout.interval())
+            emptyBuffer();
+
+        // The databases are checked for a datagram that begins a job text and for the one
+        // that completes it, right before the job runs. The pieces in between only add text:
+        // checking the results table for each of them would cost time in proportion to the
+        // table, so that a long job could outrun the socket's buffer and lose datagrams.
+        if (JsonRxBuffer.isEmpty() || completesFirstValue(bytes)) {
+            if (!openDatabases()) {
+                lb::showError(lb::programName(), NotUsableText);
+                return;
+            }
+        }
+        if (bytes.isEmpty())
+            return;
+        m_lastArrival = arrival;
+
+        TimerRxTimeout.stop();
+        TimerRxTimeout.start();
+        JsonRxBuffer.append(bytes);
+
+        const std::shared_ptr<const TJsonDocument> document = collectedDocument();
+        if (!document)
+            return;
+        const std::optional<QString> jids = document->StringMember(TJsonDocument::Root, u"JIDS");
+        if (!jids || jids->isEmpty())
+            return;
+
+        const std::optional<QString> sdij = document->StringMember(TJsonDocument::Root, u"SDIJ");
+        if (sdij) {
+            if (*sdij == *jids) {
+                emptyBuffer();
+                TimerRxTimeout.stop();
+            } else {
+                if (!sdij->isEmpty())
+                    emptyBuffer();
+                return;
+            }
+        } else {
+            // Without a closing "SDIJ" the text stays until the time-out; later datagrams
+            // read behind it must not carry out the same job again.
+            if (m_jobCarriedOut)
+                return;
+            m_jobCarriedOut = true;
+        }
+
+        if (!jids->startsWith(QLatin1String("LBB")))
+            return;
+        runJob(*document);
+    } catch (const ELorbeerblatt &error) {
+        lb::showStandardError(error.message());
+    } catch (const std::exception &error) {
+        lb::showStandardError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+bool TJobIntake::completesFirstValue(const QByteArray &bytes)
+{
+    syncScanner();
+    if (m_scanner.Current() != TJsonCompletionScanner::State::Waiting || bytes.isEmpty())
+        return false;
+    // Scan the datagram on a copy of the scanner, behind the text collected so far.
+    TJsonCompletionScanner trial = m_scanner;
+    JsonRxBuffer.append(bytes);
+    const bool completes = trial.Feed(JsonRxBuffer) == TJsonCompletionScanner::State::Complete;
+    JsonRxBuffer.chop(bytes.size());
+    return completes;
+}
+
+bool TJobIntake::openDatabases()
+{
+    TQOMMySQLTools &sql = m_core.QOMSQL;
+
+    bool templateUsable = false;
+    try {
+        const QString templatePath = m_templatePath ? m_templatePath() : QString();
+        if (m_core.ABSDB.DatabaseFileName() != templatePath) {
+            m_core.ABSDB.Close();
+            m_core.ABSDB.SetDatabaseFileName(templatePath);
+        }
+        templateUsable = sql.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateQuery);
+    } catch (const std::exception &) {
+        templateUsable = false;
+    }
+
+    // A changed results file gets the two optional columns; an engine error here ends the
+    // datagram and is shown by the caller.
+    const QString resultsPath = m_resultsPath ? m_resultsPath() : QString();
+    TABSDatabase &results = m_core.ABSDBNames;
+    if (results.DatabaseFileName() != resultsPath) {
+        results.Close();
+        results.SetDatabaseFileName(resultsPath);
+        m_alteredResultsPath.clear();
+        sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
+        sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+        m_alteredResultsPath = resultsPath;
+    }
+
+    bool resultsUsable = false;
+    try {
+        // The columns of a file that was missing when it was first named are added once it is there.
+        if (m_alteredResultsPath != resultsPath) {
+            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
+            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+            m_alteredResultsPath = resultsPath;
+        }
+        if (sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::IntakeOrderQuery)) {
+            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeriveDayAndYear);
+            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::IntakeOrderQuery);
+        }
+        resultsUsable = true;
+    } catch (const std::exception &) {
+        resultsUsable = false;
+    }
+    return templateUsable && resultsUsable;
+}
+
+std::shared_ptr<const TJsonDocument> TJobIntake::collectedDocument()
+{
+    syncScanner();
+    if (m_scanner.Current() != TJsonCompletionScanner::State::Complete)
+        return nullptr;
+    if (!m_documentRead) {
+        m_documentRead = true;
+        auto document = std::make_shared<TJsonDocument>();
+        if (document->Read(JsonRxBuffer.constData(), m_scanner.End()))
+            m_document = std::move(document);
+    }
+    return m_document;
+}
+
+void TJobIntake::syncScanner()
+{
+    // JsonRxBuffer is public; should anyone have shortened it, follow it from its start again.
+    if (JsonRxBuffer.size() < m_scannedSize) {
+        m_scanner.Reset();
+        m_documentRead = false;
+        m_document.reset();
+        m_jobCarriedOut = false;
+    }
+    m_scanner.Feed(JsonRxBuffer);
+    m_scannedSize = JsonRxBuffer.size();
+}
+
+void TJobIntake::emptyBuffer()
+{
+    JsonRxBuffer.clear();
+    m_scanner.Reset();
+    m_scannedSize = 0;
+    m_documentRead = false;
+    m_document.reset();
+    m_jobCarriedOut = false;
+}
+
+void TJobIntake::runJob(const TJsonDocument &document)
+{
+    const int operations = document.Member(TJsonDocument::Root, u"DBNAMES");
+    if (operations < 0 || document.At(operations).kind != TJsonDocument::Kind::Object)
+        return;
+
+    // The job's rows are written in transactions: each is committed before a print run or
+    // web export reads the file, at the end of the job, and when an error ends it.
+    TABSDatabase &results = m_core.ABSDBNames;
+    const auto begin = [&results] {
+        if (!results.InTransaction())
+            results.StartTransaction();
+    };
+    const auto commit = [&results] {
+        if (results.InTransaction())
+            results.Commit();
+    };
+
+    try {
+        for (int op = document.At(operations).firstChild; op >= 0; op = document.At(op).nextSibling) {
+            const TJsonDocument::Node &node = document.At(op);
+            if (node.name == u"CLEAR") {
+                begin();
+                m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+            } else if (node.name == u"ADD") {
+                if (node.kind == TJsonDocument::Kind::Array) {
+                    begin();
+                    addRows(document, op);
+                }
+            } else if (node.name == u"PRINT" || node.name == u"WEB") {
+                commit();
+                if (m_runCommand)
+                    m_runCommand(node.name == u"PRINT" ? TagPrint : TagWebExport);
+            }
+        }
+        commit();
+    } catch (...) {
+        // Rows written before the error stay.
+        try {
+            commit();
+        } catch (...) {
+            try {
+                results.Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TJobIntake::addRows(const TJsonDocument &document, int array)
+{
+    RaceRecords::RowValues values;   // a key an element lacks keeps the previous element's value
+    RaceRecords::RowValues cleaned;
+    for (int element = document.At(array).firstChild; element >= 0; element = document.At(element).nextSibling) {
+        if (document.At(element).kind == TJsonDocument::Kind::Object) {
+            for (size_t k = 0; k < RowKeys.size(); ++k) {
+                if (std::optional<QString> value = document.StringMember(element, RowKeys[k]))
+                    values[k] = std::move(*value);
+            }
+        }
+        for (size_t k = 0; k < values.size(); ++k)
+            cleaned[k] = TQOMMySQLTools::StripForSql(values[k]);
+        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
+    }
+}
+
+void TJobIntake::SendJSonMessage(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    EUDPBuffer piece;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += PieceSize) {
+        const int length = int(qMin<qsizetype>(PieceSize, bytes.size() - offset));
+        std::memcpy(piece.data(), bytes.constData() + offset, size_t(length));
+        UDPJsonTx.SendData(piece.data(), length);
+        Sleeper.WaitMs(50);
+    }
+}

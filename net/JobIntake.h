@@ -1,0 +1,78 @@
+#pragma once
+// The job intake: collects JSON job texts from UDP datagrams of the timing software and
+// carries out their operations on the results file (clear, add rows, print, web export).
+
+#include "net/JsonReader.h"
+#include "net/Sleeper.h"
+#include "net/UDPVela.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class TDataCore;
+class TCommandGate;
+
+class TJobIntake : public QObject
+{
+    Q_OBJECT
+public:
+    TJobIntake(TDataCore &core, TCommandGate &gate,
+               std::function<QString()> templatePath, std::function<QString()> resultsPath,
+               std::function<void(int senderTag)> runCommand, QObject *parent = nullptr);
+    ~TJobIntake() override;
+
+    TUDPVela UDPJson;        // RxPort 44001, TxPort 44002, "localhost", OnReceive = UDPJsonReceive
+    TUDPVela UDPJsonTx;      // RxPort 0, TxPort 44001, "localhost", built-in handlers
+    QTimer TimerRxTimeout;   // 200 ms
+    TSleeper Sleeper;        // Interval 1000
+    QByteArray JsonRxBuffer;
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size);
+    void TimerRxTimeoutTimer();
+    void SendJSonMessage(const QString &text);
+
+    // Datagram pieces cut by SendJSonMessage.
+    static constexpr int PieceSize = 8091;
+
+private:
+    void handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited);
+    bool openDatabases();
+    bool completesFirstValue(const QByteArray &bytes);
+    void syncScanner();
+    std::shared_ptr<const TJsonDocument> collectedDocument();
+    void emptyBuffer();
+    void runJob(const TJsonDocument &document);
+    void addRows(const TJsonDocument &document, int array);
+    bool isConfiguredPeer(const QString &host);
+
+    TDataCore &m_core;
+    TCommandGate &m_gate;
+    std::function<QString()> m_templatePath;
+    std::function<QString()> m_resultsPath;
+    std::function<void(int)> m_runCommand;
+
+    // What has been read of JsonRxBuffer so far: each datagram scans only its own bytes,
+    // and the document is read once, when the first value of the text is complete.
+    TJsonCompletionScanner m_scanner;
+    qsizetype m_scannedSize = 0;
+    bool m_documentRead = false;
+    std::shared_ptr<const TJsonDocument> m_document;
+    bool m_jobCarriedOut = false;   // a job without "SDIJ" already ran from this text
+
+    // Datagrams that wait behind a running command, and when the last counted one arrived,
+    // so that the time-out measures the sender's pauses, not the command's duration.
+    int m_waiting = 0;
+    QElapsedTimer m_clock;
+    qint64 m_lastArrival = -1;
+
+    QString m_alteredResultsPath;   // results file whose optional columns are in place
+    QString m_peerName;             // TxIPAddr last resolved, and what it gave
+    QString m_peerAddress;
+    bool m_peerResolved = false;
+};

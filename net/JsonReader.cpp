@@ -1,0 +1,432 @@
+#include "net/JsonReader.h"
+
+#include <QHash>
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(const unsigned char *s, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if ((c & 0xE0) == 0xC0) { follow = 1; min = 0x80; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { follow = 2; min = 0x800; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { follow = 3; min = 0x10000; cp = c & 0x07; }
+        else return false;
+        if (i + follow >= n)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const unsigned char f = s[i + k];
+            if ((f & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (f & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+void appendUtf8(QByteArray &out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out.append(char(cp));
+    } else if (cp < 0x800) {
+        out.append(char(0xC0 | (cp >> 6)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.append(char(0xE0 | (cp >> 12)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (cp >> 18)));
+        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool startsWithBom(const char *s, qsizetype n)
+{
+    return n >= 3 && uchar(s[0]) == 0xEF && uchar(s[1]) == 0xBB && uchar(s[2]) == 0xBF;
+}
+
+class Parser
+{
+public:
+    Parser(const char *data, qsizetype size, std::vector<TJsonDocument::Node> &nodes)
+        : p(data), end(data + size), nodes(nodes) {}
+
+    bool parseValue(int node, int depth)
+    {
+        skipSpace();
+        if (p >= end)
+            return false;
+        switch (*p) {
+        case '{': return parseObject(node, depth + 1);
+        case '[': return parseArray(node, depth + 1);
+        case '"': {
+            nodes[node].kind = TJsonDocument::Kind::String;
+            return parseString(nodes[node].text);
+        }
+        case 't': return parseWord(node, "true", TJsonDocument::Kind::Boolean);
+        case 'f': return parseWord(node, "false", TJsonDocument::Kind::Boolean);
+        case 'n': return parseWord(node, "null", TJsonDocument::Kind::Null);
+        default: return parseNumber(node);
+        }
+    }
+
+private:
+    void skipSpace()
+    {
+        while (p < end && isSpace(*p))
+            ++p;
+    }
+
+    int newNode()
+    {
+        nodes.emplace_back();
+        return static_cast<int>(nodes.size()) - 1;
+    }
+
+    // Links child behind last; returns child.
+    void link(int parent, int &last, int child)
+    {
+        if (last < 0)
+            nodes[parent].firstChild = child;
+        else
+            nodes[last].nextSibling = child;
+        last = child;
+    }
+
+    bool parseObject(int node, int depth)
+    {
+        if (depth > TJsonDocument::MaxDepth)
+            return false;
+        nodes[node].kind = TJsonDocument::Kind::Object;
+        ++p;
+        int last = -1;
+        for (;;) {
+            skipSpace();
+            if (p >= end)
+                return false;
+            if (*p == '}') {
+                ++p;
+                return true;
+            }
+            if (*p != '"')
+                return false;
+            QString name;
+            if (!parseString(name))
+                return false;
+            skipSpace();
+            if (p >= end || *p != ':')
+                return false;
+            ++p;
+            const int child = newNode();
+            nodes[child].name = intern(name);
+            link(node, last, child);
+            if (!parseValue(child, depth))
+                return false;
+            skipSpace();
+            if (p < end && *p == ',')
+                ++p;   // a missing comma is accepted as well
+        }
+    }
+
+    bool parseArray(int node, int depth)
+    {
+        if (depth > TJsonDocument::MaxDepth)
+            return false;
+        nodes[node].kind = TJsonDocument::Kind::Array;
+        ++p;
+        int last = -1;
+        for (;;) {
+            skipSpace();
+            if (p >= end)
+                return false;
+            if (*p == ']') {
+                ++p;
+                return true;
+            }
+            const int child = newNode();
+            link(node, last, child);
+            if (!parseValue(child, depth))
+                return false;
+            skipSpace();
+            if (p < end && *p == ',')
+                ++p;
+        }
+    }
+
+    bool parseWord(int node, const char *word, TJsonDocument::Kind kind)
+    {
+        const qsizetype n = qstrlen(word);
+        if (end - p < n || qstrncmp(p, word, n) != 0)
+            return false;
+        p += n;
+        nodes[node].kind = kind;
+        if (kind == TJsonDocument::Kind::Boolean)
+            nodes[node].text = QString::fromLatin1(word);
+        return true;
+    }
+
+    bool parseNumber(int node)
+    {
+        const char *start = p;
+        if (p < end && *p == '-')
+            ++p;
+        const char *digits = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        if (p == digits)
+            return false;
+        if (p < end && *p == '.') {
+            ++p;
+            const char *fraction = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == fraction)
+                return false;
+        }
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            const char *exponent = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == exponent)
+                return false;
+        }
+        nodes[node].kind = TJsonDocument::Kind::Number;
+        nodes[node].text = QString::fromLatin1(start, p - start);
+        return true;
+    }
+
+    bool readHex4(unsigned &value)
+    {
+        if (end - p < 4)
+            return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hexValue(p[i]);
+            if (h < 0)
+                return false;
+            value = (value << 4) | unsigned(h);
+        }
+        p += 4;
+        return true;
+    }
+
+    // Reads a string starting at the opening quote. Invalid UTF-8 gives the empty text.
+    bool parseString(QString &out)
+    {
+        ++p;
+        const char *start = p;
+        bool plainAscii = true;
+        while (p < end && *p != '"' && *p != '\\') {
+            if (uchar(*p) >= 0x80)
+                plainAscii = false;
+            ++p;
+        }
+        if (p >= end)
+            return false;
+        if (*p == '"' && plainAscii) {
+            out = QString::fromLatin1(start, p - start);
+            ++p;
+            return true;
+        }
+
+        QByteArray bytes(start, p - start);
+        bool valid = true;
+        while (p < end && *p != '"') {
+            if (*p != '\\') {
+                bytes.append(*p++);
+                continue;
+            }
+            ++p;
+            if (p >= end)
+                return false;
+            const char c = *p++;
+            switch (c) {
+            case '"': bytes.append('"'); break;
+            case '\\': bytes.append('\\'); break;
+            case '/': bytes.append('/'); break;
+            case '\'': bytes.append('\''); break;
+            case 'b': bytes.append('\b'); break;
+            case 'f': bytes.append('\f'); break;
+            case 'n': bytes.append('\n'); break;
+            case 'r': bytes.append('\r'); break;
+            case 't': bytes.append('\t'); break;
+            case 'u': {
+                unsigned unit = 0;
+                if (!readHex4(unit))
+                    return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                    const char *back = p;
+                    p += 2;
+                    unsigned low = 0;
+                    if (readHex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+                        appendUtf8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                        break;
+                    }
+                    p = back;
+                }
+                if (unit >= 0xD800 && unit <= 0xDFFF)
+                    valid = false;   // a lone surrogate stands for no character
+                else
+                    appendUtf8(bytes, unit);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        if (p >= end)
+            return false;
+        ++p;
+        valid = valid && validUtf8(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+        out = valid ? QString::fromUtf8(bytes) : QString();
+        return true;
+    }
+
+    // Member names repeat in every row; one shared copy of each keeps the document small.
+    QString intern(const QString &name)
+    {
+        auto it = names.constFind(name);
+        if (it != names.constEnd())
+            return *it;
+        names.insert(name, name);
+        return name;
+    }
+
+    const char *p;
+    const char *end;
+    std::vector<TJsonDocument::Node> &nodes;
+    QHash<QString, QString> names;
+};
+
+} // namespace
+
+bool TJsonDocument::Read(const char *data, qsizetype size)
+{
+    m_nodes.clear();
+    if (startsWithBom(data, size)) {
+        data += 3;
+        size -= 3;
+    }
+    qsizetype i = 0;
+    while (i < size && isSpace(data[i]))
+        ++i;
+    if (i >= size || data[i] != '{')
+        return false;
+    Parser parser(data, size, m_nodes);
+    m_nodes.emplace_back();
+    if (!parser.parseValue(Root, 0)) {
+        m_nodes.clear();
+        return false;
+    }
+    return true;
+}
+
+int TJsonDocument::Member(int object, QStringView name) const
+{
+    if (object < 0 || object >= int(m_nodes.size()) || At(object).kind != Kind::Object)
+        return -1;
+    for (int c = At(object).firstChild; c >= 0; c = At(c).nextSibling) {
+        if (At(c).name == name)
+            return c;
+    }
+    return -1;
+}
+
+std::optional<QString> TJsonDocument::StringMember(int object, QStringView name) const
+{
+    const int member = Member(object, name);
+    if (member < 0 || At(member).kind != Kind::String)
+        return std::nullopt;
+    return At(member).text;
+}
+
+TJsonCompletionScanner::State TJsonCompletionScanner::Feed(const QByteArray &text)
+{
+    if (m_state != State::Waiting)
+        return m_state;
+    const char *s = text.constData();
+    const qsizetype n = text.size();
+
+    if (!m_started) {
+        if (m_pos == 0) {
+            // A byte-order mark may arrive split over datagrams; wait until it is whole.
+            static const char bom[] = "\xEF\xBB\xBF";
+            const qsizetype have = qMin<qsizetype>(n, 3);
+            if (have > 0 && qstrncmp(s, bom, have) == 0) {
+                if (have < 3)
+                    return m_state;
+                m_pos = 3;
+            }
+        }
+        while (m_pos < n && isSpace(s[m_pos]))
+            ++m_pos;
+        if (m_pos >= n)
+            return m_state;
+        if (s[m_pos] != '{')
+            return m_state = State::Hopeless;   // never an object, whatever follows
+        m_started = true;
+        m_open.push_back('}');
+        ++m_pos;
+    }
+
+    for (; m_pos < n; ++m_pos) {
+        const char c = s[m_pos];
+        if (m_inString) {
+            if (m_escape)
+                m_escape = false;
+            else if (c == '\\')
+                m_escape = true;
+            else if (c == '"')
+                m_inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': m_inString = true; break;
+        case '{': m_open.push_back('}'); break;
+        case '[': m_open.push_back(']'); break;
+        case '}':
+        case ']':
+            if (m_open.back() != c)
+                return m_state = State::Hopeless;
+            m_open.pop_back();
+            if (m_open.empty()) {
+                ++m_pos;
+                m_end = m_pos;
+                return m_state = State::Complete;
+            }
+            break;
+        default: break;
+        }
+        if (int(m_open.size()) > TJsonDocument::MaxDepth)
+            return m_state = State::Hopeless;
+    }
+    return m_state;
+}

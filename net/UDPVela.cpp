@@ -1,0 +1,312 @@
+#include "net/UDPVela.h"
+
+#include "net/SocketErrors.h"
+#include "store/UserMessages.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A name that can never resolve is refused before the resolver is asked, so a typo in the
+// destination never waits on a name server.
+bool plausibleHostName(const QByteArray &name)
+{
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    for (const QByteArray &label : name.split('.')) {
+        if (label.isEmpty() || label.size() > 63)
+            return false;
+        for (char c : label) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                            || c == '-' || c == '_';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool resolveIPv4(const QString &name, in_addr &address)
+{
+    const QByteArray text = name.toLatin1();
+    if (inet_pton(AF_INET, text.constData(), &address) == 1)
+        return address.s_addr != INADDR_NONE;
+    if (name.toUtf8() != text || !plausibleHostName(text))
+        return false;
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(text.constData(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    address = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return address.s_addr != INADDR_NONE;
+}
+
+QString dottedText(const in_addr &address)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(&address.s_addr);
+    return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+}
+
+} // namespace
+
+TUDPVela::TUDPVela(QObject *parent) : QObject(parent) {}
+
+TUDPVela::~TUDPVela()
+{
+    CloseSocket();
+}
+
+void TUDPVela::SetActive(bool value)
+{
+    if (value)
+        OpenSocket();
+    else
+        CloseSocket();
+}
+
+void TUDPVela::SetOnReceive(EUDPOnReceive h) { m_onReceive = std::move(h); }
+void TUDPVela::SetOnError(EUDPOnError h) { m_onError = std::move(h); }
+
+void TUDPVela::OpenSocket()
+{
+    if (m_active) {
+        reportError(0, QStringLiteral("UDP: Socket not started because ist's already running"));
+        return;
+    }
+
+    [&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (fd < 0) {
+            reportError(0, QStringLiteral("UDP: Socket kann nicht angelegt werden."));
+            return;
+        }
+
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_port = htons(RxPort);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+            reportError(0, QStringLiteral("UDP: Socket schon anderweitig gebunden oder nicht unterstützt."));
+            ::close(fd);
+            return;
+        }
+
+        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        if (!notifier->isValid()) {
+            delete notifier;
+            reportError(0, QStringLiteral("UDP: Socket kann nicht ausgewählt werden."));
+            ::close(fd);
+            return;
+        }
+        connect(notifier, &QSocketNotifier::activated, this, &TUDPVela::readPending);
+
+        m_fd = fd;
+        m_notifier = notifier;
+        m_active = true;
+
+        socklen_t len = sizeof local;
+        m_boundPort = ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0
+                          ? ntohs(local.sin_port) : RxPort;
+
+        // Room for a long job's datagrams while the handler is busy (storing rows, say) and
+        // does not read; the system caps the request at its own maximum.
+        const int receiveBuffer = ReceiveBufferBytes;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+
+        // The packet limit never exceeds what the socket can buffer in either direction.
+        for (int option : {SO_SNDBUF, SO_RCVBUF}) {
+            int size = 0;
+            socklen_t optionLength = sizeof size;
+            if (::getsockopt(fd, SOL_SOCKET, option, &size, &optionLength) == 0
+                && optionLength == sizeof size && size < m_packetLimit)
+                m_packetLimit = size;
+        }
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    }();
+
+    QThread::msleep(10);
+}
+
+void TUDPVela::CloseSocket()
+{
+    if (!m_active)
+        return;
+    // The notifier may be the one whose signal is running right now.
+    m_notifier->setEnabled(false);
+    m_notifier->deleteLater();
+    m_notifier = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    m_boundPort = 0;
+    m_active = false;
+}
+
+void TUDPVela::readPending()
+{
+    if (!m_active)
+        return;
+
+    // Each call has its own buffer: a handler that runs an event loop lets the next
+    // datagram in before it returns, and must not find its bytes overwritten.
+    EUDPBuffer buffer;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t received = ::recvfrom(m_fd, buffer.data(), static_cast<size_t>(m_packetLimit), MSG_TRUNC,
+                                        reinterpret_cast<sockaddr *>(&from), &fromLength);
+    if (received < 0) {
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+            return;   // woken without a datagram waiting
+        const int code = lbnet::WsaCodeFromErrno(error, true);
+        if (code == lbnet::WsaConnectionReset)
+            return;
+        const QString text = SocketErrorText(code);
+        if (!text.isEmpty())
+            reportError(0, QStringLiteral("UDPOnReceive: ") + text);
+        return;
+    }
+    if (received > m_packetLimit) {
+        // Longer than the limit: what was read is only its start, so the datagram is dropped.
+        reportError(0, QStringLiteral("UDPOnReceive: ") + SocketErrorText(10040));
+        return;
+    }
+    deliver(dottedText(from.sin_addr), ntohs(from.sin_port), buffer, static_cast<int>(received));
+}
+
+void TUDPVela::deliver(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)
+{
+    if (m_onReceive) {
+        m_onReceive(host, port, buffer, size);
+        return;
+    }
+    lb::showMessage({lb::MessageIcon::None, QStringLiteral("Mini_UDP"),
+                     QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: %1\nPort: %2\nSize: %3")
+                         .arg(host).arg(port).arg(size),
+                     lb::MessageButtons::Ok});
+}
+
+void TUDPVela::reportError(int errorNo, const QString &msg)
+{
+    if (m_onError) {
+        m_onError(errorNo, msg);
+        return;
+    }
+    lb::showMessage({lb::MessageIcon::None, QStringLiteral("UDPVela"), QStringLiteral("Error:\n") + msg,
+                     lb::MessageButtons::Ok});
+}
+
+int TUDPVela::SendData(const char *data, int size)
+{
+    if (TxIPAddr.isEmpty()) {
+        reportError(0, QStringLiteral("UDP SendData: kein Ziel angegeben."));
+        return 0;
+    }
+    if (!m_active) {
+        reportError(0, QStringLiteral("UDP SendData: kein Socket gebunden."));
+        return 0;
+    }
+    if (size > m_packetLimit) {
+        reportError(0, QStringLiteral("UDP SendData: Paket zu groß (%1, max.: %2 Byte).").arg(size).arg(m_packetLimit));
+        return 0;
+    }
+    in_addr address{};
+    if (!resolveIPv4(TxIPAddr, address)) {
+        reportError(0, QStringLiteral("UDP SendData: Ziel nicht gefunden."));
+        return 0;
+    }
+    if (size < 0 || (!data && size > 0)) {
+        reportError(-1, QStringLiteral("UDP SendData: ") + SocketErrorText(10022));
+        return 0;
+    }
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr = address;
+    to.sin_port = htons(TxPort);
+    const ssize_t sent = ::sendto(m_fd, data, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    if (sent < 0) {
+        const QString text = SocketErrorText(lbnet::WsaCodeFromErrno(errno));
+        if (!text.isEmpty())
+            reportError(-1, QStringLiteral("UDP SendData: ") + text);
+        return 0;
+    }
+    return static_cast<int>(sent);
+}
+
+QString ResolveIPv4Host(const QString &name)
+{
+    in_addr address{};
+    return resolveIPv4(name, address) ? dottedText(address) : QString();
+}
+
+QString SocketErrorText(int code)
+{
+    switch (code) {
+    case 10004: return QStringLiteral("Interrupted system call");
+    case 10009: return QStringLiteral("Bad file number");
+    case 10013: return QStringLiteral("Permission denied");
+    case 10014: return QStringLiteral("Bad address");
+    case 10022: return QStringLiteral("Invalid argument");
+    case 10024: return QStringLiteral("Too many open files");
+    case 10035: return QStringLiteral("Operation would block");
+    case 10036: return QStringLiteral("Operation now in progress");
+    case 10037: return QStringLiteral("Operation already in progress");
+    case 10038: return QStringLiteral("Socket operation on non-socket");
+    case 10039: return QStringLiteral("Destination address required");
+    case 10040: return QStringLiteral("Message too long");
+    case 10041: return QStringLiteral("Protocol wrong type for socket");
+    case 10042: return QStringLiteral("Protocol not available");
+    case 10043: return QStringLiteral("Protocol not supported");
+    case 10044: return QStringLiteral("Socket type not supported");
+    case 10045: return QStringLiteral("Operation not supported on socket");
+    case 10046: return QStringLiteral("Protocol family not supported");
+    case 10047: return QStringLiteral("Address family not supported by protocol family");
+    case 10048: return QStringLiteral("Address already in use");
+    case 10049: return QStringLiteral("Can't assign requested address");
+    case 10050: return QStringLiteral("Network is down");
+    case 10051: return QStringLiteral("Network is unreachable");
+    case 10052: return QStringLiteral("Network dropped connection on reset");
+    case 10053: return QStringLiteral("Software caused connection abort");
+    case 10054: return QStringLiteral("Connection reset by peer");
+    case 10055: return QStringLiteral("No buffer space available");
+    case 10056: return QStringLiteral("Socket is already connected");
+    case 10057: return QStringLiteral("Socket is not connected");
+    case 10058: return QStringLiteral("Can't send after socket shutdown");
+    case 10059: return QStringLiteral("Too many references: can't splice");
+    case 10060: return QStringLiteral("Connection timed out");
+    case 10061: return QStringLiteral("Connection refused");
+    case 10062: return QStringLiteral("Too many levels of symbolic links");
+    case 10063: return QStringLiteral("File name too long");
+    case 10064: return QStringLiteral("Host is down");
+    case 10065: return QStringLiteral("No route to host");
+    case 10066: return QStringLiteral("Directory not empty");
+    case 10067: return QStringLiteral("Too many processes");
+    case 10068: return QStringLiteral("Too many users");
+    case 10069: return QStringLiteral("Disc quota exceeded");
+    case 10070: return QStringLiteral("Stale NFS file handle");
+    case 10071: return QStringLiteral("Too many levels of remote in path");
+    case 10091: return QStringLiteral("Network sub-system is unusable");
+    case 10092: return QStringLiteral("WinSock DLL cannot support this application");
+    case 10093: return QStringLiteral("WinSock not initialized");
+    case 11001: return QStringLiteral("Host not found");
+    case 11002: return QStringLiteral("Non-authoritative host not found");
+    case 11003: return QStringLiteral("Non-recoverable error");
+    case 11004: return QStringLiteral("No Data");
+    default: return QString();
+    }
+}

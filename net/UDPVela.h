@@ -1,0 +1,65 @@
+#pragma once
+// A small IPv4 UDP endpoint: binds a receive port, reports each datagram through OnReceive
+// on the UI thread, sends datagrams to one configured destination. Nothing is raised to the
+// caller; every problem goes to OnError (or to a message box when no handler is set).
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QSocketNotifier;
+
+using EUDPBuffer = std::array<char, 8192>;
+using EUDPOnReceive = std::function<void(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)>;
+using EUDPOnError = std::function<void(int errorNo, const QString &msg)>;
+
+class TUDPVela : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TUDPVela(QObject *parent = nullptr);
+    ~TUDPVela() override;
+
+    bool Active() const { return m_active; }
+    void SetActive(bool value);
+
+    quint16 RxPort = 65001;
+    quint16 TxPort = 65000;
+    QString TxIPAddr = QStringLiteral("localhost");
+
+    void SetOnReceive(EUDPOnReceive h);
+    void SetOnError(EUDPOnError h);
+
+    // Sends size bytes as one datagram to TxIPAddr:TxPort; returns the bytes sent, 0 on failure.
+    int SendData(const char *data, int size);
+
+    int PacketLimit() const { return m_packetLimit; }
+    quint16 BoundPort() const { return m_boundPort; }   // actual port after binding (for RxPort 0)
+
+    // Receive buffer asked of the system for each socket.
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+private:
+    void OpenSocket();
+    void CloseSocket();
+    void readPending();
+    void reportError(int errorNo, const QString &msg);
+    void deliver(const QString &host, quint16 port, const EUDPBuffer &buffer, int size);
+
+    bool m_active = false;
+    int m_fd = -1;
+    int m_packetLimit = 8192;
+    quint16 m_boundPort = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    EUDPOnReceive m_onReceive;
+    EUDPOnError m_onError;
+};
+
+// Resolves a destination as SendData does: a dotted IPv4 address first, else a host name's
+// first IPv4 address. Gives the address as dotted text, or the empty text when there is none
+// (255.255.255.255 counts as none).
+QString ResolveIPv4Host(const QString &name);
+
+// The English text of a Windows Sockets error code, or the empty text for an unknown code.
+QString SocketErrorText(int code);

@@ -1,0 +1,153 @@
+// The built-in demo sender: the wait component, the seven sample messages, and one run into
+// the program's own intake on port 44001 with copies of the sample project.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "net/DemoJob.h"
+#include "net/JobIntake.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Sleeper, WaitsWhileTheEventLoopRuns)
+{
+    TSleeper sleeper;
+    EXPECT_EQ(sleeper.Interval(), 1000u);
+
+    bool fired = false;
+    QTimer::singleShot(5, [&] { fired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    sleeper.WaitMs(20);
+    const qint64 waited = clock.elapsed();
+    EXPECT_TRUE(fired);
+    EXPECT_GE(waited, 18);
+    EXPECT_LT(waited, 900);
+    EXPECT_EQ(sleeper.Interval(), 20u);   // keeps the last value
+
+    clock.restart();
+    sleeper.WaitMs(0);
+    EXPECT_LT(clock.elapsed(), 15);
+    EXPECT_EQ(sleeper.Interval(), 0u);
+
+    // A wait inside a wait ends both.
+    sleeper.SetInterval(30);
+    QTimer::singleShot(5, [&] { sleeper.WaitInterval(); });
+    clock.restart();
+    sleeper.WaitInterval();
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+TEST(DemoJob, SevenMessagesOfOneJobWithTheSendersLayout)
+{
+    const QStringList messages = DemoJobMessages();
+    ASSERT_EQ(messages.size(), 7);
+    int rows = 0;
+    for (int i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QByteArray text = messages[i].toUtf8();
+        EXPECT_FALSE(text.contains('\n'));
+        if (i < 6) {
+            EXPECT_GE(text.size(), 3700);
+            EXPECT_LE(text.size(), 4500);
+            EXPECT_TRUE(text.contains("},],}"));   // the commas the intake must accept
+        } else {
+            EXPECT_LT(text.size(), 400);
+        }
+        EXPECT_EQ(text.contains("\"CLEAR\":\"ALL\""), i == 0);
+        EXPECT_EQ(text.contains("\"PRINT\":\"START\""), i == 6);
+        EXPECT_EQ(text.contains("\"WBTITLE\""), i > 0);
+
+        TJsonDocument doc;
+        ASSERT_TRUE(doc.Read(text));
+        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"JIDS"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"SDIJ"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        const int add = doc.Member(doc.Member(TJsonDocument::Root, u"DBNAMES"), u"ADD");
+        ASSERT_GE(add, 0);
+        for (int r = doc.At(add).firstChild; r >= 0; r = doc.At(r).nextSibling)
+            ++rows;
+    }
+    EXPECT_EQ(rows, 85);
+}
+
+TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
+{
+    lbtest::MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
+    const QString resultsPath = dir.filePath(QStringLiteral("Results.abs"));
+    ASSERT_TRUE(QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"), templatePath));
+    ASSERT_TRUE(QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Results/Results.abs"), resultsPath));
+    QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
+
+    TDataCore core;
+    TCommandGate gate;
+    std::vector<int> printRowCounts;
+    TJobIntake intake(
+        core, gate, [&] { return templatePath; }, [&] { return resultsPath; },
+        [&](int tag) {
+            EXPECT_EQ(tag, 100);
+            printRowCounts.push_back(int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
+        });
+    intake.DataModuleCreate();
+    ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
+    ASSERT_EQ(intake.UDPJson.BoundPort(), 44001);
+
+    SBMyJSONDemoClick(intake);
+    intake.DataModuleDestroy();
+
+    EXPECT_EQ(printRowCounts, std::vector<int>{85});
+    EXPECT_EQ(intake.Sleeper.Interval(), 50u);
+    EXPECT_EQ(messages.count(), 0);
+
+    const auto rows = lbtest::querySqlite(
+        resultsPath, QStringLiteral("SELECT RaceID, AthleteID, Lauf, WbTitel, Strecke, Wettkampf, Verein FROM RaceRecords"));
+    ASSERT_EQ(rows.size(), 85u);
+    QSet<QString> athleteIds, clubs;
+    int withoutTitle = 0;
+    for (const QStringList &r : rows) {
+        athleteIds.insert(r[1]);
+        clubs.insert(r[6]);
+        EXPECT_EQ(r[5], QStringLiteral("Herbstlauf an der Mühlenau 2011"));
+        const bool firstMessage = r[1].mid(2, 2) == QStringLiteral("00") && !r[1].endsWith(QStringLiteral("99992"));
+        if (firstMessage) {
+            ++withoutTitle;
+            EXPECT_EQ(r[3], QString());
+            EXPECT_EQ(r[4], QString());
+        } else {
+            EXPECT_EQ(r[3], r[0] == QStringLiteral("R00000001") ? QStringLiteral("1/1 StdL") : QStringLiteral("1/2 StdL"));
+            EXPECT_EQ(r[4], QStringLiteral("0km"));
+        }
+        EXPECT_EQ(r[2], r[0] == QStringLiteral("R00000001") ? QStringLiteral("Stundenlauf") : QStringLiteral("Halbstundenlauf"));
+    }
+    EXPECT_EQ(withoutTitle, 14);
+    EXPECT_EQ(athleteIds.size(), 85);
+    EXPECT_TRUE(athleteIds.contains(QStringLiteral("A20099992")));
+    EXPECT_TRUE(clubs.contains(QStringLiteral("LG Würzburg")));
+    EXPECT_TRUE(clubs.contains(QStringLiteral("TSV Schöneck")));
+}
+
+TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
+{
+    lbtest::MessageRecorder messages;
+    TDataCore core;
+    TCommandGate gate;
+    TJobIntake intake(core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
+    SBMyJSONDemoClick(intake);
+    ASSERT_EQ(messages.count(), 7);
+    for (const lb::UserMessage &m : messages.messages()) {
+        EXPECT_EQ(m.title, QStringLiteral("UDPVela"));
+        EXPECT_EQ(m.text, QStringLiteral("Error:\nUDP SendData: kein Socket gebunden."));
+    }
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The UDP endpoint on real loopback sockets: activation, sending, arrival, size limits and
+// the reports of its error event.
+
+#include "net/SocketErrors.h"
+#include "net/UDPVela.h"
+#include "support/MessageRecorder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct Arrival
+{
+    QString host;
+    quint16 port;
+    QByteArray data;
+};
+
+struct Report
+{
+    int errorNo;
+    QString msg;
+};
+
+// An endpoint with recording handlers.
+struct Endpoint
+{
+    TUDPVela udp;
+    std::vector<Arrival> arrivals;
+    std::vector<Report> reports;
+
+    explicit Endpoint(quint16 rxPort = 0)
+    {
+        udp.RxPort = rxPort;
+        udp.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+            arrivals.push_back({host, port, QByteArray(buffer.data(), size)});
+        });
+        udp.SetOnError([this](int errorNo, const QString &msg) { reports.push_back({errorNo, msg}); });
+    }
+};
+
+bool waitUntil(const std::function<bool()> &done, int ms = 2000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle(int ms = 100)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+// Sends one datagram from a plain socket bound to the given loopback source address.
+void sendFrom(const char *source, quint16 port, const QByteArray &data)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::sendto(fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+              data.size());
+    ::close(fd);
+}
+
+TEST(UdpEndpoint, ActivationBindsAFreePortAndRefusesASecondStart)
+{
+    Endpoint e;
+    EXPECT_FALSE(e.udp.Active());
+    EXPECT_EQ(e.udp.PacketLimit(), 8192);
+    e.udp.SetActive(true);
+    ASSERT_TRUE(e.udp.Active());
+    const quint16 port = e.udp.BoundPort();
+    EXPECT_NE(port, 0);
+    EXPECT_TRUE(e.reports.empty());
+
+    e.udp.SetActive(true);
+    ASSERT_EQ(e.reports.size(), 1u);
+    EXPECT_EQ(e.reports[0].errorNo, 0);
+    EXPECT_EQ(e.reports[0].msg, QStringLiteral("UDP: Socket not started because ist's already running"));
+    EXPECT_TRUE(e.udp.Active());
+    EXPECT_EQ(e.udp.BoundPort(), port);
+
+    // The first socket is still the one that receives.
+    sendFrom("127.0.0.1", port, "still here");
+    ASSERT_TRUE(waitUntil([&] { return !e.arrivals.empty(); }));
+
+    e.udp.SetActive(false);
+    e.udp.SetActive(false);
+    EXPECT_FALSE(e.udp.Active());
+    EXPECT_EQ(e.reports.size(), 1u);
+}
+
+TEST(UdpEndpoint, PortInUseLeavesTheEndpointInactive)
+{
+    Endpoint first;
+    first.udp.SetActive(true);
+    ASSERT_TRUE(first.udp.Active());
+
+    Endpoint second(first.udp.BoundPort());
+    second.udp.SetActive(true);
+    EXPECT_FALSE(second.udp.Active());
+    ASSERT_EQ(second.reports.size(), 1u);
+    EXPECT_EQ(second.reports[0].errorNo, 0);
+    EXPECT_EQ(second.reports[0].msg, QStringLiteral("UDP: Socket schon anderweitig gebunden oder nicht unterstützt."));
+
+    // Once the port is free again the same endpoint binds it.
+    const quint16 port = first.udp.BoundPort();
+    first.udp.SetActive(false);
+    second.udp.SetActive(true);
+    EXPECT_TRUE(second.udp.Active());
+    EXPECT_EQ(second.udp.BoundPort(), port);
+}
+
+TEST(UdpEndpoint, DeliversEachDatagramOnceInArrivalOrderWithItsSender)
+{
+    Endpoint rx, tx;
+    rx.udp.SetActive(true);
+    tx.udp.SetActive(true);
+    tx.udp.TxPort = rx.udp.BoundPort();
+
+    const QList<QByteArray> sent = {"first", "", QByteArray(12, 'x'), "fourth"};
+    for (int i = 0; i < sent.size(); ++i) {
+        tx.udp.TxIPAddr = i % 2 ? QStringLiteral("127.0.0.1") : QStringLiteral("localhost");
+        EXPECT_EQ(tx.udp.SendData(sent[i].constData(), int(sent[i].size())), sent[i].size());
+    }
+    sendFrom("127.0.0.2", rx.udp.BoundPort(), "from .2");
+
+    ASSERT_TRUE(waitUntil([&] { return rx.arrivals.size() >= 5; }));
+    settle();
+    ASSERT_EQ(rx.arrivals.size(), 5u);
+    for (int i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(rx.arrivals[i].data, sent[i]);
+        EXPECT_EQ(rx.arrivals[i].host, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(rx.arrivals[i].port, tx.udp.BoundPort());
+    }
+    EXPECT_EQ(rx.arrivals[4].host, QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(rx.reports.empty());
+    EXPECT_TRUE(tx.reports.empty());
+}
+
+TEST(UdpEndpoint, DatagramsWaitForAHandlerThatIsBusy)
+{
+    Endpoint rx, tx;
+    rx.udp.SetActive(true);
+    tx.udp.SetActive(true);
+    tx.udp.TxIPAddr = QStringLiteral("127.0.0.1");
+    tx.udp.TxPort = rx.udp.BoundPort();
+
+    // A hundred full pieces of a job arrive while the event loop does not run.
+    const int count = 100;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray piece = QByteArray::number(i).leftJustified(8091, '.');
+        ASSERT_EQ(tx.udp.SendData(piece.constData(), int(piece.size())), 8091);
+    }
+    ASSERT_TRUE(waitUntil([&] { return int(rx.arrivals.size()) >= count; }));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(rx.arrivals[size_t(i)].data.startsWith(QByteArray::number(i) + '.')) << i;
+}
+
+TEST(UdpEndpoint, DatagramsBeyondThePacketLimitAreRefusedAndReported)
+{
+    Endpoint rx, tx;
+    rx.udp.SetActive(true);
+    tx.udp.SetActive(true);
+    tx.udp.TxIPAddr = QStringLiteral("127.0.0.1");
+    tx.udp.TxPort = rx.udp.BoundPort();
+    ASSERT_EQ(tx.udp.PacketLimit(), 8192);
+
+    const QByteArray full(8192, 'a');
+    EXPECT_EQ(tx.udp.SendData(full.constData(), 8192), 8192);
+    const QByteArray tooLong(8193, 'b');
+    EXPECT_EQ(tx.udp.SendData(tooLong.constData(), 8193), 0);
+    ASSERT_EQ(tx.reports.size(), 1u);
+    EXPECT_EQ(tx.reports[0].errorNo, 0);
+    EXPECT_EQ(tx.reports[0].msg, QStringLiteral("UDP SendData: Paket zu groß (8193, max.: 8192 Byte)."));
+
+    // A longer datagram from elsewhere is reported on arrival and lost; the next one comes through.
+    sendFrom("127.0.0.1", rx.udp.BoundPort(), QByteArray(9000, 'c'));
+    sendFrom("127.0.0.1", rx.udp.BoundPort(), "after");
+    ASSERT_TRUE(waitUntil([&] { return rx.arrivals.size() >= 2; }));
+    settle();
+    ASSERT_EQ(rx.arrivals.size(), 2u);
+    EXPECT_EQ(rx.arrivals[0].data, full);
+    EXPECT_EQ(rx.arrivals[1].data, QByteArray("after"));
+    ASSERT_EQ(rx.reports.size(), 1u);
+    EXPECT_EQ(rx.reports[0].errorNo, 0);
+    EXPECT_EQ(rx.reports[0].msg, QStringLiteral("UDPOnReceive: Message too long"));
+}
+
+TEST(UdpEndpoint, SendDataChecksDestinationSocketAndHostInOrder)
+{
+    struct Case
+    {
+        QString address;
+        bool active;
+        QString report;
+    };
+    const Case cases[] = {
+        {QString(), false, QStringLiteral("UDP SendData: kein Ziel angegeben.")},
+        {QString(), true, QStringLiteral("UDP SendData: kein Ziel angegeben.")},
+        {QStringLiteral("127.0.0.1"), false, QStringLiteral("UDP SendData: kein Socket gebunden.")},
+        {QStringLiteral("255.255.255.255"), true, QStringLiteral("UDP SendData: Ziel nicht gefunden.")},
+        // names that cannot be host names are refused without asking a name server
+        {QStringLiteral("kein host!"), true, QStringLiteral("UDP SendData: Ziel nicht gefunden.")},
+        {QStringLiteral("a..b"), true, QStringLiteral("UDP SendData: Ziel nicht gefunden.")},
+        {QStringLiteral("Müllerhost"), true, QStringLiteral("UDP SendData: Ziel nicht gefunden.")},
+    };
+    for (const Case &c : cases) {
+        Endpoint e;
+        e.udp.TxIPAddr = c.address;
+        e.udp.TxPort = 9;
+        if (c.active)
+            e.udp.SetActive(true);
+        EXPECT_EQ(e.udp.SendData("x", 1), 0) << c.address.toStdString();
+        ASSERT_EQ(e.reports.size(), 1u) << c.address.toStdString();
+        EXPECT_EQ(e.reports[0].errorNo, 0);
+        EXPECT_EQ(e.reports[0].msg, c.report) << c.address.toStdString();
+    }
+    EXPECT_EQ(ResolveIPv4Host(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ResolveIPv4Host(QStringLiteral("127.0.0.2")), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(ResolveIPv4Host(QStringLiteral("255.255.255.255")), QString());
+}
+
+TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
+{
+    lbtest::MessageRecorder recorder;
+    TUDPVela rx;
+    rx.RxPort = 0;
+    rx.SetActive(true);
+    rx.SetActive(true);
+    sendFrom("127.0.0.1", rx.BoundPort(), QByteArray(12, 'z'));
+    ASSERT_TRUE(waitUntil([&] { return recorder.count() >= 2; }));
+    ASSERT_EQ(recorder.count(), 2);
+    EXPECT_EQ(recorder.messages()[0].title, QStringLiteral("UDPVela"));
+    EXPECT_EQ(recorder.messages()[0].text, QStringLiteral("Error:\nUDP: Socket not started because ist's already running"));
+    EXPECT_EQ(recorder.messages()[1].title, QStringLiteral("Mini_UDP"));
+    EXPECT_TRUE(recorder.messages()[1].text.startsWith(
+        QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: 127.0.0.1\nPort: ")));
+    EXPECT_TRUE(recorder.messages()[1].text.endsWith(QStringLiteral("\nSize: 12")));
+    for (const lb::UserMessage &m : recorder.messages())
+        EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
+}
+
+TEST(UdpEndpoint, SystemErrorsMapOntoTheTableOfTexts)
+{
+    struct Case
+    {
+        int error;
+        bool reading;
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {EADDRINUSE, false, 10048, "Address already in use"},
+        {EMSGSIZE, false, 10040, "Message too long"},
+        {ECONNREFUSED, false, 10061, "Connection refused"},
+        {ECONNREFUSED, true, 10054, "Connection reset by peer"},
+        {ECONNRESET, true, 10054, "Connection reset by peer"},
+        {EAGAIN, false, 10035, "Operation would block"},
+        {ENETUNREACH, false, 10051, "Network is unreachable"},
+        {EHOSTUNREACH, false, 10065, "No route to host"},
+        {EACCES, false, 10013, "Permission denied"},
+        {ENOBUFS, false, 10055, "No buffer space available"},
+        {ENOENT, false, 0, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(lbnet::WsaCodeFromErrno(c.error, c.reading), c.code) << c.error;
+        EXPECT_EQ(SocketErrorText(c.code), QString::fromLatin1(c.text)) << c.code;
+    }
+    for (int code : {0, 10010, 10090, 10094, 11000, 11005, -1})
+        EXPECT_TRUE(SocketErrorText(code).isEmpty()) << code;
+    EXPECT_EQ(SocketErrorText(10093), QStringLiteral("WinSock not initialized"));
+    EXPECT_EQ(SocketErrorText(11001), QStringLiteral("Host not found"));
+}
+
+} // namespace
