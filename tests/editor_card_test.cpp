@@ -1,0 +1,618 @@
+// The template editor's list and card: loading a template file, the card and its write-back,
+// the key filter, variables, the font and picture dialogs, and saving to the file.
+
+#include "certificate/DataCore.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+#include "ui/CfgUrkunde.h"
+#include "ui/CfgUrkundePreview.h"
+#include "ui/HexBin.h"
+#include "ui/QOMTools.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QSpinBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace lbtest;
+
+namespace {
+
+// Lets the one-shot timer run out (its write-back happens in here), at most a few seconds.
+void waitFor(const QTimer &timer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (timer.isActive() && clock.elapsed() < 3000);
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void click(QWidget *target)
+{
+    const QPoint p(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = makeTemplateFile(dir.path());
+        path = file;
+        form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
+    }
+
+    QString cell(int row, int column) const { return form->LVElements->item(row, column)->text(); }
+    TemplateElement row(int r) const { return form->Rows()[r]; }
+    std::vector<QStringList> element(const QString &name) const
+    {
+        return querySqlite(file, QStringLiteral("SELECT Visible, Inhalt, PosX, PosY, Width, FontName, FontSize, Fett, "
+                                                "Kursiv, Unterstrichen, Zentriert, Farbe FROM Textfields WHERE "
+                                                "Element = '%1' ORDER BY rowid")
+                                     .arg(name));
+    }
+    void openAndSelect(int r)
+    {
+        form->OpenEditor();
+        ASSERT_TRUE(form->isVisible());
+        form->LVElements->selectRow(r);
+        ASSERT_EQ(form->SelectedRow(), r);
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QString path;
+    TDataCore core;
+    TQOMTools tools;
+    THexBin hexBin;
+    MessageRecorder messages;
+    std::unique_ptr<TFormCfgUrkunde> form;
+};
+
+} // namespace
+
+TEST(QOMTools, FilterNumericKeyPassesOnlyDigitsMinusBackspaceAndTab)
+{
+    for (const QChar c : QStringLiteral("0123456789-\b\t"))
+        EXPECT_EQ(TQOMTools::FilterNumericKey(c), c) << int(c.unicode());
+    for (const QChar c : QStringLiteral("aZ+., \r\x1b/:ä"))
+        EXPECT_EQ(TQOMTools::FilterNumericKey(c), QChar(0)) << int(c.unicode());
+}
+
+TEST_F(EditorTest, CreatedWithCatalogueDefaultsAndAnEmptyDisabledCard)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Urkunde konfigurieren"));
+    ASSERT_EQ(form->LVElements->rowCount(), 11);
+    ASSERT_EQ(form->LVElements->columnCount(), 10);
+    const QStringList captions{"Sichtbar", "Inhalt", "X", "Y", "L", "Font", "Größe", "FKUZ", "FarbCode", "Hinweise"};
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(form->LVElements->horizontalHeaderItem(c)->text(), captions[c]);
+    const TemplateElements rows = form->Rows();
+    for (int r = 0; r < ElementCount; ++r) {
+        EXPECT_EQ(rows[r].element, ElementCatalogue()[r].element);
+        EXPECT_TRUE(rows[r].visible);
+        EXPECT_EQ(rows[r].contents, ElementCatalogue()[r].contents);
+        EXPECT_EQ(rows[r].fkuz, ElementCatalogue()[r].fkuz);
+        EXPECT_EQ(rows[r].hint, ElementCatalogue()[r].hint);
+    }
+    EXPECT_EQ(form->SelectedRow(), -1);
+    EXPECT_FALSE(form->GBCard->isEnabled());
+    EXPECT_FALSE(form->SBFontDialog->isEnabled());
+    EXPECT_TRUE(form->EdContents->text().isEmpty());
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form->RefreshList.isActive());
+    EXPECT_EQ(form->RefreshList.interval(), 100);
+    EXPECT_TRUE(form->RefreshList.isSingleShot());
+    EXPECT_GE(form->minimumWidth(), 500);
+    EXPECT_GE(form->minimumHeight(), 482);
+}
+
+TEST_F(EditorTest, ResizingKeepsThePageAndOkAtTheRightOfItsBar)
+{
+    form->OpenEditor();
+    for (const QSize size : {QSize(735, 482), QSize(1000, 700), QSize(500, 482)}) {
+        form->resize(size);
+        form->layout()->activate();
+        form->GBElements->layout()->activate();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->Panel1->size(), QSize(210, 297));
+        EXPECT_EQ(form->GBElements->contentsRect().right() - form->BBOk->geometry().right(), 15) << size.width();
+        EXPECT_LT(form->BBAbort->x(), form->BBOk->x());
+    }
+}
+
+TEST_F(EditorTest, LoadAppliesRowsByNameKeepsMissingOnesAndReadsFlagsLoosely)
+{
+    runSqlite(file, QStringLiteral(
+                        "DELETE FROM Textfields WHERE Element = 'DSp3';"
+                        // a later row of the same element wins
+                        "INSERT INTO Textfields VALUES ('DSp0','Y','zweite','7','8','9','Courier New','11','N','N','N','N','255');"
+                        // flags in lower case and as words
+                        "UPDATE Textfields SET Visible='yes', Fett='y', Kursiv='yes', Unterstrichen='Yes', Zentriert='n' "
+                        "  WHERE Element = 'DSp1';"
+                        "UPDATE Textfields SET Visible='N' WHERE Element = 'DMResults';"
+                        "INSERT INTO Textfields VALUES ('Fremd','Y','x','1','1','1','Arial','1','N','N','N','N','0');"
+                        "UPDATE Template SET BackgroundFile = 'Blau.jpg';"));
+    form->OpenEditor();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    const TemplateElements rows = form->Rows();
+    EXPECT_EQ(rows[ElDSp3].contents, ElementCatalogue()[ElDSp3].contents);
+    EXPECT_EQ(rows[ElDSp0].contents, QStringLiteral("zweite"));
+    EXPECT_EQ(rows[ElDSp0].x, QStringLiteral("7"));
+    EXPECT_EQ(rows[ElDSp0].fontName, QStringLiteral("Courier New"));
+    EXPECT_EQ(rows[ElDSp0].fkuz, QStringLiteral("...."));
+    EXPECT_EQ(rows[ElDSp0].colour, QStringLiteral("255"));
+    EXPECT_TRUE(rows[ElDSp1].visible);
+    EXPECT_EQ(rows[ElDSp1].fkuz, QStringLiteral("FKU."));
+    EXPECT_FALSE(rows[ElDMResults].visible);
+    EXPECT_EQ(rows[ElBGFile].contents, QStringLiteral("Blau.jpg"));
+    EXPECT_EQ(rows[ElDSp1].hint, ElementCatalogue()[ElDSp1].hint);
+
+    // Not cleared before a load: a row the file lacks keeps what the list held.
+    form->LVElements->item(ElDSp3, 1)->setText(QStringLiteral("bearbeitet"));
+    form->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("bearbeitet"));
+    form->OpenEditor();
+    EXPECT_EQ(row(ElDSp3).contents, QStringLiteral("bearbeitet"));
+    EXPECT_EQ(row(ElDSp2).contents, QStringLiteral("[Leistung]"));
+}
+
+TEST_F(EditorTest, OpeningWithoutAUsableTemplateShowsNothing)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"missing file", [&] { path = dir.filePath(QStringLiteral("fehlt.abs")); }},
+        {"no database", [&] {
+             path = dir.filePath(QStringLiteral("kein.abs"));
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("Dies ist keine Datenbank, sondern nur Text, der lang genug ist.");
+         }},
+        {"empty Template table", [&] {
+             path = dir.filePath(QStringLiteral("leer.abs"));
+             runSqlite(path, QStringLiteral("CREATE TABLE Template (BackgroundFile VARCHAR(255));"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        form->OpenEditor();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(row(ElBGFile).contents, QStringLiteral("UrkundeGruen.jpg"));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fehlt.abs"))));   // nothing created by opening
+    // Corrected path: the window opens.
+    path = file;
+    form->OpenEditor();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(EditorTest, SelectionFillsTheCardAndDeselectionEmptiesIt)
+{
+    runSqlite(file, QStringLiteral("UPDATE Textfields SET Farbe='6790488', Unterstrichen='Y' WHERE Element='DSp3';"));
+    openAndSelect(ElDSp3);
+    EXPECT_TRUE(form->GBCard->isEnabled());
+    EXPECT_TRUE(form->SBFontDialog->isEnabled());
+    EXPECT_EQ(form->LbElement->text(), QStringLiteral("DSp3"));
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("[Platz]. Platz"));
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("60"));
+    EXPECT_EQ(form->EdY0mm->text(), QStringLiteral("178"));
+    EXPECT_EQ(form->EdLmm->text(), QStringLiteral("50"));
+    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Arial"));
+    EXPECT_EQ(form->LbFontHeight->text(), QStringLiteral("28"));
+    EXPECT_TRUE(form->CBFett->isChecked());
+    EXPECT_TRUE(form->CBKursiv->isChecked());
+    EXPECT_TRUE(form->CBUnderline->isChecked());
+    EXPECT_TRUE(form->CBZentriert->isChecked());
+    EXPECT_EQ(form->PnColor->text(), QStringLiteral("6790488"));
+    EXPECT_EQ(form->PnColor->palette().color(QPalette::Window), QColor(88, 157, 103));
+    EXPECT_FALSE(form->PmBGFile->isEnabled());
+
+    form->LVElements->clearSelection();
+    EXPECT_EQ(form->SelectedRow(), -1);
+    EXPECT_FALSE(form->GBCard->isEnabled());
+    EXPECT_FALSE(form->SBFontDialog->isEnabled());
+    EXPECT_TRUE(form->LbElement->text().isEmpty());
+    EXPECT_TRUE(form->EdContents->text().isEmpty());
+    EXPECT_TRUE(form->LbFontName->text().isEmpty());
+    EXPECT_TRUE(form->LbFontHeight->text().isEmpty());
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->EdLmm->text(), QStringLiteral("5"));   // 1 is below the range of the length
+    EXPECT_FALSE(form->CBFett->isChecked());
+    EXPECT_EQ(form->PnColor->text(), QStringLiteral("6790488"));   // the swatch keeps its colour
+
+    // With no row selected, changes of the card write nothing.
+    form->EdContents->setText(QStringLiteral("verloren"));
+    EXPECT_FALSE(form->RefreshList.isActive());
+    waitFor(form->RefreshList);
+    for (const TemplateElement &e : form->Rows())
+        EXPECT_NE(e.contents, QStringLiteral("verloren"));
+}
+
+TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
+{
+    openAndSelect(ElDTUrkunde);
+    // X = 0 of the title line shows as 1, the lowest value of its spin control ...
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("1"));
+
+    // ... while a typed 0 stays 0, and typed text is taken as typed.
+    form->EdX0mm->clear();
+    typeText(form->EdX0mm, QStringLiteral("0"));
+    form->EdContents->setText(QStringLiteral("Ehrenurkunde"));
+    form->CBKursiv->setChecked(false);
+    form->CBUnderline->setChecked(true);
+    EXPECT_TRUE(form->RefreshList.isActive());
+    EXPECT_EQ(row(ElDTUrkunde).contents, QStringLiteral("Urkunde"));   // not yet
+    waitFor(form->RefreshList);
+    const TemplateElement e = row(ElDTUrkunde);
+    EXPECT_EQ(e.x, QStringLiteral("0"));
+    EXPECT_EQ(e.contents, QStringLiteral("Ehrenurkunde"));
+    EXPECT_EQ(e.fkuz, QStringLiteral("F.UZ"));
+    EXPECT_EQ(e.colour, QStringLiteral("6790488"));
+    EXPECT_EQ(e.hint, ElementCatalogue()[ElDTUrkunde].hint);
+    EXPECT_FALSE(form->RefreshList.isActive());
+
+    // Non-numeric positions from the file: the spin control takes 0 and so its lowest value.
+    form->LVElements->item(ElDSp0, 2)->setText(QStringLiteral("abc"));
+    form->LVElements->item(ElDSp0, 8)->setText(QStringLiteral("rot"));
+    form->LVElements->selectRow(ElDSp0);
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->PnColor->text(), QStringLiteral("0"));
+}
+
+TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
+{
+    openAndSelect(ElDSp2);
+    form->EdX0mm->clear();
+    typeText(form->EdX0mm, QStringLiteral("a-5x"));
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("-5"));
+    form->EdY0mm->clear();
+    typeText(form->EdY0mm, QStringLiteral("1234"));
+    EXPECT_EQ(form->EdY0mm->text(), QStringLiteral("123"));   // at most three characters
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDSp2).x, QStringLiteral("-5"));
+    EXPECT_EQ(row(ElDSp2).y, QStringLiteral("123"));
+
+    const struct
+    {
+        TUpDown *upDown;
+        QLineEdit *edit;
+        int min, max;
+    } spins[] = {{form->UDX0, form->EdX0mm, 1, 220}, {form->UDY0, form->EdY0mm, 1, 320}, {form->UDL, form->EdLmm, 5, 210}};
+    for (const auto &s : spins) {
+        s.upDown->SetPosition(s.max + 50);
+        EXPECT_EQ(s.edit->text(), QString::number(s.max));
+        s.upDown->Step(1);
+        EXPECT_EQ(s.edit->text(), QString::number(s.max));
+        s.upDown->SetPosition(-7);
+        EXPECT_EQ(s.edit->text(), QString::number(s.min));
+        s.upDown->Step(-1);
+        EXPECT_EQ(s.edit->text(), QString::number(s.min));
+        s.edit->setText(QStringLiteral("100"));   // a step starts from what the field shows
+        s.upDown->Step(1);
+        EXPECT_EQ(s.edit->text(), QStringLiteral("101"));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(s.edit, &down);
+        EXPECT_EQ(s.edit->text(), QStringLiteral("100"));
+    }
+}
+
+TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
+{
+    openAndSelect(ElDSp0);
+    const struct
+    {
+        const char *text;
+        int selectionStart, selectionLength;   // length 0: caret only
+        const char *expected;
+        int caret;
+    } cases[] = {
+        {"AB", 1, 0, "A[Name]B", 7},
+        {"AB", 0, 0, "AB[Name]", 8},
+        {"ABCD", 1, 2, "A[Name]BCD", 7},   // the selection is not replaced
+        {"", 0, 0, "[Name]", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        form->EdContents->setText(QString::fromUtf8(c.text));
+        if (c.selectionLength > 0)
+            form->EdContents->setSelection(c.selectionStart, c.selectionLength);
+        else
+            form->EdContents->setCursorPosition(c.selectionStart);
+        form->InsertVariable(QStringLiteral("Na&me"));
+        EXPECT_EQ(form->EdContents->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(form->EdContents->cursorPosition(), c.caret);
+    }
+
+    // The menu: title, the fifteen variables, the picture entry; each variable inserts itself.
+    QStringList captions;
+    for (QAction *a : form->PMVars->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, QStringList({"Variable einfügen ...", "-", "Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort",
+                                     "Datum", "TagDD", "JahrYY", "Name", "Vorname", "Verein", "Leistung", "Platz",
+                                     "AK", "AKPlatz", "-", "Hintergrundbild (75dpi)"}));
+    EXPECT_FALSE(form->PMVars->actions().first()->isEnabled());
+    form->EdContents->setText(QStringLiteral("Am "));
+    form->EdContents->setCursorPosition(3);
+    form->PMVars->actions().at(7)->trigger();   // "Datum"
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Am [Datum]"));
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("Am [Datum]"));
+}
+
+TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
+{
+    openAndSelect(ElDSp1);   // Arial 22, ".K.Z", black
+    form->LbFontHeight->setText(QStringLiteral("gross"));
+    TFontChoice seen;
+    form->RunFontDialog = [&](TFontChoice &choice) {
+        seen = choice;
+        choice.name = QStringLiteral("Courier New");
+        choice.size = 20;
+        choice.colour = QColor(1, 2, 3);
+        choice.bold = true;
+        choice.italic = false;
+        choice.underline = true;
+        choice.strikeOut = true;
+        return true;
+    };
+    form->SBFontDialogClick();
+    EXPECT_EQ(seen.name, QStringLiteral("Arial"));
+    EXPECT_EQ(seen.size, 14);   // the size was no number
+    EXPECT_EQ(seen.colour, QColor(0, 0, 0));
+    EXPECT_FALSE(seen.bold);
+    EXPECT_TRUE(seen.italic);
+    EXPECT_FALSE(seen.underline);
+
+    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Courier New"));
+    EXPECT_EQ(form->LbFontHeight->text(), QStringLiteral("20"));
+    EXPECT_EQ(form->PnColor->text(), QString::number(1 + 2 * 256 + 3 * 65536));
+    EXPECT_TRUE(form->CBFett->isChecked());
+    EXPECT_FALSE(form->CBKursiv->isChecked());
+    EXPECT_TRUE(form->CBUnderline->isChecked());
+    EXPECT_TRUE(form->CBZentriert->isChecked());   // untouched
+    waitFor(form->RefreshList);
+    const TemplateElement e = row(ElDSp1);
+    EXPECT_EQ(e.fontName, QStringLiteral("Courier New"));
+    EXPECT_EQ(e.fontSize, QStringLiteral("20"));
+    EXPECT_EQ(e.fkuz, QStringLiteral("F.UZ"));
+    EXPECT_EQ(e.colour, QStringLiteral("197121"));
+
+    // A click on the swatch opens it too; cancelling changes nothing.
+    int calls = 0;
+    form->RunFontDialog = [&](TFontChoice &) { ++calls; return false; };
+    click(form->PnColor);
+    click(form->LbFontName);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(form->RefreshList.isActive());
+    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Courier New"));
+}
+
+TEST(FontColorDialog, KeepsTheStoredFaceNameAndReturnsStyleAndColour)
+{
+    TFontColorDialog dialog;
+    TFontChoice start;
+    start.name = QStringLiteral("Arial");
+    start.size = 28;
+    start.colour = QColor(88, 157, 103);
+    start.italic = true;
+    dialog.setChoice(start);
+    TFontChoice back = dialog.choice();
+    EXPECT_EQ(back.name, QStringLiteral("Arial"));   // even where Arial is a substitute face
+    EXPECT_EQ(back.size, 28);
+    EXPECT_EQ(back.colour, start.colour);
+    EXPECT_TRUE(back.italic);
+    EXPECT_FALSE(back.bold);
+
+    dialog.CBStrikeOut->setChecked(true);
+    dialog.CBBold->setChecked(true);
+    dialog.CBFace->setEditText(QStringLiteral("Courier New"));
+    dialog.EdSize->setValue(12);
+    back = dialog.choice();
+    EXPECT_TRUE(back.strikeOut);
+    EXPECT_TRUE(back.bold);
+    EXPECT_TRUE(back.italic);
+    EXPECT_EQ(back.name, QStringLiteral("Courier New"));
+    EXPECT_EQ(back.size, 12);
+
+    EXPECT_EQ(WinColorFromColor(QColor(88, 157, 103)), 6790488);
+    EXPECT_EQ(ColorFromWinColor(6790488), QColor(88, 157, 103));
+
+    // Run modally: confirmed and cancelled.
+    for (const bool confirm : {true, false}) {
+        TFontChoice choice = start;
+        QTimer::singleShot(0, [confirm] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            confirm ? d->accept() : d->reject();
+        });
+        EXPECT_EQ(TFontColorDialog::Execute(nullptr, choice), confirm);
+        EXPECT_EQ(choice.name, QStringLiteral("Arial"));
+    }
+}
+
+TEST_F(EditorTest, PictureDialogOnlyForTheBackgroundRowStoresTheBareName)
+{
+    QTemporaryDir other;
+    const QString picture = other.filePath(QStringLiteral("Neu.jpg"));
+    QImage(10, 10, QImage::Format_RGB32).save(picture, "JPG");
+
+    int opened = 0;
+    QString startFolder;
+    auto answer = [&](bool confirm) {
+        QTimer::singleShot(0, [&, confirm] {
+            ++opened;
+            startFolder = form->OpenBGFile->directory().absolutePath();
+            EXPECT_EQ(form->OpenBGFile->windowTitle(), QStringLiteral("Hintergrund- Bild (75dpi) öffnen"));
+            if (confirm) {
+                // Typed into the name field, as a user would (selectFile leaves a focused field alone).
+                form->OpenBGFile->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(picture);
+                static_cast<QDialog *>(form->OpenBGFile)->accept();
+            } else {
+                form->OpenBGFile->reject();
+            }
+        });
+    };
+
+    openAndSelect(ElDSp0);
+    EXPECT_FALSE(form->PmBGFile->isEnabled());
+    click(form->LbElement);
+    form->PmBGFileClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 0);
+
+    form->LVElements->selectRow(ElBGFile);
+    EXPECT_TRUE(form->PmBGFile->isEnabled());
+    answer(false);
+    click(form->LbInhalt);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(startFolder, QFileInfo(file).absolutePath());
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("UrkundeGruen.jpg"));
+
+    answer(true);
+    click(form->LbElement);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Neu.jpg"));
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElBGFile).contents, QStringLiteral("Neu.jpg"));
+}
+
+TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
+{
+    runSqlite(file, QStringLiteral(
+                        "DELETE FROM Textfields WHERE Element = 'DSp3';"
+                        "INSERT INTO Textfields VALUES ('DSp0','Y','alt','7','8','9','Arial','11','N','N','N','N','0');"
+                        "INSERT INTO Textfields VALUES ('BGFile','Y','alt.jpg','','','','','','N','N','N','N','');"
+                        "INSERT INTO Template VALUES ('zweite.jpg');"));
+    openAndSelect(ElDSp1);
+    form->EdContents->clear();   // stored as NULL
+    waitFor(form->RefreshList);
+    form->LVElements->selectRow(ElDSp2);
+    form->EdContents->setText(QStringLiteral("Sie sagte \"Hallo\" \\ o'k"));
+    form->EdX0mm->setText(QStringLiteral("-5"));
+    form->LVElements->item(ElDSp2, 0)->setCheckState(Qt::Unchecked);
+    waitFor(form->RefreshList);
+    form->LVElements->selectRow(ElBGFile);
+    form->EdContents->setText(QStringLiteral("Rot.jpg"));
+    typeText(form->EdContents, QStringLiteral("!"));
+    form->BBOkClick();   // at once, before the write-back timer fired
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+
+    EXPECT_EQ(element(QStringLiteral("DSp1")).at(0).at(1), QStringLiteral("<NULL>"));
+    const QStringList dsp2 = element(QStringLiteral("DSp2")).at(0);
+    EXPECT_EQ(dsp2, QStringList({"N", "Sie sagte 'Hallo' \\ o'k", "-5", "200", "210", "Arial", "32", "Y", "N", "N", "N",
+                                 "0"}));
+    EXPECT_TRUE(element(QStringLiteral("DSp3")).empty());
+    // Both rows of a repeated element receive the values the editor showed (the later one).
+    const auto dsp0 = element(QStringLiteral("DSp0"));
+    ASSERT_EQ(dsp0.size(), 2u);
+    EXPECT_EQ(dsp0[0], dsp0[1]);
+    EXPECT_EQ(dsp0[0].at(1), QStringLiteral("alt"));
+    EXPECT_EQ(element(QStringLiteral("BGFile")).at(0).at(1), QStringLiteral("Rot.jpg!"));
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT BackgroundFile FROM Template")),
+              (std::vector<QStringList>{{"Rot.jpg!"}, {"Rot.jpg!"}}));
+    EXPECT_EQ(element(QStringLiteral("DTUrkunde")).at(0),
+              QStringList({"Y", "Urkunde", "0", "60", "210", "Arial", "96", "Y", "Y", "N", "Y", "6790488"}));
+
+    // The next opening shows what was saved.
+    form->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("anders"));
+    form->OpenEditor();
+    EXPECT_EQ(row(ElDSp2).contents, QStringLiteral("Sie sagte 'Hallo' \\ o'k"));
+    EXPECT_FALSE(row(ElDSp2).visible);
+    EXPECT_TRUE(row(ElDSp1).contents.isEmpty());
+}
+
+TEST_F(EditorTest, EngineErrorStopsTheSaveAtThatRowAndKeepsTheWindowOpen)
+{
+    runSqlite(file, QStringLiteral("CREATE TRIGGER sperre BEFORE UPDATE ON Textfields WHEN OLD.Element = 'DSp2' "
+                                   "BEGIN SELECT RAISE(ABORT, 'Element gesperrt'); END;"));
+    form->OpenEditor();
+    for (int r = 0; r < ElementCount; ++r)
+        form->LVElements->item(r, 1)->setText(QStringLiteral("neu %1").arg(r));
+    form->BBOkClick();
+
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("Element gesperrt"))) << messages.texts().first().toStdString();
+    EXPECT_TRUE(form->isVisible());
+    for (const char *saved : {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1"})
+        EXPECT_TRUE(element(QLatin1String(saved)).at(0).at(1).startsWith(QStringLiteral("neu"))) << saved;
+    for (const char *kept : {"DSp2", "DSp3", "DTFooterR"})
+        EXPECT_FALSE(element(QLatin1String(kept)).at(0).at(1).startsWith(QStringLiteral("neu"))) << kept;
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT BackgroundFile FROM Template")).at(0).at(0),
+              QStringLiteral("UrkundeGruen.jpg"));
+}
+
+TEST_F(EditorTest, EditsReachTheirRowAndTheFileTheyWereLoadedFrom)
+{
+    openAndSelect(ElDSp0);
+    // Typed just before another row is picked: the edit stays with its row.
+    form->EdContents->setText(QStringLiteral("[Name], [Vorname]"));
+    form->LVElements->selectRow(ElDSp1);
+    EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Name], [Vorname]"));
+    EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("[Verein]"));
+
+    // The template connection pointed at another file meanwhile (a print run, a job).
+    QTemporaryDir otherDir;
+    const QString other = makeTemplateFile(otherDir.path());
+    core.ABSDB.SetDatabaseFileName(other);
+    path = other;
+    form->BBOkClick();
+    EXPECT_EQ(element(QStringLiteral("DSp0")).at(0).at(1), QStringLiteral("[Name], [Vorname]"));
+    EXPECT_EQ(querySqlite(other, QStringLiteral("SELECT Inhalt FROM Textfields WHERE Element='DSp0'")).at(0).at(0),
+              QStringLiteral("[Vorname] [Name]"));
+}
+
+TEST_F(EditorTest, AbbrechenClosesWithoutSavingAndDropsAPendingChange)
+{
+    openAndSelect(ElDSp0);
+    form->LVElements->item(ElDSp1, 1)->setText(QStringLiteral("ungespeichert"));
+    form->EdContents->setText(QStringLiteral("verworfen"));
+    form->BBAbortClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->RefreshList.isActive());
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Vorname] [Name]"));
+    EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("ungespeichert"));   // kept until the next opening
+    EXPECT_EQ(element(QStringLiteral("DSp1")).at(0).at(1), QStringLiteral("[Verein]"));
+    form->OpenEditor();
+    EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("[Verein]"));
+}

@@ -1,0 +1,208 @@
+// New certificate project: copying the sample project into a chosen folder and picking the
+// template of the copy.
+
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+#include "ui/Config.h"
+#include "ui/NewProject.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace lbtest;
+
+namespace {
+
+// Runs an action on a dialog as soon as it is shown (inside its modal loop).
+class WhenShown : public QObject
+{
+public:
+    WhenShown(QDialog &dialog, std::function<void()> action) : m_action(std::move(action))
+    {
+        dialog.installEventFilter(this);
+    }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, this, [this] { m_action(); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// Types a name into the dialog's file name field, as a user would.
+void typeFileName(QFileDialog &dialog, const QString &name)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+}
+
+const QString FirstText = QStringLiteral("Geben Sie ein Ziel für das neue Urkunden- Projekt an.\n"
+                                         "Es werden die erforderlichen Daten aus dem Programmverzeichnis\n"
+                                         "dorthin zur Weiterbearbeitung kopiert.");
+
+class NewProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A small program folder with its sample project.
+        QDir(program.path()).mkpath(QStringLiteral("Ehrenblatt/Templates/Kranzvorlage"));
+        QDir(program.path()).mkpath(QStringLiteral("Ehrenblatt/Results"));
+        makeTemplateFile(program.filePath(QStringLiteral("Ehrenblatt/Templates")));
+        makeResultsFile(program.filePath(QStringLiteral("Ehrenblatt/Results")), {});
+        QFile html(program.filePath(QStringLiteral("Ehrenblatt/Templates/Kranzvorlage/index.htm")));
+        ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+        html.write("<html></html>");
+        html.close();
+
+        for (QFileDialog *d : {&save, &open})
+            d->setOption(QFileDialog::DontUseNativeDialog);
+        cfg.EdDBTemplate->setText(QStringLiteral("/alt/UTemplate001.abs"));
+        cfg.EdDBNames->setText(QStringLiteral("/alt/Results.abs"));
+    }
+
+    void run() { SBNewFromTemplateClick(&mainWindow, cfg, save, open, program.path()); }
+
+    // Confirms the save dialog with a name typed relative to base.
+    void confirmSaveIn(const QString &base, const QString &typed)
+    {
+        saveAnswer = std::make_unique<WhenShown>(save, [this, base, typed] {
+            proposed = save.selectedFiles().value(0);
+            saveTitle = save.windowTitle();
+            saveFilters = save.nameFilters();
+            save.setDirectory(base);
+            typeFileName(save, typed);
+            static_cast<QDialog &>(save).accept();
+        });
+    }
+    void answerOpen(const QString &file)
+    {
+        openAnswer = std::make_unique<WhenShown>(open, [this, file] {
+            openStart = open.directory().absolutePath();
+            cfgVisibleDuringPick = cfg.isVisible() && !cfg.isModal();
+            if (file.isEmpty()) {
+                open.reject();
+            } else {
+                typeFileName(open, file);
+                static_cast<QDialog &>(open).accept();
+            }
+        });
+    }
+
+    QTemporaryDir program;
+    QTemporaryDir target;
+    QWidget mainWindow;
+    QFileDialog save;
+    QFileDialog open;
+    TFormCfg cfg{open, &mainWindow};
+    MessageRecorder messages;
+    std::unique_ptr<WhenShown> saveAnswer, openAnswer;
+    QString proposed, saveTitle, openStart;
+    QStringList saveFilters;
+    bool cfgVisibleDuringPick = false;
+};
+
+} // namespace
+
+TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
+{
+    const QString project = target.filePath(QStringLiteral("Lauf2026/Ehrenblatt"));
+    confirmSaveIn(target.path(), QStringLiteral("Lauf2026/UTemplateWeb.ABS"));
+    answerOpen(project + QStringLiteral("/Templates/UTemplate001.abs"));
+    run();
+
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/UTemplateWeb.ABS"))) << proposed.toStdString();
+    EXPECT_EQ(saveTitle, QStringLiteral("Pfad für Templates festlegen ..."));
+    EXPECT_EQ(saveFilters, QStringList({"Urkunden *.abs (*.abs)", "Alle Dateien (*)"}));
+
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.messages()[0].text, FirstText);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Information);
+    EXPECT_EQ(messages.messages()[1].text,
+              QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n") + QDir::toNativeSeparators(project));
+
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Templates/UTemplate001.abs")));
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Templates/Kranzvorlage/index.htm")));
+    EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Results/Results.abs")));
+    EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("Lauf2026/UTemplateWeb.ABS"))));
+
+    EXPECT_EQ(openStart, project);
+    EXPECT_TRUE(cfgVisibleDuringPick);
+    EXPECT_EQ(cfg.EdDBTemplate->text(), QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
+    EXPECT_EQ(cfg.EdDBNames->text(), QStringLiteral("/alt/Results.abs"));
+    EXPECT_TRUE(QFile::exists(program.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"))));
+}
+
+TEST_F(NewProjectTest, CancellingEndsTheCommandWhereItStands)
+{
+    // The save dialog: nothing is copied, no second message, no dialog.
+    saveAnswer = std::make_unique<WhenShown>(save, [this] { save.reject(); });
+    run();
+    EXPECT_EQ(messages.texts(), QStringList{FirstText});
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    EXPECT_FALSE(cfg.isVisible());
+
+    // The template pick: the copy stays, the template path does not change.
+    messages.clear();
+    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    answerOpen(QString());
+    run();
+    EXPECT_EQ(messages.count(), 2);
+    EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"))));
+    EXPECT_EQ(cfg.EdDBTemplate->text(), QStringLiteral("/alt/UTemplate001.abs"));
+}
+
+TEST_F(NewProjectTest, AnEarlierCopyIsOnlyReplacedAfterAsking)
+{
+    QDir(target.path()).mkpath(QStringLiteral("Ehrenblatt/Templates"));
+    const QString earlier = target.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"));
+    runSqlite(earlier, QStringLiteral("CREATE TABLE Eigenes (x);"));
+    messages.queueAnswer(lb::MessageAnswer::Ok);       // first information
+    messages.queueAnswer(lb::MessageAnswer::Cancel);   // replace question
+    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    answerOpen(QString());
+    run();
+
+    ASSERT_GE(messages.count(), 3);
+    EXPECT_EQ(messages.messages()[1].buttons, lb::MessageButtons::YesAllNoCancel);
+    EXPECT_EQ(querySqlite(earlier, QStringLiteral("SELECT count(*) FROM Eigenes")).at(0).at(0), QStringLiteral("0"));
+    EXPECT_EQ(messages.messages().back().text, QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n")
+                                                   + QDir::toNativeSeparators(target.filePath(QStringLiteral("Ehrenblatt"))));
+}
+
+TEST_F(NewProjectTest, WithoutASampleFolderTheMessageAndThePickNameTheTarget)
+{
+    ASSERT_TRUE(QDir(program.filePath(QStringLiteral("Ehrenblatt"))).removeRecursively());
+    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    answerOpen(QString());
+    run();
+    ASSERT_GE(messages.count(), 2);
+    EXPECT_EQ(messages.messages().back().text,
+              QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n") + QDir::toNativeSeparators(target.path()));
+    EXPECT_EQ(openStart, QDir(target.path()).absolutePath());
+}
+
+TEST(CopyDir, CopiesAFolderWithItsContentsIntoTheDestination)
+{
+    QTemporaryDir source, destination;
+    QDir(source.path()).mkpath(QStringLiteral("Projekt/Unter"));
+    QFile f(source.filePath(QStringLiteral("Projekt/Unter/a.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("A");
+    f.close();
+    EXPECT_TRUE(CopyDir(source.filePath(QStringLiteral("Projekt")), destination.path()));
+    EXPECT_TRUE(QFile::exists(destination.filePath(QStringLiteral("Projekt/Unter/a.txt"))));
+}

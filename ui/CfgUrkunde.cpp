@@ -1,0 +1,701 @@
+#include "ui/CfgUrkunde.h"
+
+#include "certificate/DataCore.h"
+#include "store/Errors.h"
+#include "store/UserMessages.h"
+#include "ui/CfgUrkundePreview.h"
+#include "ui/HexBin.h"
+#include "ui/QOMTools.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { ColName = 0, ColContents, ColX, ColY, ColL, ColFont, ColSize, ColFkuz, ColColour, ColHint, ColumnCount };
+
+int toIntOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
+const char *const VariableNames[] = {"Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort", "Datum", "TagDD", "JahrYY",
+                                     "Name", "Vorname", "Verein", "Leistung", "Platz", "AK", "AKPlatz"};
+
+QLineEdit *makeMillimetreField(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(3);
+    edit->setFixedWidth(38);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
+    : QWidget(parent), m_associate(associate), m_min(min), m_max(max), m_position(min)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const bool up : {true, false}) {
+        auto *button = new QToolButton(this);
+        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(16, 11);
+        button->setIconSize(QSize(7, 5));
+        connect(button, &QToolButton::clicked, this, [this, up] { Step(up ? 1 : -1); });
+        layout->addWidget(button);
+    }
+}
+
+void TUpDown::SetPosition(int value)
+{
+    m_position = qBound(m_min, value, m_max);
+    m_associate->setText(QString::number(m_position));
+}
+
+void TUpDown::Step(int delta)
+{
+    bool ok = false;
+    const int shown = m_associate->text().toInt(&ok);
+    SetPosition((ok ? shown : m_position) + delta);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin,
+                                 std::function<QString()> templatePath, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_core(core), m_tools(tools), m_hexBin(hexBin),
+      m_templatePath(std::move(templatePath))
+{
+    setObjectName(QStringLiteral("FormCfgUrkunde"));
+    setWindowTitle(QStringLiteral("Urkunde konfigurieren"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(9);
+    setFont(arial);
+    setMinimumSize(500, 482);
+    resize(735, 482);
+
+    RunFontDialog = [this](TFontChoice &choice) { return TFontColorDialog::Execute(this, choice); };
+
+    Panel1 = new TCfgUrkundePreview([this] { return Rows(); }, [this] { return SelectedRow(); },
+                                    [this] { return m_templatePath(); }, this);
+    connect(Panel1, &TCfgUrkundePreview::ElementClicked, this, &TFormCfgUrkunde::PreviewElementClick);
+
+    // Upper area: preview, and the list with its button bar.
+    GBElements = new QGroupBox(QStringLiteral("Elemente der Urkunde"), this);
+    LVElements = new QTableWidget(ElementCount, ColumnCount, GBElements);
+    LVElements->setObjectName(QStringLiteral("LVElements"));
+    BBAbort = new QPushButton(QStringLiteral("Abbrechen"), GBElements);
+    BBAbort->setObjectName(QStringLiteral("BBAbort"));
+    BBOk = new QPushButton(QStringLiteral("OK"), GBElements);
+    BBOk->setObjectName(QStringLiteral("BBOk"));
+    BBOk->setDefault(true);
+    connect(BBOk, &QPushButton::clicked, this, &TFormCfgUrkunde::BBOkClick);
+    connect(BBAbort, &QPushButton::clicked, this, &TFormCfgUrkunde::BBAbortClick);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 15, 0);   // "OK" keeps 15 pixels from the bar's right edge
+    bar->addWidget(BBAbort);
+    bar->addStretch(1);
+    bar->addWidget(BBOk);
+    auto *listLayout = new QVBoxLayout(GBElements);
+    listLayout->setContentsMargins(6, 4, 0, 6);
+    listLayout->addWidget(LVElements, 1);
+    listLayout->addLayout(bar);
+
+    auto *upper = new QHBoxLayout;
+    upper->setSpacing(6);
+    upper->addWidget(Panel1, 0, Qt::AlignTop);
+    upper->addWidget(GBElements, 1);
+
+    LbNote = new QLabel(QStringLiteral("Hinweis: Die Textgröße ist nicht maßstabsgerecht! - Über Druckvorschau "
+                                       "oder Ausdruck prüfen!"),
+                        this);
+    LbNote->setObjectName(QStringLiteral("LbNote"));
+    QPalette notePalette = LbNote->palette();
+    notePalette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    LbNote->setPalette(notePalette);
+
+    GBCard = buildCard();
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(3);
+    layout->addLayout(upper, 1);
+    layout->addWidget(LbNote);
+    layout->addWidget(GBCard);
+    layout->addWidget(StatusBar);
+
+    buildVariablesMenu();
+
+    OpenBGFile = new QFileDialog(this, QStringLiteral("Hintergrund- Bild (75dpi) öffnen"));
+    OpenBGFile->setObjectName(QStringLiteral("OpenBGFile"));
+    OpenBGFile->setOption(QFileDialog::DontUseNativeDialog);
+    OpenBGFile->setFileMode(QFileDialog::ExistingFile);
+    OpenBGFile->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenBGFile->setNameFilter(QStringLiteral("Bilder 75dpi (*.jpg)"));
+    OpenBGFile->setDefaultSuffix(QStringLiteral("jpg"));
+    OpenBGFile->setSizeGripEnabled(true);
+
+    RefreshList.setObjectName(QStringLiteral("RefreshList"));
+    RefreshList.setSingleShot(true);
+    RefreshList.setInterval(100);
+    connect(&RefreshList, &QTimer::timeout, this, &TFormCfgUrkunde::RefreshListTimer);
+
+    // The default buttons of the window: Enter saves, Escape closes.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &TFormCfgUrkunde::BBOkClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &TFormCfgUrkunde::BBAbortClick);
+
+    // The card starts empty and disabled, then the rows take the catalogue defaults.
+    emptyCard();
+    GBCard->setEnabled(false);
+    SBFontDialog->setEnabled(false);
+    buildList();
+    RefreshList.stop();
+    Panel1->TRefreshPreview.stop();
+}
+
+void TFormCfgUrkunde::buildList()
+{
+    LVElements->setHorizontalHeaderLabels({QStringLiteral("Sichtbar"), QStringLiteral("Inhalt"), QStringLiteral("X"),
+                                           QStringLiteral("Y"), QStringLiteral("L"), QStringLiteral("Font"),
+                                           QStringLiteral("Größe"), QStringLiteral("FKUZ"), QStringLiteral("FarbCode"),
+                                           QStringLiteral("Hinweise")});
+    const int widths[ColumnCount] = {50, 70, 35, 35, 35, 50, 45, 40, 60, 75};
+    for (int c = 0; c < ColumnCount; ++c)
+        LVElements->setColumnWidth(c, widths[c]);
+    // The element names next to their check boxes are read in full.
+    int nameWidth = 0;
+    for (const TemplateElement &e : ElementCatalogue())
+        nameWidth = qMax(nameWidth, LVElements->fontMetrics().horizontalAdvance(e.element));
+    LVElements->setColumnWidth(ColName, qMax(widths[ColName], nameWidth + 34));
+    LVElements->horizontalHeader()->setHighlightSections(false);
+    LVElements->horizontalHeader()->setStretchLastSection(true);
+    LVElements->verticalHeader()->setVisible(false);
+    LVElements->verticalHeader()->setDefaultSectionSize(18);
+    LVElements->setShowGrid(true);
+    LVElements->setWordWrap(false);
+    LVElements->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVElements->setSelectionMode(QAbstractItemView::SingleSelection);
+    LVElements->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVElements->setTextElideMode(Qt::ElideRight);
+    // The selection stays visible while the list does not have the focus.
+    QPalette pal = LVElements->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    LVElements->setPalette(pal);
+
+    const QSignalBlocker blocker(LVElements);
+    const TemplateElements &catalogue = ElementCatalogue();
+    for (int r = 0; r < ElementCount; ++r) {
+        auto *name = new QTableWidgetItem(catalogue[r].element);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        LVElements->setItem(r, ColName, name);
+        for (int c = ColContents; c < ColumnCount; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            LVElements->setItem(r, c, item);
+        }
+        LVElements->item(r, ColHint)->setText(catalogue[r].hint);
+        LVElements->item(r, ColHint)->setToolTip(catalogue[r].hint);
+        applyRow(r, catalogue[r]);
+    }
+
+    connect(LVElements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                // The row losing the selection is told first, then the row gaining it.
+                for (const QModelIndex &index : deselected.indexes())
+                    if (index.column() == ColName)
+                        LVElementsSelectItem(index.row(), false);
+                for (const QModelIndex &index : selected.indexes())
+                    if (index.column() == ColName)
+                        LVElementsSelectItem(index.row(), true);
+            });
+    // A click in the list (a ticked or unticked check box among others) reaches the preview.
+    connect(LVElements, &QTableWidget::itemClicked, this, [this] { Panel1->RequestRefresh(); });
+    connect(LVElements, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == ColName)
+            Panel1->RequestRefresh();
+    });
+}
+
+QGroupBox *TFormCfgUrkunde::buildCard()
+{
+    auto *card = new QGroupBox(QStringLiteral("Karteikarte des Elements "), this);
+    card->setObjectName(QStringLiteral("GBCard"));
+
+    LbElement = new QLabel(card);
+    LbElement->setObjectName(QStringLiteral("LbElement"));
+    LbElement->setMinimumWidth(90);
+    QFont bold = LbElement->font();
+    bold.setBold(true);
+    LbElement->setFont(bold);
+    QPalette navy = LbElement->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    LbElement->setPalette(navy);
+    LbElement->installEventFilter(this);
+
+    LbInhalt = new QLabel(QStringLiteral("Inhalt:"), card);
+    LbInhalt->installEventFilter(this);
+    EdContents = new QLineEdit(card);
+    EdContents->setObjectName(QStringLiteral("EdContents"));
+    connect(EdContents, &QLineEdit::textChanged, this, &TFormCfgUrkunde::EdContentsChange);
+
+    SBVars = new QPushButton(QStringLiteral("Variablen"), card);
+    SBVars->setObjectName(QStringLiteral("SBVars"));
+    SBVars->setAutoDefault(false);
+    SBVars->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SBVars, &QPushButton::clicked, this, &TFormCfgUrkunde::SBVarsClick);
+    connect(SBVars, &QPushButton::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PMVars->popup(SBVars->mapToGlobal(pos)); });
+
+    EdX0mm = makeMillimetreField(card, "EdX0mm");
+    EdY0mm = makeMillimetreField(card, "EdY0mm");
+    EdLmm = makeMillimetreField(card, "EdLmm");
+    UDX0 = new TUpDown(EdX0mm, 1, 220, card);
+    UDY0 = new TUpDown(EdY0mm, 1, 320, card);
+    UDL = new TUpDown(EdLmm, 5, 210, card);
+    for (QLineEdit *edit : {EdX0mm, EdY0mm, EdLmm}) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, &TFormCfgUrkunde::RestartRefreshList);
+    }
+
+    SBFontDialog = new QToolButton(card);
+    SBFontDialog->setObjectName(QStringLiteral("SBFontDialog"));
+    SBFontDialog->setText(QStringLiteral("Aa"));
+    SBFontDialog->setToolTip(QStringLiteral("Schrift wählen ..."));
+    connect(SBFontDialog, &QToolButton::clicked, this, &TFormCfgUrkunde::SBFontDialogClick);
+    LbFontName = new QLabel(card);
+    LbFontName->setObjectName(QStringLiteral("LbFontName"));
+    LbFontName->setMinimumWidth(110);
+    LbFontHeight = new QLabel(card);
+    LbFontHeight->setObjectName(QStringLiteral("LbFontHeight"));
+    LbFontHeight->setMinimumWidth(24);
+    PnColor = new QLabel(card);
+    PnColor->setObjectName(QStringLiteral("PnColor"));
+    PnColor->setFixedSize(17, 17);
+    PnColor->setFrameStyle(QFrame::Box | QFrame::Plain);
+    PnColor->setAutoFillBackground(true);
+    QFont tiny = PnColor->font();
+    tiny.setPointSize(1);
+    PnColor->setFont(tiny);
+    for (QLabel *label : {LbFontName, LbFontHeight, PnColor}) {
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+    }
+
+    CBFett = new QCheckBox(QStringLiteral("fett"), card);
+    CBKursiv = new QCheckBox(QStringLiteral("kursiv"), card);
+    CBUnderline = new QCheckBox(QStringLiteral("unterstrichen"), card);
+    CBZentriert = new QCheckBox(QStringLiteral("zentriert"), card);
+    CBFett->setObjectName(QStringLiteral("CBFett"));
+    CBKursiv->setObjectName(QStringLiteral("CBKursiv"));
+    CBUnderline->setObjectName(QStringLiteral("CBUnderline"));
+    CBZentriert->setObjectName(QStringLiteral("CBZentriert"));
+    for (QCheckBox *box : {CBFett, CBKursiv, CBUnderline, CBZentriert}) {
+        box->installEventFilter(this);
+        connect(box, &QCheckBox::toggled, this, &TFormCfgUrkunde::RestartRefreshList);
+    }
+
+    auto *row1 = new QHBoxLayout;
+    row1->addWidget(new QLabel(QStringLiteral("Element:"), card));
+    row1->addWidget(LbElement);
+    row1->addSpacing(8);
+    row1->addWidget(LbInhalt);
+    row1->addWidget(EdContents, 1);
+    row1->addWidget(SBVars);
+
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(2);
+    row2->addWidget(new QLabel(QStringLiteral("Position  X0="), card));
+    row2->addWidget(EdX0mm);
+    row2->addWidget(UDX0);
+    row2->addWidget(new QLabel(QStringLiteral(" mm, Y0="), card));
+    row2->addWidget(EdY0mm);
+    row2->addWidget(UDY0);
+    row2->addWidget(new QLabel(QStringLiteral(" mm, Länge="), card));
+    row2->addWidget(EdLmm);
+    row2->addWidget(UDL);
+    row2->addWidget(new QLabel(QStringLiteral(" mm"), card));
+    row2->addStretch(1);
+
+    auto *row3 = new QHBoxLayout;
+    row3->addWidget(new QLabel(QStringLiteral("Schrift:"), card));
+    row3->addWidget(SBFontDialog);
+    row3->addWidget(LbFontName);
+    row3->addSpacing(8);
+    row3->addWidget(new QLabel(QStringLiteral("Schrifthöhe:"), card));
+    row3->addWidget(LbFontHeight);
+    row3->addSpacing(8);
+    row3->addWidget(new QLabel(QStringLiteral("Schriftfarbe:"), card));
+    row3->addWidget(PnColor);
+    row3->addSpacing(16);
+    row3->addWidget(CBFett);
+    row3->addWidget(CBKursiv);
+    row3->addWidget(CBUnderline);
+    row3->addWidget(CBZentriert);
+    row3->addStretch(1);
+
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(8, 4, 8, 6);
+    layout->setSpacing(4);
+    layout->addLayout(row1);
+    layout->addLayout(row2);
+    layout->addLayout(row3);
+    return card;
+}
+
+void TFormCfgUrkunde::buildVariablesMenu()
+{
+    PMVars = new QMenu(this);
+    PMVars->setObjectName(QStringLiteral("PMVars"));
+    QAction *title = PMVars->addAction(QStringLiteral("Variable einfügen ..."));
+    title->setEnabled(false);
+    PMVars->addSeparator();
+    for (const char *name : VariableNames) {
+        QAction *action = PMVars->addAction(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, action] { InsertVariable(action->text()); });
+    }
+    PMVars->addSeparator();
+    PmBGFile = PMVars->addAction(QStringLiteral("Hintergrundbild (75dpi)"));
+    PmBGFile->setObjectName(QStringLiteral("PmBGFile"));
+    PmBGFile->setEnabled(false);
+    connect(PmBGFile, &QAction::triggered, this, &TFormCfgUrkunde::PmBGFileClick);
+}
+
+// --- rows -------------------------------------------------------------------------------------
+
+TemplateElements TFormCfgUrkunde::Rows() const
+{
+    TemplateElements rows;
+    for (int r = 0; r < ElementCount; ++r) {
+        TemplateElement &e = rows[r];
+        e.element = LVElements->item(r, ColName)->text();
+        e.visible = LVElements->item(r, ColName)->checkState() == Qt::Checked;
+        e.contents = LVElements->item(r, ColContents)->text();
+        e.x = LVElements->item(r, ColX)->text();
+        e.y = LVElements->item(r, ColY)->text();
+        e.l = LVElements->item(r, ColL)->text();
+        e.fontName = LVElements->item(r, ColFont)->text();
+        e.fontSize = LVElements->item(r, ColSize)->text();
+        e.fkuz = LVElements->item(r, ColFkuz)->text();
+        e.colour = LVElements->item(r, ColColour)->text();
+        e.hint = LVElements->item(r, ColHint)->text();
+    }
+    return rows;
+}
+
+int TFormCfgUrkunde::SelectedRow() const
+{
+    const QModelIndexList rows = LVElements->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFormCfgUrkunde::applyRow(int row, const TemplateElement &e)
+{
+    LVElements->item(row, ColName)->setCheckState(e.visible ? Qt::Checked : Qt::Unchecked);
+    LVElements->item(row, ColContents)->setText(e.contents);
+    LVElements->item(row, ColX)->setText(e.x);
+    LVElements->item(row, ColY)->setText(e.y);
+    LVElements->item(row, ColL)->setText(e.l);
+    LVElements->item(row, ColFont)->setText(e.fontName);
+    LVElements->item(row, ColSize)->setText(e.fontSize);
+    LVElements->item(row, ColFkuz)->setText(e.fkuz);
+    LVElements->item(row, ColColour)->setText(e.colour);
+}
+
+// --- opening and saving ----------------------------------------------------------------------------
+
+void TFormCfgUrkunde::OpenEditor()
+{
+    const QString path = m_templatePath();
+    TemplateElements rows = Rows();
+    try {
+        m_core.ABSDB.Close();
+        m_core.ABSDB.SetDatabaseFileName(path);
+        // A file that cannot be read or has no Template row: the editor stays closed, silently.
+        if (!TemplateStore::Load(m_core.QOMSQL, m_core.ABSQMain, rows))
+            return;
+    } catch (const ELorbeerblatt &e) {
+        // The template row was read, but its elements could not be.
+        lb::showStandardError(e.message());
+        return;
+    }
+    m_loadedFile = path;
+    {
+        // Rows the file does not provide keep what they held.
+        const QSignalBlocker blocker(LVElements);
+        for (int r = 0; r < ElementCount; ++r)
+            applyRow(r, rows[r]);
+    }
+    LVElements->viewport()->update();
+    show();
+    raise();
+    activateWindow();
+    Panel1->RequestRefresh();
+}
+
+void TFormCfgUrkunde::BBOkClick()
+{
+    // A card change still waiting for its write-back belongs to what is saved.
+    if (RefreshList.isActive())
+        RefreshListTimer();
+    try {
+        // The rows go back into the file they were loaded from, even when the connection
+        // was pointed elsewhere meanwhile (print run, job intake).
+        if (!m_loadedFile.isEmpty())
+            m_core.ABSDB.SetDatabaseFileName(m_loadedFile);
+        TemplateStore::Save(m_core.QOMSQL, m_core.ABSQMain, Rows());
+    } catch (const ELorbeerblatt &e) {
+        lb::showStandardError(e.message());
+        return;
+    }
+    close();
+}
+
+void TFormCfgUrkunde::BBAbortClick()
+{
+    close();
+}
+
+void TFormCfgUrkunde::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Panel1->RequestRefresh();
+}
+
+void TFormCfgUrkunde::hideEvent(QHideEvent *event)
+{
+    // A change not yet written back is dropped with the window.
+    RefreshList.stop();
+    QWidget::hideEvent(event);
+}
+
+// --- selection and card ------------------------------------------------------------------------------
+
+void TFormCfgUrkunde::LVElementsSelectItem(int row, bool selected)
+{
+    GBCard->setEnabled(selected);
+    SBFontDialog->setEnabled(selected);
+    if (!selected) {
+        // Edits typed just before another row was picked still reach the row they were made on.
+        if (RefreshList.isActive()) {
+            RefreshList.stop();
+            writeCardTo(row);
+            Panel1->RequestRefresh();
+        }
+        emptyCard();
+        return;
+    }
+    Panel1->RequestRefresh();
+    fillCard(row);
+}
+
+void TFormCfgUrkunde::emptyCard()
+{
+    LbElement->clear();
+    EdContents->clear();
+    LbFontName->clear();
+    LbFontHeight->clear();
+    UDX0->SetPosition(1);
+    UDY0->SetPosition(1);
+    UDL->SetPosition(1);
+    for (QCheckBox *box : {CBFett, CBKursiv, CBUnderline, CBZentriert})
+        box->setChecked(false);
+    updateBGFileEntry();
+}
+
+void TFormCfgUrkunde::fillCard(int row)
+{
+    const TemplateElement e = Rows()[row];
+    LbElement->setText(e.element);
+    EdContents->setText(e.contents);
+    UDX0->SetPosition(toIntOr(e.x, 0));
+    UDY0->SetPosition(toIntOr(e.y, 0));
+    UDL->SetPosition(toIntOr(e.l, 0));
+    LbFontName->setText(e.fontName);
+    LbFontHeight->setText(e.fontSize);
+    CBFett->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'F'));
+    CBKursiv->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'K'));
+    CBUnderline->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'U'));
+    CBZentriert->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'Z'));
+    setSwatch(toIntOr(e.colour, 0));
+    updateBGFileEntry();
+    // Filling the card is a change of its fields like any other.
+    RestartRefreshList();
+}
+
+void TFormCfgUrkunde::setSwatch(int winColour)
+{
+    m_swatchColour = winColour;
+    PnColor->setText(QString::number(winColour));
+    const QColor colour = ColorFromWinColor(winColour);
+    QPalette pal = PnColor->palette();
+    pal.setColor(QPalette::Window, colour);
+    pal.setColor(QPalette::WindowText, colour);   // the number is there, but not seen
+    PnColor->setPalette(pal);
+}
+
+void TFormCfgUrkunde::RestartRefreshList()
+{
+    RefreshList.stop();
+    if (SelectedRow() >= 0)
+        RefreshList.start();
+}
+
+void TFormCfgUrkunde::RefreshListTimer()
+{
+    RefreshList.stop();
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    writeCardTo(row);
+    Panel1->RequestRefresh();
+}
+
+void TFormCfgUrkunde::writeCardTo(int row)
+{
+    const QSignalBlocker blocker(LVElements);
+    LVElements->item(row, ColContents)->setText(EdContents->text());
+    LVElements->item(row, ColX)->setText(EdX0mm->text());
+    LVElements->item(row, ColY)->setText(EdY0mm->text());
+    LVElements->item(row, ColL)->setText(EdLmm->text());
+    LVElements->item(row, ColFont)->setText(LbFontName->text());
+    LVElements->item(row, ColSize)->setText(LbFontHeight->text());
+    LVElements->item(row, ColFkuz)
+        ->setText(TemplateFlags::MakeFkuz(CBFett->isChecked(), CBKursiv->isChecked(), CBUnderline->isChecked(),
+                                          CBZentriert->isChecked()));
+    LVElements->item(row, ColColour)->setText(PnColor->text());
+    LVElements->viewport()->update();
+}
+
+void TFormCfgUrkunde::EdContentsChange()
+{
+    RestartRefreshList();
+    updateBGFileEntry();
+}
+
+void TFormCfgUrkunde::updateBGFileEntry()
+{
+    PmBGFile->setEnabled(LbElement->text() == ElementCatalogue()[ElBGFile].element);
+}
+
+void TFormCfgUrkunde::PreviewElementClick(int tag)
+{
+    if (tag < 0 || tag >= LVElements->rowCount())
+        return;
+    LVElements->selectRow(tag);
+}
+
+// --- variables, font, picture ------------------------------------------------------------------------
+
+void TFormCfgUrkunde::InsertVariable(const QString &caption)
+{
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    const QString variable = QLatin1Char('[') + name + QLatin1Char(']');
+    const QString text = EdContents->text();
+    int p = EdContents->hasSelectedText() ? EdContents->selectionStart() : EdContents->cursorPosition();
+    if (p <= 0)
+        p = text.size();
+    EdContents->setText(text.left(p) + variable + text.mid(p));
+    EdContents->setCursorPosition(p + variable.size());
+}
+
+void TFormCfgUrkunde::SBVarsClick()
+{
+    PMVars->popup(SBVars->mapToGlobal(QPoint(2, 12)));
+}
+
+void TFormCfgUrkunde::SBFontDialogClick()
+{
+    TFontChoice choice;
+    choice.name = LbFontName->text();
+    choice.size = toIntOr(LbFontHeight->text(), 14);
+    choice.colour = ColorFromWinColor(m_swatchColour);
+    choice.bold = CBFett->isChecked();
+    choice.italic = CBKursiv->isChecked();
+    choice.underline = CBUnderline->isChecked();
+    if (!RunFontDialog || !RunFontDialog(choice))
+        return;
+    LbFontName->setText(choice.name);
+    if (choice.size > 0)
+        LbFontHeight->setText(QString::number(choice.size));
+    setSwatch(WinColorFromColor(choice.colour));
+    CBFett->setChecked(choice.bold);
+    CBKursiv->setChecked(choice.italic);
+    CBUnderline->setChecked(choice.underline);
+    // Centring is no font property and strike-out is not kept.
+    RestartRefreshList();
+}
+
+void TFormCfgUrkunde::PmBGFileClick()
+{
+    if (LbElement->text() != ElementCatalogue()[ElBGFile].element)
+        return;
+    const QString file = m_loadedFile.isEmpty() ? m_core.ABSDB.DatabaseFileName() : m_loadedFile;
+    OpenBGFile->setDirectory(QFileInfo(file).absolutePath());
+    if (OpenBGFile->exec() != QDialog::Accepted || OpenBGFile->selectedFiles().isEmpty())
+        return;
+    // Only the name is stored: the picture is looked for beside the template.
+    EdContents->setText(QFileInfo(OpenBGFile->selectedFiles().first()).fileName());
+}
+
+bool TFormCfgUrkunde::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == EdX0mm || watched == EdY0mm || watched == EdLmm)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            TUpDown *upDown = watched == EdX0mm ? UDX0 : watched == EdY0mm ? UDY0 : UDL;
+            upDown->Step(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        // Typed characters pass the numeric filter; editing and navigation keys (Delete,
+        // arrows, shortcuts) are no characters and keep working.
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && TQOMTools::FilterNumericKey(text.at(0)).isNull())
+            return true;   // the key is discarded
+    }
+    if (event->type() == QEvent::KeyRelease
+        && (watched == CBFett || watched == CBKursiv || watched == CBUnderline || watched == CBZentriert))
+        RestartRefreshList();
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == LbElement || watched == LbInhalt) {
+            PmBGFileClick();
+            return true;
+        }
+        if (watched == LbFontName || watched == LbFontHeight || watched == PnColor) {
+            SBFontDialogClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The template editor "Urkunde konfigurieren": the element list, the index card of the
+// selected element and the page preview. The list holds every value as text; the card edits
+// one row and writes it back 100 ms after the last change.
+
+#include "store/TemplateStore.h"
+#include "ui/FontColorDialog.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class TDataCore;
+class TQOMTools;
+class THexBin;
+class TCfgUrkundePreview;
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QToolButton;
+
+// An up/down control bound to an edit field: the buttons (and the arrow keys in the field)
+// step from the field's number within the range and write the result into the field.
+// Text typed into the field stays as typed.
+class TUpDown : public QWidget
+{
+    Q_OBJECT
+public:
+    TUpDown(QLineEdit *associate, int min, int max, QWidget *parent = nullptr);
+
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    int Position() const { return m_position; }
+    // Clamps value into the range and shows it in the field.
+    void SetPosition(int value);
+    void Step(int delta);
+
+private:
+    QLineEdit *m_associate;
+    int m_min;
+    int m_max;
+    int m_position;
+};
+
+class TFormCfgUrkunde : public QWidget
+{
+    Q_OBJECT
+public:
+    TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin,
+                    std::function<QString()> templatePath, QWidget *parent = nullptr);
+
+    // The menu entry "Urkunde": load the template and show the window.
+    void OpenEditor();
+
+    // The list rows as the editor holds them (check box as visible).
+    TemplateElements Rows() const;
+    // The selected list row, or -1.
+    int SelectedRow() const;
+
+    // Runs the font dialog; tests replace it to answer without a modal loop.
+    std::function<bool(TFontChoice &)> RunFontDialog;
+
+    // Controls.
+    QTableWidget *LVElements = nullptr;
+    QGroupBox *GBElements = nullptr;
+    QPushButton *BBOk = nullptr;
+    QPushButton *BBAbort = nullptr;
+    TCfgUrkundePreview *Panel1 = nullptr;
+    QLabel *LbNote = nullptr;
+    QGroupBox *GBCard = nullptr;
+    QLabel *LbElement = nullptr;
+    QLabel *LbInhalt = nullptr;   // the label "Inhalt:"
+    QLineEdit *EdContents = nullptr;
+    QPushButton *SBVars = nullptr;
+    QLineEdit *EdX0mm = nullptr;
+    TUpDown *UDX0 = nullptr;
+    QLineEdit *EdY0mm = nullptr;
+    TUpDown *UDY0 = nullptr;
+    QLineEdit *EdLmm = nullptr;
+    TUpDown *UDL = nullptr;
+    QToolButton *SBFontDialog = nullptr;
+    QLabel *LbFontName = nullptr;
+    QLabel *LbFontHeight = nullptr;
+    QLabel *PnColor = nullptr;
+    QCheckBox *CBFett = nullptr;
+    QCheckBox *CBKursiv = nullptr;
+    QCheckBox *CBUnderline = nullptr;
+    QCheckBox *CBZentriert = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QMenu *PMVars = nullptr;
+    QAction *PmBGFile = nullptr;
+    QFileDialog *OpenBGFile = nullptr;
+    QTimer RefreshList;
+
+    // Handlers.
+    void LVElementsSelectItem(int row, bool selected);
+    void RestartRefreshList();
+    void RefreshListTimer();
+    void EdContentsChange();
+    void InsertVariable(const QString &caption);
+    void SBVarsClick();
+    void SBFontDialogClick();
+    void PmBGFileClick();
+    void PreviewElementClick(int tag);
+    void BBOkClick();
+    void BBAbortClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildList();
+    QGroupBox *buildCard();
+    void buildVariablesMenu();
+    void applyRow(int row, const TemplateElement &element);
+    void emptyCard();
+    void fillCard(int row);
+    void writeCardTo(int row);
+    void setSwatch(int winColour);
+    void updateBGFileEntry();
+
+    TDataCore &m_core;
+    TQOMTools &m_tools;
+    THexBin &m_hexBin;
+    std::function<QString()> m_templatePath;
+    QString m_loadedFile;   // the template file the rows were loaded from
+    int m_swatchColour = 0;
+};

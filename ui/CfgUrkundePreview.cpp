@@ -1,0 +1,138 @@
+#include "ui/CfgUrkundePreview.h"
+
+#include "ui/FontColorDialog.h"
+#include "ui/HexBin.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace {
+
+int toIntOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+TCfgUrkundePreview::TCfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
+                                       std::function<QString()> templatePath, QWidget *parent)
+    : QFrame(parent), m_rows(std::move(rows)), m_selectedRow(std::move(selectedRow)),
+      m_templatePath(std::move(templatePath))
+{
+    setObjectName(QStringLiteral("Panel1"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setFixedSize(PageWidth, PageHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 251, 240));
+    setPalette(pal);
+
+    ImBackground = new QLabel(this);
+    ImBackground->setObjectName(QStringLiteral("ImBackground"));
+    ImBackground->setGeometry(1, 1, PageWidth - 2, PageHeight - 2);
+    ImBackground->setScaledContents(true);
+    ImBackground->setProperty("tag", ElBGFile);
+    ImBackground->installEventFilter(this);
+
+    for (int r = 0; r < TextElementCount; ++r) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("LbU%1").arg(r));
+        label->setTextFormat(Qt::PlainText);
+        label->setProperty("tag", r);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        LbU[r] = label;
+    }
+
+    TRefreshPreview.setObjectName(QStringLiteral("TRefreshPreview"));
+    TRefreshPreview.setSingleShot(true);
+    TRefreshPreview.setInterval(100);
+    connect(&TRefreshPreview, &QTimer::timeout, this, &TCfgUrkundePreview::TRefreshPreviewTimer);
+}
+
+void TCfgUrkundePreview::RequestRefresh()
+{
+    if (!TRefreshPreview.isActive())
+        TRefreshPreview.start();
+}
+
+QString TCfgUrkundePreview::BackgroundPath(const QString &templatePath, const QString &fileName)
+{
+    const QString name = THexBin::TrimBlanks(fileName);
+    if (name.isEmpty())
+        return {};
+    // The folder part of the template path, delimiter included; a bare file name leaves
+    // the folder empty, so the picture is looked for where that file was opened.
+    const int slash = templatePath.lastIndexOf(QLatin1Char('/'));
+    return templatePath.left(slash + 1) + name;
+}
+
+void TCfgUrkundePreview::TRefreshPreviewTimer()
+{
+    TRefreshPreview.stop();
+    const TemplateElements rows = m_rows();
+    const int selected = m_selectedRow();
+
+    for (int r = 0; r < TextElementCount; ++r) {
+        const TemplateElement &row = rows[r];
+        QLabel *label = LbU[r];
+
+        // Yellow and opaque for the selected element, transparent for the others.
+        label->setAutoFillBackground(r == selected);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, QColor(255, 255, 0));
+        pal.setColor(QPalette::WindowText, ColorFromWinColor(toIntOr(row.colour, 0)));
+        label->setPalette(pal);
+
+        // Sizes are shown at a quarter: the sketch is about positions, not type.
+        QFont font(row.fontName);
+        font.setPointSize(qMax(1, toIntOr(row.fontSize, 12) / 4));
+        font.setBold(TemplateFlags::FkuzHas(row.fkuz, u'F'));
+        font.setItalic(TemplateFlags::FkuzHas(row.fkuz, u'K'));
+        font.setUnderline(TemplateFlags::FkuzHas(row.fkuz, u'U'));
+        label->setFont(font);
+        label->setAlignment((TemplateFlags::FkuzHas(row.fkuz, u'Z') ? Qt::AlignHCenter : Qt::AlignLeft)
+                            | Qt::AlignTop);
+        label->setText(row.contents);
+
+        const int left = toIntOr(row.x, 1);
+        const int top = toIntOr(row.y, 1000);   // not a number: off the page
+        const int width = qMax(0, toIntOr(row.l, 20));
+        label->setGeometry(left, top, width, label->sizeHint().height());
+        label->setVisible(row.visible);
+        label->raise();
+    }
+
+    // The picture is read from disk at every refresh, so a replaced file shows at once.
+    ImBackground->clear();
+    const TemplateElement &bg = rows[ElBGFile];
+    const QString path = BackgroundPath(m_templatePath(), bg.contents);
+    if (bg.visible && !path.isEmpty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setScaledSize(ImBackground->size());
+        const QImage image = reader.read();
+        if (!image.isNull())
+            ImBackground->setPixmap(QPixmap::fromImage(image));
+    }
+}
+
+bool TCfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const QVariant tag = watched->property("tag");
+        if (tag.isValid()) {
+            emit ElementClicked(tag.toInt());
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}

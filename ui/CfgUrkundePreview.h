@@ -1,0 +1,49 @@
+#pragma once
+// The editor's page preview: an A4 sketch at one pixel per millimetre with the background
+// picture and the ten text elements as labels, redrawn at most once per 100 ms.
+
+#include "store/TemplateStore.h"
+
+#include <QFrame>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class QLabel;
+
+class TCfgUrkundePreview : public QFrame
+{
+    Q_OBJECT
+public:
+    // rows: the editor's list rows; selectedRow: the selected row or -1;
+    // templatePath: the configured template path (the pictures lie beside it).
+    TCfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
+                       std::function<QString()> templatePath, QWidget *parent = nullptr);
+
+    static constexpr int PageWidth = 210;
+    static constexpr int PageHeight = 297;
+
+    // Asks for a refresh; requests while one is pending are covered by it.
+    void RequestRefresh();
+    // TRefreshPreview fired: lays every label out anew and reads the picture afresh.
+    void TRefreshPreviewTimer();
+
+    QTimer TRefreshPreview;
+    QLabel *ImBackground = nullptr;      // tag 10
+    std::array<QLabel *, TextElementCount> LbU{};   // LbU0 .. LbU9, tag = row
+
+    // The file the background picture is read from: the template's folder and the trimmed name.
+    static QString BackgroundPath(const QString &templatePath, const QString &fileName);
+
+signals:
+    // A label or the picture was clicked; tag is the list row it stands for.
+    void ElementClicked(int tag);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<TemplateElements()> m_rows;
+    std::function<int()> m_selectedRow;
+    std::function<QString()> m_templatePath;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The command "Neu aus Template anlegen ...": copies the shipped sample project to a folder
+// the user chooses and lets him pick the template database of the copy.
+
+#include <QString>
+
+class QWidget;
+class QFileDialog;
+class TFormCfg;
+
+void SBNewFromTemplateClick(QWidget *mainWindow, TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
+                            const QString &programDir);
+
+// Copies source (a file or folder) into the destination folder, asking before it replaces
+// existing files. True when everything was copied.
+bool CopyDir(const QString &source, const QString &destination);
