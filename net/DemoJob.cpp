@@ -78,8 +78,8 @@ QString row(const Race &race, const Athlete &athlete, int messageIndex, bool wit
             << member(QStringLiteral("VALUE"), QString::fromUtf16(athlete.value))
             << member(QStringLiteral("PL"), QString::fromUtf16(athlete.place))
             << member(QStringLiteral("AKPL"), QString::fromUtf16(athlete.ageClassPlace))
-            << member(QStringLiteral("WB"), QStringLiteral("Herbstlauf an der Mühlenau 2011"))
-            << member(QStringLiteral("ORT"), QStringLiteral("Lorbeerstadt an der Aue"))
+            << member(QStringLiteral("WB"), QStringLiteral("Mühlenauer Herbstlauf"))
+            << member(QStringLiteral("ORT"), QStringLiteral("Sportpark Lorbeerstadt an der Aue"))
             << member(QStringLiteral("DATE"), QStringLiteral("01.11.2011"));
     return QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}');
 }

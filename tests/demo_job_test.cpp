@@ -117,7 +117,7 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     for (const QStringList &r : rows) {
         athleteIds.insert(r[1]);
         clubs.insert(r[6]);
-        EXPECT_EQ(r[5], QStringLiteral("Herbstlauf an der Mühlenau 2011"));
+        EXPECT_EQ(r[5], QStringLiteral("Mühlenauer Herbstlauf"));
         const bool firstMessage = r[1].mid(2, 2) == QStringLiteral("00") && !r[1].endsWith(QStringLiteral("99992"));
         if (firstMessage) {
             ++withoutTitle;

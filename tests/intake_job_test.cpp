@@ -325,6 +325,30 @@ TEST_F(IntakeTest, UnusableTemplateShowsOneBoxPerDatagramAndTouchesNothing)
     EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
 }
 
+TEST_F(IntakeTest, DatagramsWhileTheBoxStandsGetABoxEachAfterIt)
+{
+    lbtest::runSqlite(templatePath, QStringLiteral("DELETE FROM Template;"));
+    int depth = 0, deepest = 0;
+    messages.onMessage = [&](const lb::UserMessage &) {
+        deepest = qMax(deepest, ++depth);
+        if (messages.count() == 1) {
+            // The box's own event loop runs while two more datagrams arrive.
+            send(job("\"CLEAR\":\"ALL\""));
+            send("{\"JIDS\":");
+            pause(300);
+        }
+        --depth;
+    };
+    send(job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\""));
+    ASSERT_TRUE(waitUntil([&] { return messages.count() == 3; }));
+    pause(50);
+    EXPECT_EQ(messages.count(), 3);
+    EXPECT_EQ(deepest, 1);   // one after the other, never a box inside a box
+    EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+}
+
 TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
 {
     const QByteArray text = job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\"");

@@ -1,0 +1,173 @@
+// The demo inside the running program: a click on the label plays the sample job through
+// the real endpoints on port 44001 into the program's own intake, which fills copies of the
+// sample project's files and starts the real print run with its modal preview.
+
+#include "app/DataModule.h"
+#include "app/Main.h"
+#include "app/Program.h"
+#include "support/MessageRecorder.h"
+#include "support/SqliteFixture.h"
+#include "ui/Config.h"
+#include "ui/ReportPreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// Copies the shipped sample project (files and background pictures) into target.
+void copySampleProject(const QString &target)
+{
+    const QDir source(lbtest::programDir() + QStringLiteral("/Ehrenblatt"));
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = target + QLatin1Char('/') + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+void clickLabel(QLabel *label)
+{
+    const QPointF at(label->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QApplication::sendEvent(label, &release);
+}
+
+TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
+{
+    lbtest::MessageRecorder messages;
+    QTemporaryDir dir;
+    copySampleProject(dir.path());
+    const QString templatePath = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
+    const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
+    ASSERT_TRUE(QFile::exists(templatePath));
+    ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
+
+    TProgram program;
+    TFormMain &main = program.FormMain();
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(program.DModule().UDPJson.Active()) << "port 44001 is taken";
+    ASSERT_EQ(program.DModule().UDPJson.BoundPort(), 44001);
+    program.FormCfg().EdDBTemplate->setText(templatePath);
+    program.FormCfg().EdDBNames->setText(resultsPath);
+    ASSERT_TRUE(main.ShowPrintPreview());
+
+    // The preview stands while the event loop runs; what the file holds then is what prints.
+    std::vector<int> previewPages;
+    std::vector<int> rowsWhilePreview;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        previewPages.push_back(static_cast<ReportPreview &>(dialog).PageCount());
+        rowsWhilePreview.push_back(
+            int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
+        QTimer::singleShot(50, &dialog, &QDialog::reject);
+    };
+    clickLabel(main.LBDemo);
+    // A datagram still on its way (there should be none) gets its chance to start a run.
+    waitFor([] { return false; }, 300);
+    ReportPreview::shownHook = nullptr;
+
+    EXPECT_EQ(previewPages, std::vector<int>{85});
+    EXPECT_EQ(rowsWhilePreview, std::vector<int>{85});
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(program.DModule().Sleeper.Interval(), 50u);
+    EXPECT_TRUE(program.DModule().JobIntake.JsonRxBuffer.isEmpty());
+    EXPECT_FALSE(program.DModule().CommandGate.Busy());
+
+    const auto rows = lbtest::querySqlite(resultsPath, QStringLiteral("SELECT AthleteID, Wettkampf, Verein FROM RaceRecords"));
+    ASSERT_EQ(rows.size(), 85u);
+    QSet<QString> athletes, clubs;
+    for (const QStringList &r : rows) {
+        athletes.insert(r[0]);
+        clubs.insert(r[2]);
+        EXPECT_EQ(r[1], QStringLiteral("Mühlenauer Herbstlauf"));
+    }
+    EXPECT_EQ(athletes.size(), 85);
+    EXPECT_TRUE(clubs.contains(QStringLiteral("LG Würzburg")));
+    EXPECT_TRUE(clubs.contains(QStringLiteral("TSV Schöneck")));
+}
+
+// A job that arrives while the preview of the previous job's print run stands waits until the
+// print run has ended, and then runs its web export on the rows it added.
+TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
+{
+    lbtest::MessageRecorder messages;
+    QTemporaryDir dir;
+    copySampleProject(dir.path());
+    const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
+    const QString webOut = dir.filePath(QStringLiteral("WebOut"));
+
+    TProgram program;
+    TFormMain &main = program.FormMain();
+    main.show();
+    ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
+    TDModule &module = program.DModule();
+    ASSERT_TRUE(module.UDPJson.Active()) << "port 44001 is taken";
+    program.FormCfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
+    program.FormCfg().EdDBNames->setText(resultsPath);
+    program.FormCfg().EdWebOutDir->setText(webOut);
+
+    auto count = [&] { return int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()); };
+    auto row = [](const char *id, const char *name) {
+        return QByteArray("{\"RID\":\"R00000001\",\"AID\":\"") + id + "\",\"NNAME\":\"" + name
+               + "\",\"FNAME\":\"Eva\",\"TEAM\":\"LG S\xC3\xBC" "d\",\"RACE\":\"Stundenlauf\",\"AK\":\"W40\","
+                 "\"VALUE\":\"12000\",\"PL\":\"1\",\"AKPL\":\"1\",\"WB\":\"Lauf\",\"ORT\":\"Ort\",\"DATE\":\"01.11.2011\"}";
+    };
+    const QByteArray first = "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Erste") + ","
+                             + row("A2", "Zweite") + "],\"PRINT\":\"START\"},\"SDIJ\":\"LBB1A62693C\"}";
+    const QByteArray second = "{\"JIDS\":\"LBB1A62693D\",\"DBNAMES\":{\"ADD\":[" + row("A3", "Dritte")
+                              + "],\"WEB\":\"\"},\"SDIJ\":\"LBB1A62693D\"}";
+
+    std::vector<int> previewPages;
+    int rowsBeforeClose = -1;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        previewPages.push_back(static_cast<ReportPreview &>(dialog).PageCount());
+        // The next job arrives in two pieces; the preview stands longer than the time-out.
+        const qsizetype half = second.size() / 2;
+        module.UDPJsonTx.SendData(second.constData(), int(half));
+        waitFor([] { return false; }, 50);
+        module.UDPJsonTx.SendData(second.constData() + half, int(second.size() - half));
+        waitFor([] { return false; }, 400);
+        rowsBeforeClose = count();
+        dialog.reject();
+    };
+    module.UDPJsonTx.SendData(first.constData(), int(first.size()));
+    const bool exported = waitFor([&] { return QFile::exists(webOut + QStringLiteral("/index.htm")); }, 10000);
+    ReportPreview::shownHook = nullptr;
+
+    EXPECT_EQ(previewPages, std::vector<int>{2});
+    EXPECT_EQ(rowsBeforeClose, 2);
+    ASSERT_TRUE(exported);
+    EXPECT_TRUE(waitFor([&] { return !module.CommandGate.Busy() && module.CommandGate.PendingCount() == 0; }));
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(QDir(webOut + QStringLiteral("/PDF")).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
