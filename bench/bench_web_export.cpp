@@ -1,7 +1,11 @@
 // Times the web export of the shipped sample project for 100, 1,000 and 5,000 athletes:
 // the whole command (opening, layout, one PDF per athlete, index.htm), as the button runs it.
 //
-//   ./build/bin/bench_web_export [athletes ...]
+//   ./build/bin/bench_web_export [--out FOLDER] [athletes ...]
+//
+// With --out the exports stay in FOLDER (Export<athletes>) to be looked at; the size 0
+// exports the sample project's own results unchanged (name it first: the other sizes
+// replace them).
 
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
@@ -96,23 +100,32 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    QString outFolder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            outFolder = QDir(args[++i]).absolutePath();
+        else
+            sizes << args[i].toInt();
+    }
     if (sizes.isEmpty())
         sizes = {100, 1000, 5000};
 
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
-    QTemporaryDir dir;
-    if (!FileCopy::Copy(sample, dir.path(), FileCopy::Collision::Replace)) {
+    QTemporaryDir tempDir;
+    const QString workDir = outFolder.isEmpty() ? tempDir.path() : outFolder;
+    QDir().mkpath(workDir);
+    const QString project = workDir + QStringLiteral("/Ehrenblatt");
+    QDir(project).removeRecursively();
+    if (!FileCopy::Copy(sample, workDir, FileCopy::Collision::Replace)) {
         out << "the sample project " << sample << " cannot be copied\n";
         return 1;
     }
-    const QString project = dir.path() + QStringLiteral("/Ehrenblatt");
 
     out << "web export, " << QThread::idealThreadCount() << " cores\n";
     out << "athletes   total ms   ms per athlete\n";
     for (int athletes : sizes) {
-        if (athletes <= 0 || !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes)) {
+        if (athletes < 0 || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
             out << "cannot prepare " << athletes << " athletes\n";
             return 1;
         }
@@ -122,7 +135,7 @@ int main(int argc, char **argv)
         TOutputCommands commands(core, host, gate);
         host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
         host.resultsPath = project + QStringLiteral("/Results/Results.abs");
-        host.webOutDir = dir.path() + QStringLiteral("/Export%1").arg(athletes);
+        host.webOutDir = workDir + QStringLiteral("/Export%1").arg(athletes);
 
         QElapsedTimer timer;
         timer.start();
@@ -133,6 +146,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const qint64 ms = timer.elapsed();
+        if (athletes == 0)
+            athletes = host.steps;   // the sample's own results
         const int written = QDir(host.webOutDir + QStringLiteral("/PDF")).entryList(QDir::Files).size();
         out << qSetFieldWidth(8) << athletes << qSetFieldWidth(11) << ms << qSetFieldWidth(17)
             << QString::number(double(ms) / athletes, 'f', 2) << qSetFieldWidth(0);

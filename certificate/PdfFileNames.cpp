@@ -50,9 +50,9 @@ QString PdfFileNames::Claim(const QString &raceId, const QString &athleteId)
 {
     const QString stem = safeStem(raceId + athleteId);
     QString name = fitted(stem, QString());
-    for (int n = 2; m_taken.contains(name); ++n)
+    for (int n = 2; m_taken.contains(name.toCaseFolded()); ++n)
         name = fitted(stem, QLatin1Char('_') + QString::number(n));
-    m_taken.insert(name);
+    m_taken.insert(name.toCaseFolded());
     return name;
 }
 

@@ -10,6 +10,8 @@ class PdfFileNames
 public:
     // The name for the next athlete in print order. The first athlete to arrive at a name
     // keeps it; a later one whose name came out the same gets "_2", "_3", ... before ".pdf".
+    // Names that differ only in letter case count as the same: the export folder may lie on
+    // a file system or web server that does not tell them apart.
     QString Claim(const QString &raceId, const QString &athleteId);
 
     // RaceID + AthleteID + ".pdf" with every character that could leave the folder or that a
@@ -20,11 +22,13 @@ public:
     // The name as it stands in a link of the page (URL-encoded; ordinary names unchanged).
     static QString LinkTarget(const QString &fileName);
 
-    static constexpr int MaxNameBytes = 255;
+    // File systems allow 255 bytes per name; the rest is kept free for the temporary names
+    // under which a file is written before it is renamed into place.
+    static constexpr int MaxNameBytes = 200;
 
 private:
     static QString safeStem(const QString &stem);
     static QString fitted(const QString &stem, const QString &suffix);
 
-    QSet<QString> m_taken;
+    QSet<QString> m_taken;   // case-folded
 };

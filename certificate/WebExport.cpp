@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRunnable>
 #include <QSaveFile>
@@ -20,6 +21,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,9 +33,11 @@ namespace WebExport {
 
 namespace {
 
-// Renders the recorded certificate documents on worker threads and joins them in print
-// order: the first failure in print order is raised, as if the PDFs had been written one
-// after the other, and nothing after it is started any more.
+// Renders the recorded certificate documents on worker threads and puts them in place in
+// print order, so the files are those of writing the PDFs one after the other: each worker
+// writes under a temporary name beside its PDF, and the UI thread renames the finished files
+// into place in print order. The first failure in print order is raised; nothing after it
+// is put in place (or started any more), everything before it is.
 class PdfRenderQueue
 {
 public:
@@ -42,16 +49,22 @@ public:
 
     ~PdfRenderQueue()
     {
-        // Leaving by an error: whatever has not started is skipped, the running ones end.
+        // Leaving by an error: whatever has not started is skipped, the running ones end,
+        // and the files not put in place are removed.
         m_shared->abort = true;
         m_pool.waitForDone();
+        for (const std::shared_ptr<Job> &job : m_jobs)
+            QFile::remove(job->partPath);
     }
 
     void Add(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)
     {
         auto job = std::make_shared<Job>();
+        job->index = m_added++;
+        job->fileName = fileName;
+        job->partPath = fileName + QStringLiteral(".part");
         m_jobs.push_back(job);
-        m_pool.start(new Task(m_shared, job, std::move(document), fileName, info));
+        m_pool.start(new Task(m_shared, job, std::move(document), info));
         // Keep only a few documents ahead of the workers, and learn of a failure early.
         while (int(m_jobs.size()) > m_limit)
             joinFirst();
@@ -60,9 +73,10 @@ public:
     }
 
     // Waits for every PDF, keeping the program responsive; raises the first failure.
+    // After a failure has been raised nothing more is put in place.
     void JoinAll()
     {
-        while (!m_jobs.empty())
+        while (!m_stopped && !m_jobs.empty())
             joinFirst();
     }
 
@@ -72,10 +86,13 @@ private:
         std::mutex mutex;
         std::condition_variable finished;
         std::atomic<bool> abort{false};
+        std::atomic<qint64> firstFailed{std::numeric_limits<qint64>::max()};
     };
 
     struct Job
     {
+        qint64 index = 0;
+        QString fileName, partPath;
         std::atomic<bool> done{false};
         bool failed = false;
         QString error;
@@ -85,27 +102,23 @@ private:
     {
     public:
         Task(std::shared_ptr<Shared> shared, std::shared_ptr<Job> job, ReportDocument &&document,
-             const QString &fileName, const TRvRenderPDF &info)
-            : m_shared(std::move(shared)), m_job(std::move(job)), m_document(std::move(document)),
-              m_fileName(fileName), m_info(info)
+             const TRvRenderPDF &info)
+            : m_shared(std::move(shared)), m_job(std::move(job)), m_document(std::move(document)), m_info(info)
         {
         }
 
         void run() override
         {
-            if (!m_shared->abort) {
+            // A PDF after a failed one is never put in place: it need not be made either.
+            if (!m_shared->abort && m_job->index < m_shared->firstFailed) {
                 try {
-                    m_info.Render(m_document, m_fileName);
+                    m_info.Render(m_document, m_job->partPath);
                 } catch (const ELorbeerblatt &e) {
-                    m_job->failed = true;
-                    m_job->error = e.message();
+                    fail(e.message());
                 } catch (const std::exception &e) {
-                    m_job->failed = true;
-                    m_job->error = QString::fromLocal8Bit(e.what());
+                    fail(QString::fromLocal8Bit(e.what()));
                 } catch (...) {
-                    m_job->failed = true;
-                    m_job->error = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.")
-                                       .arg(QDir::toNativeSeparators(m_fileName));
+                    fail(QString());
                 }
             }
             m_document = ReportDocument();
@@ -117,12 +130,29 @@ private:
         }
 
     private:
+        void fail(const QString &text)
+        {
+            m_job->failed = true;
+            // The message names the PDF, not the temporary file it was written under.
+            m_job->error = text.isEmpty() ? cannotWrite(m_job->fileName, QString())
+                                          : QString(text).replace(QDir::toNativeSeparators(m_job->partPath),
+                                                                  QDir::toNativeSeparators(m_job->fileName));
+            qint64 first = m_shared->firstFailed;
+            while (m_job->index < first && !m_shared->firstFailed.compare_exchange_weak(first, m_job->index)) {
+            }
+        }
+
         std::shared_ptr<Shared> m_shared;
         std::shared_ptr<Job> m_job;
         ReportDocument m_document;
-        QString m_fileName;
         TRvRenderPDF m_info;
     };
+
+    static QString cannotWrite(const QString &fileName, const QString &reason)
+    {
+        QString text = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden").arg(QDir::toNativeSeparators(fileName));
+        return reason.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + reason;
+    }
 
     void joinFirst()
     {
@@ -134,17 +164,27 @@ private:
             }
             QCoreApplication::processEvents();
         }
+        if (job->failed)
+            stop(job->error);
+        // Renamed over an older file of the same name in one step.
+        if (std::rename(QFile::encodeName(job->partPath).constData(), QFile::encodeName(job->fileName).constData()) != 0)
+            stop(cannotWrite(job->fileName, QString::fromLocal8Bit(std::strerror(errno))));
         m_jobs.pop_front();
-        if (job->failed) {
-            m_shared->abort = true;
-            throw EReportError(job->error);
-        }
+    }
+
+    [[noreturn]] void stop(const QString &error)
+    {
+        m_stopped = true;
+        m_shared->abort = true;
+        throw EReportError(error);
     }
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::deque<std::shared_ptr<Job>> m_jobs;   // not yet put in place, in print order
     QThreadPool m_pool;
     int m_limit = 4;
+    qint64 m_added = 0;
+    bool m_stopped = false;
 };
 
 // Hands file output of the report engine to the queue for as long as the export runs.
@@ -223,6 +263,16 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
         lb::showError(lb::programName(), missing);
         return;
     }
+    // An export into the web template's own folder would write the page over the template.
+    const QString templatePage = QFileInfo(webTemplateDir + QStringLiteral("index.htm")).canonicalFilePath();
+    if (QFileInfo(exportDir + QStringLiteral("index.htm")).canonicalFilePath() == templatePage) {
+        lb::showError(lb::programName(),
+                      QStringLiteral("Der Ordner für den Web-Export ist der Ordner der Web-Vorlage \"%1\".\n"
+                                     "Die Vorlage würde überschrieben; es wurde nichts exportiert.\n"
+                                     "Bitte in der Konfiguration einen anderen Ordner einstellen.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
+        return;
+    }
 
     createFolder(exportDir + QStringLiteral("index_htm_files"));
     FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), exportDir + QStringLiteral("index_htm_files"),
@@ -241,25 +291,32 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     PdfRenderQueue queue;
     DeferredOutputScope deferred(system, queue);
     PdfFileNames names;
-    for (results.First(); !results.Eof(); results.Next()) {
-        host.ProgressStep();
+    try {
+        for (results.First(); !results.Eof(); results.Next()) {
+            host.ProgressStep();
 
-        const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
-        system.OutputFileName = pdfDir + fileName;
-        system.DefaultDest = TReportDest::rdFile;
-        system.DoNativeOutput = false;
-        system.RenderObject = &core.RvRdoPDF;
-        core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
+            const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
+            system.OutputFileName = pdfDir + fileName;
+            system.DefaultDest = TReportDest::rdFile;
+            system.DoNativeOutput = false;
+            system.RenderObject = &core.RvRdoPDF;
+            core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
 
-        WebPage::AthleteEntry athlete;
-        athlete.platz = field(results, "Platz");
-        athlete.leistung = field(results, "Leistung");
-        athlete.name = field(results, "Name");
-        athlete.vorname = field(results, "Vorname");
-        athlete.verein = field(results, "Verein");
-        athlete.lauf = field(results, "Lauf");
-        athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
-        page.AddAthlete(athlete);
+            WebPage::AthleteEntry athlete;
+            athlete.platz = field(results, "Platz");
+            athlete.leistung = field(results, "Leistung");
+            athlete.name = field(results, "Name");
+            athlete.vorname = field(results, "Vorname");
+            athlete.verein = field(results, "Verein");
+            athlete.lauf = field(results, "Lauf");
+            athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
+            page.AddAthlete(athlete);
+        }
+    } catch (...) {
+        // The PDFs of the athletes before the error are finished and put in place, as they
+        // would have been one after the other; a failure among them is the one to report.
+        queue.JoinAll();
+        throw;
     }
     queue.JoinAll();
 

@@ -238,6 +238,22 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     EXPECT_FALSE(core.ABSDBNames.Connected());
 }
 
+TEST_F(WebExportTest, AthletesWithoutARaceComeFirstWithoutARacePart)
+{
+    // Print order puts the empty race first; the title takes the first row's empty event title.
+    lbtest::ResultRow withoutRace = row("R0", "A0", "Ohne", "Lauf", "V", "", "M40", "1");
+    withoutRace.wettkampf.clear();
+    setResults({row("R1", "A1", "Berg", "Anna", "V", "10 km", "W40", "1"), withoutRace});
+    writeTemplatePage("<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n<h2>[BlockHeader]</h2>\r\n"
+                      "<!--[LineRepeat]-->\r\n<p>[NameVorname]</p>\r\n<!--[/LineRepeat]-->\r\n");
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(pageLines(), (QStringList{u("<h1>Urkunden </h1>"),
+                                        u("<!--[LineRepeat]-->"), u("<p>Ohne, Lauf</p>"),
+                                        u("<!--[BlockRepeat]-->"), u("<h2>10 km</h2>"),
+                                        u("<!--[LineRepeat]-->"), u("<p>Berg, Anna</p>"),
+                                        u("<!--[/LineRepeat]-->")}));
+}
+
 TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
 {
     setTwoRaces();
@@ -295,12 +311,21 @@ TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
     setResults({row("1", "23", "Erster", "A", "V", "Lauf", "A", "1"),
                 row("12", "3", "Zweiter", "B", "V", "Lauf", "B", "1"),
                 row("../..", "/boese", "Dritter", "C", "V", "Lauf", "C", "1"),
-                row("..", "", "Vierter", "D", "V", "Lauf", "D", "1")});
+                row("..", "", "Vierter", "D", "V", "Lauf", "D", "1"),
+                // The same name but for letter case: one file on many USB sticks and servers.
+                row("r", "x", "Fuenfter", "E", "V", "Lauf", "E", "1"),
+                row("R", "X", "Sechster", "F", "V", "Lauf", "F", "1"),
+                // An identifier far longer than a file name may be.
+                row(QByteArray(300, 'L').constData(), "9", "Siebter", "G", "V", "Lauf", "G", "1")});
     ASSERT_EQ(runExport(), QString());
 
+    const QString longName = QString(196, QLatin1Char('L')) + u(".pdf");
     QStringList files = pdfFiles();
     files.sort();
-    EXPECT_EQ(files, (QStringList{u(".._.._boese.pdf"), u("123.pdf"), u("123_2.pdf"), u("__.pdf")}));
+    QStringList expectedFiles = {u(".._.._boese.pdf"), u("123.pdf"), u("123_2.pdf"), u("RX_2.pdf"), u("__.pdf"),
+                                 u("rx.pdf"), longName};
+    expectedFiles.sort();
+    EXPECT_EQ(files, expectedFiles);
     // Nothing arrived outside the export folder.
     QStringList outside;
     QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -312,11 +337,13 @@ TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
     EXPECT_TRUE(outside.isEmpty()) << outside.join(' ').toStdString();
 
     const struct { const char *file, *athlete; } links[] = {
-        {"123.pdf", "A Erster"}, {"123_2.pdf", "B Zweiter"}, {".._.._boese.pdf", "C Dritter"}, {"__.pdf", "D Vierter"}};
+        {"123.pdf", "A Erster"}, {"123_2.pdf", "B Zweiter"}, {".._.._boese.pdf", "C Dritter"}, {"__.pdf", "D Vierter"},
+        {"rx.pdf", "E Fuenfter"}, {"RX_2.pdf", "F Sechster"}, {nullptr, "G Siebter"}};
     const QString page = WebPage::DecodeWindows1252(pageBytes());
     for (const auto &l : links) {
-        EXPECT_TRUE(page.contains(u("<a href=\"./PDF/%1\">").arg(u(l.file)))) << l.file;
-        EXPECT_TRUE(pdfText(exportDir + u("/PDF/") + u(l.file)).contains(u(l.athlete))) << l.file;
+        const QString file = l.file ? u(l.file) : longName;
+        EXPECT_TRUE(page.contains(u("<a href=\"./PDF/%1\">").arg(file))) << l.athlete;
+        EXPECT_TRUE(pdfText(exportDir + u("/PDF/") + file).contains(u(l.athlete))) << l.athlete;
     }
 }
 
@@ -371,7 +398,10 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(exportDir + u("/index.htm")), QByteArray("alte Seite"));
     EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{u("index.htm")});
-    EXPECT_TRUE(QFileInfo::exists(exportDir + u("/PDF/R1A1.pdf")));   // the one before it was written
+    // As one PDF after the other: the one before it is in place, none after it, no leftovers.
+    EXPECT_EQ(QDir(exportDir + u("/PDF")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{u("R1A1.pdf"), u("R1A2.pdf")}));
+    EXPECT_TRUE(QFileInfo(exportDir + u("/PDF/R1A1.pdf")).isFile());
     // The clean-up ran after the error.
     EXPECT_FALSE(host.progressVisible);
     EXPECT_FALSE(core.ABSDB.Connected());
@@ -392,6 +422,15 @@ TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)
     EXPECT_EQ(runExport(), QString());
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(u("Web-Export")));
+
+    // The web template's own folder as export folder: the template page is not overwritten.
+    host.webOutDir = webTemplateDir + u("/");
+    messages.clear();
+    EXPECT_EQ(runExport(), QString());
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u("Vorlage"))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(readFile(webTemplateDir + u("/index.htm")), TestPage);
+    EXPECT_FALSE(QFileInfo::exists(webTemplateDir + u("/PDF")));
 }
 
 TEST_F(WebExportTest, StaysResponsiveAndAClickMeanwhileRunsAfterwards)
@@ -452,7 +491,9 @@ TEST_F(WebExportTest, ChromiumFindsOneLinkPerAthleteAndEveryPdf)
     QTemporaryDir profile;
     QStringList args = {u("--headless"), u("--disable-gpu"), u("--disable-quic"), u("--no-first-run"),
                         u("--disable-background-networking"), u("--disable-component-update"), u("--disable-sync"),
-                        u("--user-data-dir=") + profile.path()};
+                        u("--no-default-browser-check"), u("--disable-dev-shm-usage"),
+                        // The page is local: no name is resolved, so nothing leaves the machine.
+                        u("--host-resolver-rules=MAP * ~NOTFOUND"), u("--user-data-dir=") + profile.path()};
     if (geteuid() == 0)
         args << u("--no-sandbox");
     args << u("--dump-dom") << QUrl::fromLocalFile(exportDir + u("/index.htm")).toString();

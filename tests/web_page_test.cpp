@@ -144,6 +144,8 @@ TEST(PdfFileNames, LaterAthletesWithTheSameNameGetTheirOwn)
     EXPECT_EQ(names.Claim(u("1/2"), QString()), u("1_2.pdf"));
     EXPECT_EQ(names.Claim(u("1_"), u("2")), u("1_2_2.pdf"));
     EXPECT_EQ(names.Claim(u("9"), u("9")), u("99.pdf"));
+    EXPECT_EQ(names.Claim(u("Ab"), u("c")), u("Abc.pdf"));
+    EXPECT_EQ(names.Claim(u("aB"), u("C")), u("aBC_2.pdf"));   // letter case alone does not tell files apart
 }
 
 TEST(PdfFileNames, LinkTargetsAreUrlEncoded)
