@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -90,8 +91,11 @@ int main(int argc, char **argv)
     timer.start();
     project->Execute();
     const double recordSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("record %d pages: %.3f s (%.0f pages/s), %ld layout(s) shared\n", pages, recordSeconds,
-                pages / recordSeconds, recorded.pages.front().layout.use_count() - 1);
+    std::set<const RecordedLayout *> layouts;
+    for (const RecordedPage &page : recorded.pages)
+        layouts.insert(page.layout.get());
+    std::printf("record %d pages: %.3f s (%.0f pages/s), %zu layout(s) for all pages\n", pages, recordSeconds,
+                pages / recordSeconds, layouts.size());
 
     TRvRenderPDF renderer;
     const QString many = dir.filePath(QStringLiteral("alle.pdf"));

@@ -19,8 +19,13 @@ TCommandGate::Hold::~Hold()
 
 void TCommandGate::RunOrDefer(std::function<void()> work)
 {
-    if (Busy()) {
+    // Work that waited runs first: a datagram that comes in after the running command has
+    // ended, but before the queue has drained, must not overtake the pieces of its job
+    // that came in meanwhile.
+    if (Busy() || !m_pending.empty()) {
         m_pending.push_back(std::move(work));
+        if (!Busy())
+            scheduleDrain();
         return;
     }
     runNow(work);

@@ -18,8 +18,9 @@ public:
 
     bool Busy() const { return m_depth > 0; }
 
-    // Runs work at once when nothing runs; otherwise queues it behind the running work.
-    // Work queued meanwhile runs from the event loop after the running work has returned.
+    // Runs work at once when nothing runs and nothing waits; otherwise queues it behind the
+    // running and the waiting work. Work queued meanwhile runs from the event loop after the
+    // running work has returned.
     // An error of work run at once passes to the caller; an error of queued work is shown
     // by the standard error display, and the work queued after it still runs.
     void RunOrDefer(std::function<void()> work);

@@ -82,6 +82,9 @@ void TOutputCommands::RunCommand(int senderTag)
     TCommandGate::Hold hold(m_gate);
     m_running = true;
     m_elementRows = {};
+    // Read once: the status window keeps the main window usable while pages are made, and a
+    // click on the check box then must not cut the run short or change its later pages.
+    m_fieldNames = m_host.ShowFieldNames();
 
     if (openData() < 2) {
         m_running = false;
@@ -137,7 +140,7 @@ void TOutputCommands::RvConnGetRow()
 {
     const int tag = m_core.RvPUrkunden.Tag;
     if (tag == TagPrint)
-        m_core.RvConn.DataRows = m_host.ShowFieldNames() ? 1 : m_core.ABSQNames.RecordCount();
+        m_core.RvConn.DataRows = showFieldNames() ? 1 : m_core.ABSQNames.RecordCount();
     else if (tag == TagWebExport)
         m_core.RvConn.DataRows = 1;   // the export executes the report once per athlete
     else
@@ -159,6 +162,11 @@ void TOutputCommands::RvConnNext()
     m_core.RvConn.DoNext();
 }
 
+bool TOutputCommands::showFieldNames() const
+{
+    return m_running ? m_fieldNames : m_host.ShowFieldNames();
+}
+
 const QString *TOutputCommands::elementContent(int item)
 {
     ElementRow &row = m_elementRows[size_t(item)];
@@ -177,7 +185,7 @@ void TOutputCommands::FillRowItems()
 {
     if (!commandActive())
         return;
-    const bool fill = !m_host.ShowFieldNames();
+    const bool fill = !showFieldNames();
     for (int item = 0; item < int(std::size(RowItems)); ++item) {
         // An element without a Textfields row keeps its parameter's previous value.
         const QString *content = elementContent(item);

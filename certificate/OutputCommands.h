@@ -45,6 +45,8 @@ private:
     int openData();
     void cleanUp();
     const QString *elementContent(int item);
+    // CBShowFieldNames as it stood when the running command began (live outside a command).
+    bool showFieldNames() const;
 
     // The Textfields rows of the running command, read once by its first FillRowItems: the
     // template does not change while a command runs, and reading ten rows for every one of
@@ -61,4 +63,5 @@ private:
     OutputHost &m_host;
     TCommandGate &m_gate;
     bool m_running = false;
+    bool m_fieldNames = false;
 };

@@ -44,6 +44,20 @@ TEST(CommandGate, RunsAtOnceWhenIdleAndQueuesInArrivalOrderOtherwise)
     EXPECT_EQ(gate.PendingCount(), 0);
 }
 
+TEST(CommandGate, WorkArrivingBeforeTheQueueHasDrainedWaitsBehindIt)
+{
+    TCommandGate gate;
+    QStringList order;
+    gate.RunOrDefer([&] { gate.RunOrDefer([&] { order << QStringLiteral("waited"); }); });
+    // The running work has ended; what waited runs from the event loop. What comes in before
+    // then (the next datagram of the same job) must not overtake it.
+    EXPECT_FALSE(gate.Busy());
+    gate.RunOrDefer([&] { order << QStringLiteral("later"); });
+    EXPECT_TRUE(order.isEmpty());
+    processEventsFor(50);
+    EXPECT_EQ(order, (QStringList{"waited", "later"}));
+}
+
 TEST(CommandGate, QueuedWorkDoesNotRunInsideTheNestedLoopOfOtherQueuedWork)
 {
     TCommandGate gate;

@@ -178,9 +178,11 @@ TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << "page " << i + 1 << " lacks " << part << ": "
                                                                << text.toStdString();
         // Nobody else's name on this page.
-        for (size_t j = 0; j < pages.size(); ++j)
-            if (j != i)
+        for (size_t j = 0; j < pages.size(); ++j) {
+            if (j != i) {
                 EXPECT_FALSE(text.contains(QString::fromUtf8(expected[j].name))) << i << " " << j;
+            }
+        }
     }
 }
 

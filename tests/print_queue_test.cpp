@@ -6,7 +6,7 @@
 #include "certificate/ReportEngine.h"
 #include "ui/ReportDevices.h"
 
-#include <QDateTime>
+#include <QHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,16 +37,27 @@ QString pdfText(const QString &file, const QStringList &extra = {})
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QStringList pdfsSince(const QDateTime &since)
+// The PDF files below the spool folder with their sizes.
+QHash<QString, qint64> spoolFiles()
 {
-    QStringList found;
+    QHash<QString, qint64> found;
     QDirIterator it(kSpool, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (QFileInfo(file).lastModified() >= since)
-            found << file;
+        found.insert(file, QFileInfo(file).size());
     }
     return found;
+}
+
+// What the scheduler says about the queue and its jobs, for the failure message.
+std::string queueReport()
+{
+    QProcess lpstat;
+    lpstat.setProcessChannelMode(QProcess::MergedChannels);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-p"), kQueue, QStringLiteral("-W"),
+                                            QStringLiteral("all"), QStringLiteral("-o"), kQueue});
+    lpstat.waitForFinished(10000);
+    return QString::fromLocal8Bit(lpstat.readAll()).toStdString();
 }
 
 class RecordingDevices : public ReportDevices
@@ -63,8 +75,13 @@ public:
 
 TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
 {
-    if (!schedulerAnswers())
+    // tools/test.sh sets the queue up when it runs as root; then a missing scheduler is a
+    // fault to report, not a reason to pass quietly.
+    if (!schedulerAnswers()) {
+        if (geteuid() == 0)
+            FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
         GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
+    }
     ASSERT_FALSE(QPrinterInfo::printerInfo(kQueue).isNull())
         << "the CUPS scheduler runs, but the queue " << kQueue.toStdString()
         << " is missing: run tools/start-print-queue.sh as root";
@@ -111,24 +128,33 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     EXPECT_EQ(system.PrinterName(), kQueue);
     system.DefaultDest = TReportDest::rdPrinter;
 
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    const QHash<QString, qint64> before = spoolFiles();
     project.Execute();
     EXPECT_TRUE(devices.statusTexts.contains(QStringLiteral("Drucke Seite 3"))) << devices.statusTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(devices.statusTexts.last().isEmpty());
 
-    // Wait for the queue's PDF that holds our athletes.
+    // Wait for a new PDF of the queue that holds our athletes and is written completely: its
+    // size has stood still since the last look. A freshly started scheduler converts its
+    // first job slowly, so the wait is long, but it ends.
     QString output;
+    QHash<QString, qint64> lastSizes;
     QElapsedTimer waited;
     waited.start();
-    while (output.isEmpty() && waited.elapsed() < 90000) {
-        for (const QString &file : pdfsSince(started)) {
-            if (pdfText(file).contains(athletes[2]))
-                output = file;
+    while (output.isEmpty() && waited.elapsed() < 120000) {
+        const QHash<QString, qint64> now = spoolFiles();
+        for (auto it = now.cbegin(); it != now.cend() && output.isEmpty(); ++it) {
+            if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
+                continue;
+            if (pdfText(it.key()).contains(athletes[2]))
+                output = it.key();
         }
+        lastSizes = now;
         if (output.isEmpty())
             QThread::msleep(300);
     }
-    ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with the printed pages below " << kSpool.toStdString();
+    ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with the printed pages below " << kSpool.toStdString()
+                                   << " within " << waited.elapsed() / 1000 << " s; the scheduler says:\n"
+                                   << queueReport();
     // cups-pdf names the file after the print job.
     EXPECT_TRUE(QFileInfo(output).fileName().contains(QStringLiteral("Lorbeerblatt-Ausdruck"))) << output.toStdString();
 
@@ -143,8 +169,9 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
         const QString text = pdfText(output, {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1)});
         EXPECT_TRUE(text.contains(athletes[i])) << "page " << i + 1 << ": " << text.toStdString();
         for (int j = 0; j < 3; ++j) {
-            if (j != i)
+            if (j != i) {
                 EXPECT_FALSE(text.contains(athletes[j])) << "page " << i + 1;
+            }
         }
     }
 

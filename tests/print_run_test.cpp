@@ -274,6 +274,26 @@ TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
     expectCleanedUp();
 }
 
+TEST_F(PrintRun, TheFieldNamesBoxCountsAsItStoodWhenTheCommandBegan)
+{
+    // The main window stays usable while pages are made: a click on the check box then
+    // neither cuts the run short nor changes its later pages.
+    for (const bool atStart : {false, true}) {
+        host.showFieldNames = atStart;
+        auto getRow = core.RvConn.OnGetRow;
+        core.RvConn.OnGetRow = [&, getRow] {
+            getRow();
+            host.showFieldNames = !atStart;
+        };
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        core.RvConn.OnGetRow = getRow;
+        ASSERT_FALSE(devices.previews.empty());
+        EXPECT_EQ(names(devices.previews.back()),
+                  atStart ? QStringList{"[Vorname] [Name]"} : QStringList({"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}))
+            << atStart;
+    }
+}
+
 TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 {
     host.showPreview = false;
@@ -479,6 +499,33 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
     processEventsFor(300);
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shownPages, (std::vector<int>{4, 4}));
+    expectCleanedUp();
+}
+
+// The program is told to end while the preview is open (the session ends, the last window
+// is closed): the preview closes, the command cleans up and returns, and what waited in the
+// gate does not run inside it.
+TEST_F(PrintRun, QuittingWhileThePreviewIsOpenEndsTheCommandCleanly)
+{
+    ReportDevices realDevices;
+    core.RvSys.SetOutputDevices(&realDevices);
+    bool previewShown = false, commandReturned = false;
+    ReportPreview::shownHook = [&](QDialog &) {
+        previewShown = true;
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);   // waits in the gate
+        QCoreApplication::quit();
+    };
+    QObject timers;   // the timers die with the test
+    QTimer::singleShot(0, &timers, [&] {
+        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        commandReturned = true;
+    });
+    QTimer::singleShot(20000, &timers, [] { QCoreApplication::exit(1); });   // a preview that never closes
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ReportPreview::shownHook = nullptr;
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(commandReturned);
+    EXPECT_EQ(gate.PendingCount(), 1);
     expectCleanedUp();
 }
 

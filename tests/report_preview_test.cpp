@@ -16,7 +16,13 @@ class PrintRecordingDevices : public ReportDevices
 {
 public:
     std::vector<size_t> printedPages;
-    void Print(const ReportDocument &document, TRvSystem &) override { printedPages.push_back(document.pages.size()); }
+    std::function<void()> whilePrinting;
+    void Print(const ReportDocument &document, TRvSystem &) override
+    {
+        printedPages.push_back(document.pages.size());
+        if (whilePrinting)
+            whilePrinting();
+    }
 };
 
 struct PreviewRun
@@ -111,19 +117,46 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
     EXPECT_EQ(run.devices.printedPages, std::vector<size_t>{3});
 }
 
-TEST(ReportPreview, OffersPrintingOnlyWhenAllowed)
+TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
 {
     PreviewRun run;
-    bool hookCalled = false;
-    ReportPreview::shownHook = [&](QDialog &dialog) {
-        hookCalled = true;
-        EXPECT_EQ(static_cast<ReportPreview &>(dialog).PrintButton(), nullptr);
-        dialog.reject();
+    ReportPreview *shown = nullptr;
+    bool disabledWhilePrinting = false;
+    run.devices.whilePrinting = [&] {
+        // Printing keeps the event loop running: the user clicks again meanwhile.
+        disabledWhilePrinting = !shown->PrintButton()->isEnabled() && shown->Printing();
+        shown->PrintButton()->click();
+        shown->PrintAll();
     };
-    run.system.SystemOptions = soShowStatus | soPreviewModal;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        shown = &static_cast<ReportPreview &>(dialog);
+        ASSERT_NE(shown->PrintButton(), nullptr);
+        shown->PrintButton()->click();
+        EXPECT_TRUE(shown->PrintButton()->isEnabled());   // usable again afterwards
+        shown->PrintButton()->click();
+        dialog.accept();
+    };
     run.project.Execute();
-    EXPECT_TRUE(hookCalled);
-    EXPECT_TRUE(run.devices.printedPages.empty());
+    EXPECT_TRUE(disabledWhilePrinting);
+    EXPECT_EQ(run.devices.printedPages, (std::vector<size_t>{3, 3}));
+}
+
+TEST(ReportPreview, OffersPrintingOnlyWhenAllowedAndIsModalOnlyWhenAsked)
+{
+    for (const TSystemOptions options : {TSystemOptions(soShowStatus | soPreviewModal), TSystemOptions(soShowStatus)}) {
+        PreviewRun run;
+        bool hookCalled = false;
+        ReportPreview::shownHook = [&](QDialog &dialog) {
+            hookCalled = true;
+            EXPECT_EQ(static_cast<ReportPreview &>(dialog).PrintButton(), nullptr);
+            EXPECT_EQ(dialog.windowModality(), options & soPreviewModal ? Qt::ApplicationModal : Qt::NonModal);
+            dialog.reject();
+        };
+        run.system.SystemOptions = options;
+        run.project.Execute();   // returns once the preview is closed, modal or not
+        EXPECT_TRUE(hookCalled) << options;
+        EXPECT_TRUE(run.devices.printedPages.empty());
+    }
 }
 
 TEST(ReportPreview, StatusWindowAndEventsRunWhileTheReportRuns)

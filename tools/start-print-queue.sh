@@ -2,7 +2,8 @@
 # Starts the CUPS scheduler (when it is not running) and sets up the print queue
 # "Lorbeerblatt_PDF", a cups-pdf printer that writes every job as a PDF file below
 # /var/spool/cups-pdf/<user>/ (anonymous jobs: /var/spool/cups-pdf/ANONYMOUS/).
-# The print queue test prints there. Run as root; running it again changes nothing.
+# The print queue test prints there. Run as root. It waits (bounded) until the scheduler
+# answers and ends with an error when it does not; running it again changes nothing.
 set -euo pipefail
 
 QUEUE=Lorbeerblatt_PDF
@@ -36,21 +37,34 @@ if [ -f "$CONF" ]; then
 fi
 mkdir -p "$SPOOL/ANONYMOUS"
 
-scheduler_running() { lpstat -r 2>/dev/null | grep -q "is running"; }
-if ! scheduler_running; then
-  if command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
-    systemctl start cups || true
-  fi
-  scheduler_running || service cups start >/dev/null 2>&1 || true
-  scheduler_running || cupsd || true
-  for _ in $(seq 1 50); do
-    scheduler_running && break
+scheduler_running() { [[ "$(timeout 10 lpstat -r 2>/dev/null || true)" == *"scheduler is running"* ]]; }
+cupsd_process() { grep -qx cupsd /proc/[0-9]*/comm 2>/dev/null; }
+wait_for_scheduler() {   # seconds
+  local tries=$(($1 * 5))
+  for _ in $(seq 1 "$tries"); do
+    scheduler_running && return 0
     sleep 0.2
   done
-fi
+  return 1
+}
+# On a fresh machine (a CI container) nothing has started cupsd yet: start it through the
+# service manager where there is one, else directly, and wait until it answers.
 if ! scheduler_running; then
-  echo "start-print-queue.sh: the CUPS scheduler does not answer" >&2
-  exit 1
+  started=""
+  if command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
+    systemctl start cups >/dev/null 2>&1 && started=yes
+  elif command -v service >/dev/null 2>&1 && [ -x /etc/init.d/cups ]; then
+    service cups start >/dev/null 2>&1 && started=yes
+  fi
+  if [ -n "$started" ] && wait_for_scheduler 20; then
+    :
+  elif ! cupsd_process; then
+    cupsd || true
+  fi
+  if ! wait_for_scheduler 30; then
+    echo "start-print-queue.sh: the CUPS scheduler does not answer (see /var/log/cups/error_log)" >&2
+    exit 1
+  fi
 fi
 
 ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd /usr/share/ppd/cups-pdf/*.ppd 2>/dev/null | head -n 1 || true)
@@ -59,9 +73,22 @@ if [ -z "$ppd" ]; then
   exit 1
 fi
 # cups-pdf reads PostScript; the pdftocairo renderer keeps the text of Qt's PDF fonts
-# readable (ghostscript and pdftops turn it into unreadable glyph codes).
-lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$ppd" -o printer-error-policy=abort-job \
-  -o pdftops-renderer-default=pdftocairo 2>&1 | grep -v "drivers are deprecated" || true
-cupsenable "$QUEUE" 2>/dev/null || /usr/sbin/cupsenable "$QUEUE"
-cupsaccept "$QUEUE" 2>/dev/null || /usr/sbin/cupsaccept "$QUEUE"
+# readable (ghostscript and pdftops turn it into unreadable glyph codes). A scheduler that
+# has just started may refuse the first request for a moment, so it is tried a few times.
+added=""
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  if out=$(lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$ppd" -o printer-error-policy=abort-job \
+             -o pdftops-renderer-default=pdftocairo 2>&1); then
+    added=yes
+    break
+  fi
+  sleep 1
+done
+printf '%s\n' "$out" | grep -v "drivers are deprecated" | grep . >&2 || true
+if [ -z "$added" ]; then
+  echo "start-print-queue.sh: the print queue $QUEUE cannot be set up" >&2
+  exit 1
+fi
+cupsenable "$QUEUE"
+cupsaccept "$QUEUE"
 echo "print queue $QUEUE ready (output below $SPOOL)"

@@ -6,6 +6,7 @@
 #include "store/UserMessages.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -47,9 +48,17 @@ void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
         }
     }, m_parent);
     // The recorded pages live only as long as this call, so the preview always waits here
-    // until it is closed; without soPreviewModal the other windows stay usable meanwhile.
-    preview.setModal(system.SystemOptions & soPreviewModal);
-    preview.exec();
+    // until it is closed; without soPreviewModal the other windows stay usable meanwhile
+    // (QDialog::exec would make it modal in any case).
+    if (system.SystemOptions & soPreviewModal) {
+        preview.exec();
+        return;
+    }
+    preview.setModal(false);
+    QEventLoop loop;
+    QObject::connect(&preview, &QDialog::finished, &loop, &QEventLoop::quit);
+    preview.show();
+    loop.exec();
 }
 
 void ReportDevices::SetUpPrinter(QPrinter &printer, const TRvSystem &system)

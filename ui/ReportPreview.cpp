@@ -176,7 +176,7 @@ ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &sy
     toolbar->setContentsMargins(6, 4, 6, 4);
     if (m_print && (system.SystemOptions & soAllowPrintFromPreview)) {
         m_printButton = makeButton(this, QStringLiteral("Drucken"), QStringLiteral("Alle Seiten drucken"));
-        connect(m_printButton, &QToolButton::clicked, this, [this] { m_print(); });
+        connect(m_printButton, &QToolButton::clicked, this, [this] { PrintAll(); });
         toolbar->addWidget(m_printButton);
         toolbar->addSpacing(12);
     }
@@ -307,6 +307,26 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End: ShowPage(PageCount()); return;
     default: QDialog::keyPressEvent(event);
     }
+}
+
+void ReportPreview::PrintAll()
+{
+    // Printing keeps the event loop running page by page: a second click meanwhile must not
+    // start a second print of every page.
+    if (m_printing || !m_print)
+        return;
+    m_printing = true;
+    m_printButton->setEnabled(false);
+    struct Done
+    {
+        ReportPreview &preview;
+        ~Done()
+        {
+            preview.m_printing = false;
+            preview.m_printButton->setEnabled(true);
+        }
+    } done{*this};
+    m_print();
 }
 
 void ReportPreview::firstPageDrawn()

@@ -39,6 +39,9 @@ public:
     double PixelsPerInch() const;
 
     QToolButton *PrintButton() const { return m_printButton; }
+    // Prints every page through the print function; ignored while a print is running.
+    void PrintAll();
+    bool Printing() const { return m_printing; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -53,6 +56,7 @@ private:
     int m_page = 1;
     double m_zoom = 0.82;
     bool m_hookCalled = false;
+    bool m_printing = false;
 
     PreviewCanvas *m_canvas;
     QScrollArea *m_scroll;
