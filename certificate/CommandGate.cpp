@@ -22,7 +22,7 @@ void TCommandGate::RunOrDefer(std::function<void()> work)
     // Work that waited runs first: a datagram that comes in after the running command has
     // ended, but before the queue has drained, must not overtake the pieces of its job
     // that came in meanwhile.
-    if (Busy() || !m_pending.empty()) {
+    if (WouldDefer()) {
         m_pending.push_back(std::move(work));
         if (!Busy())
             scheduleDrain();

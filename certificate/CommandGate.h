@@ -17,6 +17,8 @@ public:
     explicit TCommandGate(QObject *parent = nullptr);
 
     bool Busy() const { return m_depth > 0; }
+    // Whether RunOrDefer would queue work now rather than run it at once.
+    bool WouldDefer() const { return Busy() || !m_pending.empty(); }
 
     // Runs work at once when nothing runs and nothing waits; otherwise queues it behind the
     // running and the waiting work. Work queued meanwhile runs from the event loop after the

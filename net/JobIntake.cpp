@@ -104,7 +104,7 @@ void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuf
     // endpoint reuses its buffer for the next one.
     const QByteArray bytes(buffer.data(), qBound(0, size, int(buffer.size())));
     const qint64 arrival = m_clock.elapsed();
-    const bool waits = m_gate.Busy();
+    const bool waits = m_gate.WouldDefer();
     if (waits)
         ++m_waiting;
     QPointer<TJobIntake> self(this);
