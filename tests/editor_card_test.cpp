@@ -1,7 +1,10 @@
 // The template editor's list and card: loading a template file, the card and its write-back,
 // the key filter, variables, the font and picture dialogs, and saving to the file.
 
+#include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/OutputHost.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
 #include "ui/CfgUrkunde.h"
@@ -615,4 +618,233 @@ TEST_F(EditorTest, AbbrechenClosesWithoutSavingAndDropsAPendingChange)
     EXPECT_EQ(element(QStringLiteral("DSp1")).at(0).at(1), QStringLiteral("[Verein]"));
     form->OpenEditor();
     EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("[Verein]"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and mouse through the window system, as a user drives the window.
+
+extern Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                           const QString &text, bool autorep, ushort count);
+extern Q_GUI_EXPORT void qt_handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global,
+                                             Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                             Qt::KeyboardModifiers modifiers, int timestamp);
+
+namespace {
+
+void pressKey(QWidget *window, int key, const QString &text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow *handle = window->window()->windowHandle();
+    qt_handleKeyEvent(handle, QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(handle, QEvent::KeyRelease, key, mods, text, false, 1);
+    QCoreApplication::processEvents();
+}
+
+void mouseClick(QWidget *target, QPoint at = QPoint(4, 4))
+{
+    QWidget *top = target->window();
+    const QPointF local = target->mapTo(top, at);
+    const QPointF global = target->mapToGlobal(at);
+    static int stamp = 1000;
+    qt_handleMouseEvent(top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                        Qt::NoModifier, stamp += 1000);
+    qt_handleMouseEvent(top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                        Qt::NoModifier, stamp += 1000);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(EditorTest, VariablesButtonKeepsTheSelectionOfTheContents)
+{
+    openAndSelect(ElDSp0);
+    QApplication::setActiveWindow(form.get());
+    form->EdContents->setFocus();
+    form->EdContents->setText(QStringLiteral("ABCD"));
+    form->EdContents->setSelection(1, 2);
+    mouseClick(form->SBVars);
+    EXPECT_EQ(QApplication::focusWidget(), form->EdContents);
+    ASSERT_TRUE(form->PMVars->isVisible());
+    form->PMVars->actions().at(10)->trigger();   // "Name"
+    form->PMVars->hide();
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("A[Name]BCD"));
+    EXPECT_EQ(form->EdContents->cursorPosition(), 7);
+    EXPECT_EQ(QApplication::focusWidget(), form->EdContents);
+}
+
+TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
+{
+    openAndSelect(ElDSp0);
+    QApplication::setActiveWindow(form.get());
+    form->LVElements->setFocus();
+    // Space ticks the row whichever of its cells is current.
+    form->LVElements->setCurrentCell(ElDSp0, 3);
+    form->Panel1->TRefreshPreview.stop();
+    pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_FALSE(row(ElDSp0).visible);
+    EXPECT_TRUE(form->Panel1->TRefreshPreview.isActive());
+    pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(row(ElDSp0).visible);
+    EXPECT_EQ(form->SelectedRow(), ElDSp0);
+
+    QStringList chain;
+    for (int i = 0; i < 14; ++i) {
+        chain << QApplication::focusWidget()->objectName();
+        pressKey(form.get(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, QStringList({"LVElements", "EdContents", "SBVars", "EdX0mm", "EdY0mm", "EdLmm", "SBFontDialog",
+                                  "CBFett", "CBKursiv", "CBUnderline", "CBZentriert", "BBAbort", "BBOk",
+                                  "LVElements"}));
+}
+
+TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
+{
+    const struct
+    {
+        const char *what;
+        int key;
+        std::function<QWidget *(TFormCfgUrkunde &)> focus;
+        bool saved;
+    } cases[] = {
+        {"Enter in the contents", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.EdContents; }, true},
+        {"Enter in the list", Qt::Key_Enter, [](TFormCfgUrkunde &f) { return f.LVElements; }, true},
+        {"Enter on OK", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.BBOk; }, true},
+        {"Enter on Abbrechen", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.BBAbort; }, false},
+        {"Escape in the contents", Qt::Key_Escape, [](TFormCfgUrkunde &f) { return f.EdContents; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        runSqlite(file, QStringLiteral("UPDATE Textfields SET Inhalt='alt' WHERE Element='DSp0';"));
+        openAndSelect(ElDSp0);
+        QApplication::setActiveWindow(form.get());
+        c.focus(*form)->setFocus();
+        form->EdContents->setText(QStringLiteral("neu"));   // still waiting for its write-back
+        pressKey(form.get(), c.key, c.key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(element(QStringLiteral("DSp0")).at(0).at(1), c.saved ? QStringLiteral("neu") : QStringLiteral("alt"));
+    }
+    // Enter on the focused "Variablen" opens its menu instead of saving.
+    openAndSelect(ElDSp0);
+    QApplication::setActiveWindow(form.get());
+    form->SBVars->setFocus();
+    pressKey(form.get(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->PMVars->isVisible());
+    form->PMVars->hide();
+}
+
+TEST_F(EditorTest, ReopeningRefillsTheCardOfTheSelectedRow)
+{
+    openAndSelect(ElDSp0);
+    form->EdContents->setText(QStringLiteral("verworfen"));
+    form->BBAbortClick();
+    form->OpenEditor();
+    EXPECT_EQ(form->SelectedRow(), ElDSp0);
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("[Vorname] [Name]"));
+    form->EdY0mm->setText(QStringLiteral("150"));
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Vorname] [Name]"));
+    EXPECT_EQ(row(ElDSp0).y, QStringLiteral("150"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The editor beside a print run that points the template connection at another file.
+
+namespace {
+
+class PlainHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath;
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return {}; }
+    bool ShowPrintPreview() const override { return true; }
+    bool ShowFieldNames() const override { return false; }
+    QString PrinterName() const override { return {}; }
+    void ProgressStart(int) override {}
+    void ProgressStep() override {}
+    void ProgressStop() override {}
+    QStringList &TemplateLines() override { return lines; }
+    QStringList &OutputLines() override { return lines; }
+    QStringList lines;
+};
+
+// Runs a hook while the engine reports its status (between pages) and keeps the preview.
+class HookDevices : public ReportOutputDevices
+{
+public:
+    std::function<void()> betweenPages;
+    std::vector<ReportDocument> previews;
+    void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
+    void Print(const ReportDocument &, TRvSystem &) override {}
+    void Status(const QString &text, TRvSystem &) override
+    {
+        if (!text.isEmpty() && betweenPages) {
+            auto hook = std::move(betweenPages);
+            betweenPages = nullptr;
+            hook();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFile)
+{
+    QTemporaryDir otherDir;
+    PlainHost host;
+    host.templatePath = makeTemplateFile(otherDir.path());
+    runSqlite(host.templatePath, QStringLiteral("UPDATE Textfields SET Inhalt='Aus B' WHERE Element='DSp0';"));
+    ResultRow athlete;
+    athlete.vorname = QStringLiteral("Anna");
+    athlete.name = QStringLiteral("Berg");
+    athlete.lauf = QStringLiteral("10 km");
+    athlete.platz = QStringLiteral("1");
+    athlete.datum = QStringLiteral("18.10.2026");
+    ResultRow second = athlete;
+    second.platz = QStringLiteral("2");
+    host.resultsPath = makeResultsFile(otherDir.path(), {athlete, second, athlete});
+    HookDevices devices;
+    core.RvSys.SetOutputDevices(&devices);
+    TCommandGate gate;
+    TOutputCommands commands(core, host, gate);
+
+    openAndSelect(ElDSp0);
+    form->EdContents->setText(QStringLiteral("Neu in A"));
+    devices.betweenPages = [&] {
+        EXPECT_EQ(core.ABSDB.DatabaseFileName(), host.templatePath);
+        form->BBOkClick();
+    };
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(element(QStringLiteral("DSp0")).at(0).at(1), QStringLiteral("Neu in A"));
+    EXPECT_EQ(querySqlite(host.templatePath, QStringLiteral("SELECT Inhalt FROM Textfields WHERE Element='DSp0'")),
+              (std::vector<QStringList>{{"Aus B"}}));
+    // Every certificate of the run still comes from its own template.
+    ASSERT_EQ(devices.previews.size(), 1u);
+    ASSERT_EQ(devices.previews[0].pages.size(), 3u);
+    for (const RecordedPage &page : devices.previews[0].pages) {
+        for (size_t i = 0; i < page.layout->items.size(); ++i) {
+            if (page.layout->items[i].parameter == QLatin1String("DSp0")) {
+                EXPECT_EQ(page.texts.at(int(i)), QStringLiteral("Aus B"));
+            }
+        }
+    }
+    EXPECT_FALSE(commands.Running());
+}
+
+TEST_F(EditorTest, DisabledCardOpensNoFontDialog)
+{
+    form->OpenEditor();
+    QApplication::setActiveWindow(form.get());
+    int calls = 0;
+    form->RunFontDialog = [&](TFontChoice &) { ++calls; return true; };
+    for (QWidget *w : std::initializer_list<QWidget *>{form->LbFontName, form->LbFontHeight, form->PnColor})
+        mouseClick(w);
+    EXPECT_EQ(calls, 0);
+    form->LVElements->selectRow(ElDSp0);
+    mouseClick(form->PnColor);
+    EXPECT_EQ(calls, 1);
 }

@@ -6,6 +6,7 @@
 #include "support/SqliteFixture.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
+#include "ui/FontColorDialog.h"
 #include "ui/HexBin.h"
 #include "ui/QOMTools.h"
 
@@ -254,5 +255,17 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     EXPECT_EQ(form.size(), QSize(735, 482));
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");
     if (!snapshotDir.isEmpty())
+    {
         form.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/editor.png"));
+        TFontColorDialog font(&form);
+        TFontChoice choice;
+        choice.name = QStringLiteral("Arial");
+        choice.size = 28;
+        choice.colour = QColor(88, 157, 103);
+        choice.bold = true;
+        font.setChoice(choice);
+        font.show();
+        QCoreApplication::processEvents();
+        font.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/font.png"));
+    }
 }

@@ -206,3 +206,20 @@ TEST(CopyDir, CopiesAFolderWithItsContentsIntoTheDestination)
     EXPECT_TRUE(CopyDir(source.filePath(QStringLiteral("Projekt")), destination.path()));
     EXPECT_TRUE(QFile::exists(destination.filePath(QStringLiteral("Projekt/Unter/a.txt"))));
 }
+
+TEST_F(NewProjectTest, AFolderInsideTheSampleIsRefusedWithoutCopyingIntoItself)
+{
+    const QString inside = program.filePath(QStringLiteral("Ehrenblatt/Results/Neu"));
+    confirmSaveIn(program.filePath(QStringLiteral("Ehrenblatt/Results")), QStringLiteral("Neu/UTemplateWeb.ABS"));
+    answerOpen(QString());
+    run();
+
+    ASSERT_EQ(messages.count(), 3) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.messages()[1].title, QStringLiteral("Fehler beim Kopieren"));
+    EXPECT_FALSE(QFileInfo::exists(inside + QStringLiteral("/Ehrenblatt")));
+    EXPECT_TRUE(QDir(inside).isEmpty());
+    EXPECT_EQ(messages.messages()[2].text,
+              QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n") + QDir::toNativeSeparators(inside));
+    EXPECT_EQ(openStart, inside);
+    EXPECT_EQ(cfg.EdDBTemplate->text(), QStringLiteral("/alt/UTemplate001.abs"));
+}

@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -168,11 +169,24 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     RefreshList.setInterval(100);
     connect(&RefreshList, &QTimer::timeout, this, &TFormCfgUrkunde::RefreshListTimer);
 
-    // The default buttons of the window: Enter saves, Escape closes.
+    // The default buttons of the window: Enter saves, Escape closes. A push button that has
+    // the focus takes Enter itself, so Enter on a focused "Abbrechen" does not save.
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &TFormCfgUrkunde::BBOkClick);
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
+            auto *focused = qobject_cast<QPushButton *>(focusWidget());
+            if (focused && focused->isEnabled())
+                focused->click();
+            else
+                BBOkClick();
+        });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &TFormCfgUrkunde::BBAbortClick);
+
+    // Tab leads from the list through the card to the two buttons.
+    QWidget *tabOrder[] = {LVElements, EdContents, SBVars, EdX0mm, EdY0mm, EdLmm, SBFontDialog,
+                           CBFett, CBKursiv, CBUnderline, CBZentriert, BBAbort, BBOk};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // The card starts empty and disabled, then the rows take the catalogue defaults.
     emptyCard();
@@ -206,6 +220,8 @@ void TFormCfgUrkunde::buildList()
     LVElements->setSelectionBehavior(QAbstractItemView::SelectRows);
     LVElements->setSelectionMode(QAbstractItemView::SingleSelection);
     LVElements->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVElements->setTabKeyNavigation(false);   // Tab leaves the list for the card
+    LVElements->installEventFilter(this);      // Space ticks the row from any column
     LVElements->setTextElideMode(Qt::ElideRight);
     // The selection stays visible while the list does not have the focus.
     QPalette pal = LVElements->palette();
@@ -272,6 +288,8 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     SBVars = new QPushButton(QStringLiteral("Variablen"), card);
     SBVars->setObjectName(QStringLiteral("SBVars"));
     SBVars->setAutoDefault(false);
+    // A click does not take the focus from the contents, which would lose its selection.
+    SBVars->setFocusPolicy(Qt::TabFocus);
     SBVars->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SBVars, &QPushButton::clicked, this, &TFormCfgUrkunde::SBVarsClick);
     connect(SBVars, &QPushButton::customContextMenuRequested, this,
@@ -457,6 +475,10 @@ void TFormCfgUrkunde::OpenEditor()
             applyRow(r, rows[r]);
     }
     LVElements->viewport()->update();
+    // A row still selected from the last opening shows what the file holds now, so an
+    // edit dropped by "Abbrechen" does not come back with the next change on the card.
+    if (SelectedRow() >= 0)
+        fillCard(SelectedRow());
     show();
     raise();
     activateWindow();
@@ -494,8 +516,10 @@ void TFormCfgUrkunde::showEvent(QShowEvent *event)
 
 void TFormCfgUrkunde::hideEvent(QHideEvent *event)
 {
-    // A change not yet written back is dropped with the window.
-    RefreshList.stop();
+    // A change not yet written back is dropped when the window is closed; the hide that the
+    // window system sends for a minimised window keeps it.
+    if (!event->spontaneous())
+        RefreshList.stop();
     QWidget::hideEvent(event);
 }
 
@@ -628,6 +652,7 @@ void TFormCfgUrkunde::InsertVariable(const QString &caption)
         p = text.size();
     EdContents->setText(text.left(p) + variable + text.mid(p));
     EdContents->setCursorPosition(p + variable.size());
+    EdContents->setFocus(Qt::OtherFocusReason);   // typing goes on behind the variable
 }
 
 void TFormCfgUrkunde::SBVarsClick()
@@ -684,10 +709,21 @@ bool TFormCfgUrkunde::eventFilter(QObject *watched, QEvent *event)
         if (!text.isEmpty() && text.at(0).isPrint() && TQOMTools::FilterNumericKey(text.at(0)).isNull())
             return true;   // the key is discarded
     }
+    if (event->type() == QEvent::KeyPress && watched == LVElements) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int row = LVElements->currentRow();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && row >= 0) {
+            QTableWidgetItem *name = LVElements->item(row, ColName);
+            name->setCheckState(name->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease
         && (watched == CBFett || watched == CBKursiv || watched == CBUnderline || watched == CBZentriert))
         RestartRefreshList();
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    // Clicks on the labels of a disabled card (no row selected) do nothing, as on its fields.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && watched->isWidgetType() && static_cast<QWidget *>(watched)->isEnabled()) {
         if (watched == LbElement || watched == LbInhalt) {
             PmBGFileClick();
             return true;
