@@ -1,5 +1,7 @@
 // Times the opening sequence for output (the print-order read of RaceRecords) on results
-// files of 1,000 and 50,000 rows and prints the figures.
+// files of 1,000 and 50,000 rows and prints the figures: the first opening of a fresh file
+// (adds the two columns, derives TagDD/JahrYY for every row), the openings after it (values in
+// place) and one after the timing system added 100 rows.
 //   ./bench_results_open [rows...]
 
 #include "store/AbsDatabase.h"
@@ -77,7 +79,7 @@ int main(int argc, char **argv)
         sizes = {1000, 50000};
 
     QTemporaryDir dir;
-    out << "opening sequence for output (ALTER x2, print-order query, derive TagDD/JahrYY, query again)\n";
+    out << "opening sequence for output (ALTER x2, derive TagDD/JahrYY where missing, print-order query)\n";
     for (const int rows : sizes) {
         const QString file = dir.filePath(QStringLiteral("Results%1.abs").arg(rows));
         if (!makeResults(file, rows)) {
@@ -104,13 +106,42 @@ int main(int argc, char **argv)
         // The first pass adds the two columns; the others find them in place.
         const double first = times.takeFirst();
         std::sort(times.begin(), times.end());
-        out << QStringLiteral("%1 rows: first %2 s, then min %3 s, median %4 s, max %5 s (%6 rows read)\n")
+
+        // The timing system adds rows without TagDD/JahrYY; the next opening derives them.
+        double added = 0;
+        {
+            sqlite3 *raw = nullptr;
+            const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE,
+                                            nullptr) == SQLITE_OK
+                            && sqlite3_exec(raw,
+                                            "INSERT INTO RaceRecords (RaceID, AthleteID, Lauf, AK, Platz, Datum) "
+                                            "SELECT RaceID, AthleteID || 'n', Lauf, AK, Platz, '19.10.2026' "
+                                            "FROM RaceRecords LIMIT 100",
+                                            nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(raw);
+            if (!ok) {
+                out << "cannot add rows to " << file << "\n";
+                return 1;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                RaceRecords::OpenForOutput(sql, db, query, file);
+            } catch (const EABSError &e) {
+                out << "error: " << e.message() << "\n";
+                return 1;
+            }
+            added = timer.nsecsElapsed() / 1e9;
+        }
+        out << QStringLiteral("%1 rows: first %2 s, then min %3 s, median %4 s, max %5 s (%6 rows read); "
+                              "after 100 new rows %7 s\n")
                    .arg(rows, 6)
                    .arg(first, 0, 'f', 3)
                    .arg(times.first(), 0, 'f', 3)
                    .arg(times.at(times.size() / 2), 0, 'f', 3)
                    .arg(times.last(), 0, 'f', 3)
-                   .arg(rowsRead);
+                   .arg(rowsRead)
+                   .arg(added, 0, 'f', 3);
         out.flush();
     }
     return 0;

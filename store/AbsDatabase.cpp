@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -31,52 +32,67 @@ QString columnText(sqlite3_stmt *stmt, int c)
 
 } // namespace
 
-// A result set in memory: one cell per column and row, text and blobs in one UTF-8 buffer.
-// Fifty thousand rows of eighteen columns fill it without a single allocation per value.
+// A result set in memory: one 8-byte cell per column and row pointing into one byte buffer
+// that holds the UTF-8 texts, blobs and numbers. Fifty thousand rows of eighteen columns fill
+// it without a single allocation per value.
 struct TABSResultSet
 {
-    enum Type : quint8 { Null, Integer, Real, Text, Blob };
+    enum Type : quint32 { Null, Integer, Real, Text, Blob };
+    static constexpr int TypeShift = 29;
+    static constexpr quint32 SizeMask = (1u << TypeShift) - 1;
     struct Cell
     {
-        union {
-            qint64 integer;
-            double real;
-            struct
-            {
-                quint32 offset;
-                quint32 size;
-            } span;
-        };
-        Type type;
+        quint32 offset;   // into bytes
+        quint32 info;     // type in the top bits, size in bytes below
     };
 
     QStringList columns;
     int columnCount = 0;
     int rowCount = 0;
     std::vector<Cell> cells;
-    std::vector<char> text;
+    std::vector<char> bytes;
+
+    void store(Cell &cell, Type type, const void *data, std::size_t size)
+    {
+        if (size > SizeMask || bytes.size() + size > 0xFFFFFFFFu)
+            throw EABSError(QStringLiteral("result set too large"));
+        cell.offset = static_cast<quint32>(bytes.size());
+        cell.info = (quint32(type) << TypeShift) | quint32(size);
+        if (size > 0) {
+            const char *from = static_cast<const char *>(data);
+            bytes.insert(bytes.end(), from, from + size);
+        }
+    }
 
     void append(sqlite3_stmt *stmt)
     {
+        if (cells.empty()) {
+            // Room for some rows at once; beyond that the buffers grow by doubling.
+            cells.reserve(std::size_t(columnCount) * 64);
+            bytes.reserve(std::size_t(columnCount) * 64 * 16);
+        }
         for (int c = 0; c < columnCount; ++c) {
-            Cell cell;
-            cell.integer = 0;
+            Cell cell{0, 0};
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_NULL: cell.type = Null; break;
-            case SQLITE_INTEGER: cell.type = Integer; cell.integer = sqlite3_column_int64(stmt, c); break;
-            case SQLITE_FLOAT: cell.type = Real; cell.real = sqlite3_column_double(stmt, c); break;
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(stmt, c);
+                store(cell, Integer, &v, sizeof v);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(stmt, c);
+                store(cell, Real, &v, sizeof v);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *data = sqlite3_column_blob(stmt, c);
+                store(cell, Blob, data, std::size_t(sqlite3_column_bytes(stmt, c)));
+                break;
+            }
             default: {
-                const bool blob = sqlite3_column_type(stmt, c) == SQLITE_BLOB;
-                const char *data = blob ? static_cast<const char *>(sqlite3_column_blob(stmt, c))
-                                        : reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                if (text.size() + std::size_t(size) > 0xFFFFFFFFu)
-                    throw EABSError(QStringLiteral("result set too large"));
-                cell.type = blob ? Blob : Text;
-                cell.span.offset = static_cast<quint32>(text.size());
-                cell.span.size = static_cast<quint32>(size);
-                if (size > 0)
-                    text.insert(text.end(), data, data + size);
+                const unsigned char *text = sqlite3_column_text(stmt, c);
+                store(cell, Text, text, std::size_t(sqlite3_column_bytes(stmt, c)));
                 break;
             }
             }
@@ -88,12 +104,22 @@ struct TABSResultSet
     QVariant value(int row, int column) const
     {
         const Cell &cell = cells[std::size_t(row) * std::size_t(columnCount) + std::size_t(column)];
-        switch (cell.type) {
+        const char *data = bytes.data() + cell.offset;
+        const int size = int(cell.info & SizeMask);
+        switch (Type(cell.info >> TypeShift)) {
         case Null: return QVariant();
-        case Integer: return QVariant(static_cast<qlonglong>(cell.integer));
-        case Real: return QVariant(cell.real);
-        case Text: return QVariant(QString::fromUtf8(text.data() + cell.span.offset, cell.span.size));
-        case Blob: return QVariant(QByteArray(text.data() + cell.span.offset, cell.span.size));
+        case Integer: {
+            qint64 v;
+            std::memcpy(&v, data, sizeof v);
+            return QVariant(static_cast<qlonglong>(v));
+        }
+        case Real: {
+            double v;
+            std::memcpy(&v, data, sizeof v);
+            return QVariant(v);
+        }
+        case Text: return QVariant(QString::fromUtf8(data, size));
+        case Blob: return QVariant(QByteArray(data, size));
         }
         return QVariant();
     }
@@ -167,9 +193,10 @@ sqlite3 *TABSDatabase::Handle()
         sqlite3_close_v2(db);
         throw EABSError(errorText(text));
     }
-    // Sorting tens of thousands of result rows stays in memory and may use helper threads
-    // (settings of this connection only; the file is not changed).
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY; PRAGMA threads=4", nullptr, nullptr, nullptr);
+    // Sorting tens of thousands of result rows may use helper threads (a setting of this
+    // connection only; the file is not changed). SQLite's sorter uses them only while its
+    // temporary store is the default one, not memory.
+    sqlite3_exec(db, "PRAGMA threads=4", nullptr, nullptr, nullptr);
     m_handle = db;
     return m_handle;
 }
@@ -225,7 +252,13 @@ void TABSDatabase::detach(TABSQuery *query)
 // Runs one translated statement; rows (when given) receive the result set.
 void TABSDatabase::run(const QString &statement, TABSResultSet *result)
 {
-    const SqlDialect::Statement st = SqlDialect::translate(statement);
+    SqlDialect::Statement st;
+    try {
+        st = SqlDialect::translate(statement);
+    } catch (const EABSError &e) {
+        // A statement the dialect rejects is reported like one the engine rejects.
+        throw EABSError(errorText(e.message()));
+    }
     sqlite3 *db = Handle();
 
     if (st.kind == SqlDialect::Statement::AddColumnIfMissing) {

@@ -21,6 +21,25 @@ const QString DeriveDayAndYear = QStringLiteral(
     "UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);");
 const QString DeleteAll = QStringLiteral("DELETE FROM RaceRecords");
 
+namespace {
+// The print-order column list without the sort, one row at most: raises the same errors for a
+// missing table or column as the print-order query and tells whether the table holds rows.
+const QString FirstRowQuery = kColumns + QStringLiteral("FROM RaceRecords LIMIT 1");
+// Rows whose TagDD or JahrYY differ from what DeriveDayAndYear would store. "IS NOT" treats NULL
+// like a value and compares under the column's affinity, as storing would convert; BINARY keeps
+// a column's own collation from calling two different texts equal.
+const QString StaleCondition = QStringLiteral(
+    " WHERE TagDD IS NOT SUBSTRING(Datum, 1, 2) COLLATE BINARY"
+    " OR JahrYY IS NOT SUBSTRING(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
+const QString FirstStaleRowQuery = QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
+} // namespace
+
+// DeriveDayAndYear for the rows that do not hold the derived values yet; the others already hold
+// exactly what it would write.
+const QString DeriveStaleDayAndYear =
+    QStringLiteral("UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2)")
+    + StaleCondition + QLatin1Char(';');
+
 QString InsertStatement(const RowValues &values)
 {
     QString sql = QStringLiteral(
@@ -37,16 +56,26 @@ QString InsertStatement(const RowValues &values)
     return sql;
 }
 
+bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQuery)
+{
+    // An empty table stops here. The rows of a first ordered read would never be looked at, only
+    // whether there are any, so that is asked without sorting and reading them all.
+    if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstRowQuery))
+        return false;
+    // TagDD and JahrYY are derived only where a row lacks them: a file whose rows all hold them
+    // is not written at all (no write lock to wait for, and a read-only file still opens).
+    if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstStaleRowQuery))
+        sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
+    return sql.RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
+}
+
 bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query, const QString &resultsPath)
 {
     database.Close();
     database.SetDatabaseFileName(resultsPath);
     sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddWbTitel);
     sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddStrecke);
-    if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, PrintOrderQuery))
-        return false;
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveDayAndYear);
-    return sql.RunSql(query, TQOMMySQLTools::ModeOpen, PrintOrderQuery);
+    return DeriveAndOpen(sql, query, PrintOrderQuery);
 }
 
 } // namespace RaceRecords

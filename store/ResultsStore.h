@@ -18,6 +18,8 @@ extern const QString PrintOrderQuery;   // ... ORDER BY Lauf, AK, Strecke, Platz
 extern const QString IntakeOrderQuery;  // ... ORDER BY Lauf, PlatzNr, Leistung
 extern const QString DeriveDayAndYear;  // UPDATE ... TagDD, JahrYY
 extern const QString DeleteAll;         // DELETE FROM RaceRecords
+// DeriveDayAndYear restricted to the rows whose TagDD or JahrYY differ from the derived values.
+extern const QString DeriveStaleDayAndYear;
 
 // The fifteen columns an intake row fills, in the order of the INSERT.
 constexpr int InsertColumnCount = 15;
@@ -27,10 +29,15 @@ using RowValues = std::array<QString, InsertColumnCount>;
 // idempotent), so no value can ever close its literal.
 QString InsertStatement(const RowValues &values);
 
+// The steps after the two ALTER statements, for the output commands and the job intake alike:
+// when the table holds rows, derive TagDD and JahrYY where a row lacks them and open orderQuery
+// (PrintOrderQuery or IntakeOrderQuery); the query then stands on its first row. Returns false,
+// having written nothing, for an empty table. Engine errors pass through.
+bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQuery);
+
 // Opening sequence for output: close the connection, point it at resultsPath, add the two
-// optional columns, open the print-order query and, when it returned rows, derive TagDD and
-// JahrYY and open it again. Returns whether the query holds rows (cursor on the first).
-// Engine errors pass through to the caller.
+// optional columns, then DeriveAndOpen with the print-order query. Returns whether the query
+// holds rows (cursor on the first). Engine errors pass through to the caller.
 bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query,
                    const QString &resultsPath);
 

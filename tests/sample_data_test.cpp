@@ -100,6 +100,8 @@ TEST(SamplePictures, BackgroundsAreA4JpegsAt75Dpi)
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
         EXPECT_EQ(image.size(), QSize(620, 877));
+        EXPECT_EQ(qRound(image.dotsPerMeterX() * 0.0254), 75);
+        EXPECT_EQ(qRound(image.dotsPerMeterY() * 0.0254), 75);
     }
 }
 

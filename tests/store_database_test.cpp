@@ -103,19 +103,31 @@ TEST_F(DatabaseTest, FileThatIsNoDatabaseRaisesEngineText)
 
 TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
 {
-    const QStringList statements = {
-        QStringLiteral("SELECT * FROM Missing"),
-        QStringLiteral("SELECT Nope FROM t"),
-        QStringLiteral("SELEC * FROM t"),
-        QStringLiteral("SELECT * FROM t WHERE Name=\"open"),          // literal never closed
-        QStringLiteral("DELETE FROM t; DELETE FROM t"),               // two statements
-        QStringLiteral("SELECT * FROM t WHERE Name=?"),               // stray parameter marker
-        QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"),
-        QStringLiteral(";"),
+    // Each error names the file and says what was wrong, whether SQLite or the dialect refused it.
+    const struct
+    {
+        QString sql;
+        QString text;
+    } statements[] = {
+        {QStringLiteral("SELECT * FROM Missing"), QStringLiteral("no such table: Missing")},
+        {QStringLiteral("SELECT Nope FROM t"), QStringLiteral("no such column: Nope")},
+        {QStringLiteral("SELEC * FROM t"), QStringLiteral("syntax error")},
+        {QStringLiteral("SELECT * FROM t WHERE Name=\"open"), QStringLiteral("unterminated string literal")},
+        {QStringLiteral("DELETE FROM t; DELETE FROM t"), QStringLiteral("only one statement")},
+        {QStringLiteral("SELECT * FROM t WHERE Name=?"), QStringLiteral("unrecognized token: \"?\"")},
+        {QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"), QStringLiteral("no such table: Missing")},
+        {QStringLiteral(";"), QStringLiteral("empty statement")},
     };
-    for (const QString &sql : statements) {
-        query.SetSQL({sql});
-        EXPECT_THROW(query.Open(), EABSError) << sql.toStdString();
+    for (const auto &c : statements) {
+        query.SetSQL({c.sql});
+        try {
+            query.Open();
+            ADD_FAILURE() << "no error for " << c.sql.toStdString();
+        } catch (const EABSError &e) {
+            EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": ")))
+                << e.what();
+            EXPECT_TRUE(e.message().contains(c.text)) << e.what();
+        }
         EXPECT_FALSE(query.Active());
     }
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("3"));
@@ -203,7 +215,8 @@ TEST_F(DatabaseTest, UpdateWithSubstringAndLength)
 
 TEST_F(DatabaseTest, CursorAndFieldConversions)
 {
-    open({QStringLiteral("SELECT Name, Platz, 3 AS I, 2.5 AS F, NULL AS N, '12,5' AS C FROM t ORDER BY Name")});
+    open({QStringLiteral("SELECT Name, Platz, 3 AS I, 2.5 AS F, NULL AS N, '12,5' AS C, CAST('ä' AS BLOB) AS B, "
+                         "-9007199254740993 AS L, '' AS E FROM t ORDER BY Name")});
     EXPECT_TRUE(query.Active());
     EXPECT_FALSE(query.IsEmpty());
     EXPECT_EQ(query.RecordCount(), 3);
@@ -215,6 +228,10 @@ TEST_F(DatabaseTest, CursorAndFieldConversions)
     EXPECT_EQ(query.FieldByName(QStringLiteral("N")).AsString(), QString());
     EXPECT_EQ(query.FieldByName(QStringLiteral("N")).AsInteger(), 0);
     EXPECT_EQ(query.FieldByName(QStringLiteral("Platz")).AsInteger(), 2);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("B")).AsString(), QStringLiteral("ä"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("L")).AsString(), QStringLiteral("-9007199254740993"));
+    EXPECT_FALSE(query.FieldByName(QStringLiteral("E")).IsNull());
+    EXPECT_EQ(query.FieldByName(QStringLiteral("E")).AsString(), QString());
     EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsInteger(), EABSError);
     EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsFloat(), EABSError);
     EXPECT_THROW(query.FieldByName(QStringLiteral("Unknown")), EABSError);
@@ -282,23 +299,48 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("2"));
 }
 
+// The timing program may hold the results file for a moment: reading waits while it writes,
+// and writing waits while it writes or still reads.
 TEST_F(DatabaseTest, WaitsForALockThatAnotherProgramHolds)
 {
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO t (Name) VALUES ('Timing');", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    std::thread release([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO t (Name) VALUES (\"Program\")")));
-    const auto waited = std::chrono::steady_clock::now() - started;
-    release.join();
-    sqlite3_close(other);
-    EXPECT_GE(waited, std::chrono::milliseconds(500));
-    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("5"));
+    const struct
+    {
+        const char *other;   // what the other program holds open
+        bool write;          // our statement writes
+    } cases[] = {
+        {"BEGIN EXCLUSIVE; INSERT INTO t (Name) VALUES ('Timing');", true},
+        {"BEGIN EXCLUSIVE; INSERT INTO t (Name) VALUES ('Timing');", false},
+        {"BEGIN IMMEDIATE; INSERT INTO t (Name) VALUES ('Timing');", true},
+        {"BEGIN; SELECT count(*) FROM t;", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.other) + (c.write ? " / write" : " / read"));
+        const int before = querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt();
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.other, nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        if (c.write) {
+            EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO t (Name) VALUES (\"Program\")")));
+        } else {
+            EXPECT_NO_THROW(open({QStringLiteral("SELECT * FROM t")}));
+        }
+        const auto waited = std::chrono::steady_clock::now() - started;
+        release.join();
+        sqlite3_close(other);
+        EXPECT_GE(waited, std::chrono::milliseconds(500));
+        const int added = (std::string(c.other).find("INSERT") != std::string::npos ? 1 : 0) + (c.write ? 1 : 0);
+        EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt(), before + added);
+        if (!c.write) {
+            EXPECT_EQ(query.RecordCount(), before + 1) << "read after the other program's rows were committed";
+        }
+        db.Close();
+    }
 }
 
 } // namespace

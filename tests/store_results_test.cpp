@@ -5,10 +5,12 @@
 #include "store/ResultsStore.h"
 #include "support/SqliteFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sqlite3.h>
 
 // Readable failure output for Qt texts.
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -86,6 +88,54 @@ TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
     EXPECT_EQ(query.RecordCount(), 6);
 }
 
+// TagDD and JahrYY are written only into rows that lack them; with every row in place the file
+// is not written at all, so a timing program holding the write lock does not hold up the opening.
+TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
+{
+    const QString file = lbtest::makeResultsFile(
+        dir.path(), {row("a", "10 km", "M35", "1"), row("b", "10 km", "M35", "2", "0:31:00", "18.10.2026"),
+                     row("c", "10 km", "M35", "3", "0:32:00", QString())});
+    lbtest::runSqlite(file, QStringLiteral("CREATE TABLE Rewritten (AthleteID TEXT);"
+                                           "CREATE TRIGGER LogUpdate AFTER UPDATE ON RaceRecords BEGIN "
+                                           "INSERT INTO Rewritten VALUES (new.AthleteID); END;"));
+    auto rewritten = [&] {
+        QStringList ids;
+        for (const QStringList &r : querySqlite(file, QStringLiteral("SELECT AthleteID FROM Rewritten ORDER BY 1")))
+            ids << r.at(0);
+        lbtest::runSqlite(file, QStringLiteral("DELETE FROM Rewritten;"));
+        return ids;
+    };
+    auto derived = [&] {
+        return querySqlite(file, QStringLiteral("SELECT AthleteID, TagDD, JahrYY FROM RaceRecords ORDER BY 1"));
+    };
+    const std::vector<QStringList> expected = {{"a", "01", "11"}, {"b", "18", "26"}, {"c", "", ""}};
+
+    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    EXPECT_EQ(rewritten(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(derived(), expected);
+
+    sqlite3 *timing = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &timing, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(timing, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(EXPECT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file)));
+    EXPECT_EQ(query.RecordCount(), 3);
+    sqlite3_exec(timing, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(timing);
+    db.Close();
+    EXPECT_EQ(rewritten(), QStringList());
+
+    lbtest::runSqlite(file, QStringLiteral("UPDATE RaceRecords SET JahrYY='xx' WHERE AthleteID='a';"
+                                           "INSERT INTO RaceRecords (AthleteID, Lauf, Platz, Datum) "
+                                           "VALUES ('d', '10 km', '4', '03.04.2025');"));
+    rewritten();   // not the program's own update
+    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    EXPECT_EQ(rewritten(), (QStringList{"a", "d"}));
+    auto all = expected;
+    all.push_back({"d", "03", "25"});
+    EXPECT_EQ(derived(), all);
+    EXPECT_EQ(query.RecordCount(), 4);
+}
+
 TEST_F(OpeningSequenceTest, EmptyTableStopsAfterTheQuery)
 {
     const QString file = lbtest::makeResultsFile(dir.path(), {});
@@ -134,6 +184,10 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
     EXPECT_EQ(query.FieldByName(QStringLiteral("Verein")).AsString(), QString());
     EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Groß"));
     EXPECT_EQ(query.FieldByName(QStringLiteral("JahrYY")).AsString(), QStringLiteral("26"));
+
+    // The shared derive-and-open step gives the same rows in intake order.
+    ASSERT_TRUE(RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery));
+    EXPECT_EQ(athletes(), (QStringList{"y1", "x1", "x2", "x10"}));
 }
 
 TEST(InsertStatement, QuotesEachValueAndCannotBeBrokenOut)

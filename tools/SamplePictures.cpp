@@ -342,11 +342,16 @@ QImage drawBlank()
 
 QImage draw(const QString &name)
 {
+    QImage image;
     if (name == QLatin1String("green"))
-        return drawGreen();
-    if (name == QLatin1String("blank"))
-        return drawBlank();
-    return {};
+        image = drawGreen();
+    else if (name == QLatin1String("blank"))
+        image = drawBlank();
+    // The file states its resolution, so a picture program shows it as an A4 page.
+    const int dotsPerMeter = qRound(75 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
 }
 
 } // namespace SamplePictures
