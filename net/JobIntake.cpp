@@ -230,10 +230,8 @@ bool TJobIntake::openDatabases()
             sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
             m_alteredResultsPath = resultsPath;
         }
-        if (sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::IntakeOrderQuery)) {
-            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeriveDayAndYear);
-            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::IntakeOrderQuery);
-        }
+        // An empty table is usable; rows get TagDD and JahrYY derived where they lack them.
+        RaceRecords::DeriveAndOpen(sql, m_core.ABSQNames, RaceRecords::IntakeOrderQuery);
         resultsUsable = true;
     } catch (const std::exception &) {
         resultsUsable = false;
