@@ -4,6 +4,8 @@
 #include "store/UserMessages.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 
 bool DeliverShowingErrors(const std::function<bool()> &deliver)
@@ -35,4 +37,14 @@ QString ProgramNameFromExecutable()
 {
     // completeBaseName keeps inner dots ("Lorbeerblatt.test" stays distinct from "Lorbeerblatt").
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+bool InstallGermanQtTexts(QCoreApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -23,3 +23,7 @@ public:
 
 // The program name: the running executable's file name without folder and extension.
 QString ProgramNameFromExecutable();
+
+// Loads Qt's own German texts (file and print dialogs, edit field menus), since the program
+// speaks German whatever the desktop's language. False when they are not installed.
+bool InstallGermanQtTexts(QCoreApplication &application);

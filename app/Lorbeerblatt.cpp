@@ -9,6 +9,7 @@
 #include "store/UserMessages.h"
 
 #include <QFileInfo>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -16,9 +17,12 @@ int main(int argc, char **argv)
     const QString programName = ProgramNameFromExecutable();
     lb::setProgramName(programName);
     QApplication::setOrganizationName(QStringLiteral("QOM"));
+    // Also when started through a link of another name (the start command on the PATH).
+    QApplication::setApplicationName(programName);
     QApplication::setWindowIcon(ProgramIcons::Application());
     QGuiApplication::setDesktopFileName(QStringLiteral("lorbeerblatt"));   // data/lorbeerblatt.desktop
     InstallMessageBoxPresenter();
+    InstallGermanQtTexts(app);
 
     // A second copy of this executable brings the first one forward and ends here, before
     // any window exists and without touching the settings.
@@ -27,8 +31,14 @@ int main(int argc, char **argv)
     if (justOne.MustEnd())
         return 0;
 
-    TProgram program;
-    TFormMain &formMain = program.FormMain();
+    // An error while the windows are being created is shown, and the program cannot start.
+    std::unique_ptr<TProgram> program;
+    if (!DeliverShowingErrors([&program] {
+            program = std::make_unique<TProgram>();
+            return true;
+        }))
+        return 1;
+    TFormMain &formMain = program->FormMain();
     previousInstance.SetMainWindow(&formMain);
     QObject::connect(&formMain, &TFormMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     formMain.show();

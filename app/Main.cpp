@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -222,6 +223,8 @@ void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *edit
 void TFormMain::FormCreate()
 {
     FormResize();
+    // Qt has no process-wide short date and time format to set; the one date text of the
+    // program, the last-use stamp, carries its format itself (DateTimeToStr).
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     HelpFile = QDir::toNativeSeparators(executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName()
                                         + QStringLiteral(".html"));
@@ -250,12 +253,22 @@ void TFormMain::FormResize()
 
 void TFormMain::StartTimerTimer()
 {
+    // A message box shown while the other windows are still being created (a UDP port in
+    // use ...) runs the event loop early. The settings wait for the configuration dialog:
+    // read into nothing, they would be written back empty at close.
+    if (!m_config) {
+        if (StartTimer)
+            StartTimer->start();
+        return;
+    }
     if (StartTimer) {
         StartTimer->stop();
         StartTimer->deleteLater();
         StartTimer = nullptr;
     }
     ReadFromIni();
+    // Qt does not lower stay-on-top windows while a dialog or message box is shown, so there
+    // is no top-most state to restore whenever the event queue runs empty.
     QString printer = QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
         printer = QPrinterInfo::availablePrinterNames().value(0);
@@ -307,6 +320,7 @@ void TFormMain::ReadFromIni()
     m_config->EdDBTemplate->setText(Regstry1.ReadValueDef(files, QStringLiteral("Template"), DefaultTemplatePath()));
     m_config->EdDBNames->setText(Regstry1.ReadValueDef(files, QStringLiteral("Results"), DefaultResultsPath()));
     m_config->EdWebOutDir->setText(Regstry1.ReadValueDef(files, QStringLiteral("WebOut"), DefaultWebOutDir()));
+    m_pathsLoaded = true;
 }
 
 void TFormMain::WriteToIni()
@@ -316,7 +330,8 @@ void TFormMain::WriteToIni()
     Regstry1.Action = paWriteCurrentUser;
     Regstry1.WriteValue(base + QStringLiteral("\\Main"), QStringLiteral("LastUsed"),
                         DateTimeToStr(QDateTime::currentDateTime()));
-    if (!m_config)
+    // Fields that were never filled from the settings hold nothing worth keeping.
+    if (!m_config || !m_pathsLoaded)
         return;
     const QString files = base + QStringLiteral("\\Files");
     Regstry1.WriteValue(files, QStringLiteral("Template"), m_config->EdDBTemplate->text());
@@ -391,6 +406,9 @@ void TFormMain::Konfiguration2Click()
 {
     if (!m_config)
         return;
+    // Shown without blocking by the new project command, it comes back as the modal dialog.
+    if (m_config->isVisible() && !m_config->isModal())
+        m_config->hide();
     m_config->move(frameGeometry().topLeft() + QPoint(30, 20));
     m_config->exec();
 }
@@ -418,6 +436,11 @@ void TFormMain::SBSelectPrinterClick()
     dialog.setWindowTitle(QStringLiteral("Drucker auswählen"));
     // Only a real printer can become the current one.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // The dialog only chooses the printer: its confirming button must not promise a print.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!m_printer->printerName().isEmpty())

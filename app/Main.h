@@ -148,4 +148,5 @@ private:
     QPointer<THelpWindow> m_helpWindow;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
+    bool m_pathsLoaded = false;   // the three paths were read from the settings
 };

@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
+#include "store/FileCopy.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
 #include "ui/Config.h"
@@ -15,7 +16,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,13 +39,35 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+// Qt's own test library delivers key presses through this function, so the shortcut map
+// sees them first, as with keys typed on a real keyboard.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text = QString(), bool autorep = false,
+                                               ushort count = 1);
+
 namespace {
+
+// Types Ctrl+<key> into the focus widget of the active window; true when a shortcut took it.
+bool typeControlKey(int key, const QString &text)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!target)
+        return false;
+    if (qt_sendShortcutOverrideEvent(target, 0, key, Qt::ControlModifier, text))
+        return true;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
+    QApplication::sendEvent(target, &release);
+    return false;
+}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
 {
@@ -164,6 +190,50 @@ TEST_F(Program, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
     EXPECT_EQ(messages.count(), 1);
 }
 
+TEST_F(Program, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
+{
+    const QString templ = QStringLiteral("/srv/Herbstlauf/UTemplate001.abs");
+    const QString results = QStringLiteral("/srv/Herbstlauf/Results.abs");
+    const QString webOut = QStringLiteral("/srv/Herbstlauf/Web");
+    auto save = [&] {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Files/Template"), templ);
+        file.setValue(QStringLiteral("Files/Results"), results);
+        file.setValue(QStringLiteral("Files/WebOut"), webOut);
+    };
+    auto expectSaved = [&](const char *when) {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("Files/Template")).toString(), templ) << when;
+        EXPECT_EQ(file.value(QStringLiteral("Files/Results")).toString(), results) << when;
+        EXPECT_EQ(file.value(QStringLiteral("Files/WebOut")).toString(), webOut) << when;
+    };
+
+    // Closed before the start timer ticked: the empty fields are not written over the paths.
+    save();
+    program = std::make_unique<TProgram>();
+    EXPECT_TRUE(program->FormMain().close());
+    program.reset();
+    expectSaved("closed before the first tick");
+
+    // The job intake's port is in use, so its error box is open while the windows are still
+    // being created, and the user takes a moment to read it.
+    QUdpSocket portInUse;
+    portInUse.bind(QHostAddress::AnyIPv4, 44001);   // or another program holds it already
+    messages.onMessage = [](const lb::UserMessage &) {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    TFormMain &main = start();
+    EXPECT_GE(messages.count(), 1);
+    EXPECT_EQ(cfg().EdDBTemplate->text(), templ);
+    EXPECT_EQ(cfg().EdDBNames->text(), results);
+    EXPECT_EQ(cfg().EdWebOutDir->text(), webOut);
+    EXPECT_TRUE(main.close());
+    expectSaved("after a box at start-up");
+}
+
 TEST(LastUsedText, DateThenLongTimeAndNoTimeAtMidnight)
 {
     EXPECT_EQ(TFormMain::DateTimeToStr(QDateTime(QDate(2026, 12, 21), QTime(0, 0))), QStringLiteral("21.12.2026"));
@@ -266,6 +336,49 @@ TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(Program, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
+{
+    TFormMain &main = start();
+    int opened = 0;
+    QObject::connect(main.Konfiguration2, &QAction::triggered, [&opened] { ++opened; });
+    // Whenever the configuration comes up modally, it is closed again.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (QApplication::activeModalWidget() == &cfg())
+            cfg().BBAbort->click();
+    });
+    closer.start(20);
+
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_TRUE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
+    EXPECT_EQ(opened, 1);
+
+    // In the program's other windows Ctrl+C copies, whether a window of its own (the editor's
+    // kind) or one that belongs to the main window (help, a dialog shown without blocking).
+    main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
+    main.Hilfe2->trigger();
+    THelpWindow *help = main.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == help; }));
+    help->Browser->setFocus();
+    help->Browser->selectAll();
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+    help->close();
+
+    cfg().EdDBTemplate->setText(QStringLiteral("/srv/Herbstlauf/UTemplate001.abs"));
+    cfg().ShowNonModal();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &cfg(); }));
+    cfg().EdDBTemplate->setFocus();
+    cfg().EdDBTemplate->selectAll();
+    EXPECT_FALSE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/srv/Herbstlauf/UTemplate001.abs"));
+    EXPECT_EQ(opened, 1);
+    cfg().hide();
+}
+
 TEST_F(Program, ProgressBarShowsOnlyWhileACommandWorks)
 {
     TFormMain &main = start();
@@ -307,6 +420,17 @@ TEST_F(Program, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
         EXPECT_EQ(at, main.frameGeometry().topLeft() + QPoint(30, 20));
         EXPECT_FALSE(cfg().isVisible());
     }
+
+    // Already open without blocking (after a new project): the command brings it back modally.
+    cfg().ShowNonModal();
+    QWidget *modal = nullptr;
+    QTimer::singleShot(0, [&] {
+        modal = QApplication::activeModalWidget();
+        cfg().BBOk->click();
+    });
+    main.SBConfig->click();
+    EXPECT_EQ(modal, &cfg());
+    EXPECT_FALSE(cfg().isVisible());
 }
 
 TEST_F(Program, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
@@ -330,14 +454,19 @@ TEST_F(Program, CancelledPrinterSelectionLeavesTheStatusBar)
     TFormMain &main = start();
     main.SetCurrentPrinter(QStringLiteral("Testdrucker"));
     bool printDialogShown = false;
+    QString confirmText;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
         printDialogShown = dialog != nullptr;
-        if (dialog)
-            dialog->reject();
+        if (!dialog)
+            return;
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            confirmText = buttons->button(QDialogButtonBox::Ok)->text();
+        dialog->reject();
     });
     main.SBSelectPrinter->click();
     EXPECT_TRUE(printDialogShown);
+    EXPECT_EQ(confirmText, QStringLiteral("OK"));   // choosing a printer prints nothing
     EXPECT_EQ(main.SBarPanel1->text(), QStringLiteral("Testdrucker"));
     EXPECT_EQ(main.PrinterName(), QStringLiteral("Testdrucker"));
 }
@@ -380,6 +509,37 @@ TEST_F(Program, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
         QFile::remove(settingsFile());
         program.reset();
     }
+}
+
+TEST_F(Program, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    ASSERT_TRUE(FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(),
+                               FileCopy::Collision::Replace));
+    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
+    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    cfg().EdWebOutDir->setText(dir.filePath(QStringLiteral("Web")));
+    const int athletes =
+        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords")).at(0).at(0).toInt();
+    ASSERT_GT(athletes, 1);
+
+    int closed = 0;
+    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+    bool closedWhileWorking = false;
+    // The status window keeps the main window usable: its close box is clicked mid-run.
+    QTimer::singleShot(0, [&] {
+        closedWhileWorking = main.PBar->isVisible();
+        main.close();
+    });
+    main.BBWebExport->click();
+
+    EXPECT_TRUE(closedWhileWorking);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Web/index.htm"))));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Web/PDF"))).entryList({QStringLiteral("*.pdf")}).size(), athletes);
+    program.reset();
 }
 
 // --- Help -------------------------------------------------------------------------------

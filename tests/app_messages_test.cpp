@@ -6,6 +6,13 @@
 #include "support/MessageRecorder.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -15,6 +22,7 @@
 #include <QTimerEvent>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <memory>
 #include <stdexcept>
 
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -130,6 +138,30 @@ TEST(MessageBoxPresenter, ShowsGermanButtonsAndReturnsTheAnswer)
         EXPECT_EQ(shownText, QStringLiteral("Datei ersetzen?"));
         EXPECT_EQ(shownIcon, QMessageBox::Warning);
     }
+}
+
+// Qt's own dialogs in German, as the rest of the program.
+TEST(GermanQtTexts, FileDialogAndEditMenuSpeakGerman)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+        GTEST_SKIP() << "Qt's translations (Debian package qt6-translations-l10n) are not installed";
+    ASSERT_TRUE(InstallGermanQtTexts(*QCoreApplication::instance()));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QString(buttons->button(QDialogButtonBox::Open)->text()).remove(QLatin1Char('&')),
+              QStringLiteral("Öffnen"));
+
+    QLineEdit edit(QStringLiteral("Pfad"));
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        items << QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    EXPECT_TRUE(items.contains(QStringLiteral("Kopieren"))) << items.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
