@@ -19,14 +19,14 @@ QMessageBox::Icon boxIcon(lb::MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-struct ButtonSpec
+struct ButtonChoice
 {
     const char *text;
     QMessageBox::ButtonRole role;
     lb::MessageAnswer answer;
 };
 
-std::vector<ButtonSpec> buttonsFor(lb::MessageButtons buttons)
+std::vector<ButtonChoice> buttonsFor(lb::MessageButtons buttons)
 {
     using A = lb::MessageAnswer;
     switch (buttons) {
@@ -51,19 +51,19 @@ lb::MessageAnswer PresentInMessageBox(const lb::UserMessage &message)
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    const std::vector<ButtonSpec> specs = buttonsFor(message.buttons);
+    const std::vector<ButtonChoice> choices = buttonsFor(message.buttons);
     std::vector<QPushButton *> pushButtons;
-    for (const ButtonSpec &spec : specs)
-        pushButtons.push_back(box.addButton(QString::fromUtf8(spec.text), spec.role));
+    for (const ButtonChoice &choice : choices)
+        pushButtons.push_back(box.addButton(QString::fromUtf8(choice.text), choice.role));
     box.setDefaultButton(pushButtons.front());
     // Escape answers like the last button: "Abbrechen", "Nein" or the single "OK".
     box.setEscapeButton(pushButtons.back());
     box.exec();
     for (size_t i = 0; i < pushButtons.size(); ++i) {
         if (box.clickedButton() == pushButtons[i])
-            return specs[i].answer;
+            return choices[i].answer;
     }
-    return specs.back().answer;
+    return choices.back().answer;
 }
 
 void InstallMessageBoxPresenter()
