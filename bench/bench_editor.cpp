@@ -4,6 +4,7 @@
 // reach the list in one write-back and redraw the preview at most once per 100 ms.
 //   QT_QPA_PLATFORM=offscreen ./bench_editor [repetitions]
 
+#include "bench/BenchSupport.h"
 #include "certificate/DataCore.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -59,12 +59,10 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const int repetitions = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
 
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt/Templates");
     QTemporaryDir dir;
     const QString templateFile = dir.filePath(QStringLiteral("UTemplate001.abs"));
-    if (!QFile::copy(sample + QStringLiteral("/UTemplate001.abs"), templateFile)
-        || !QFile::copy(sample + QStringLiteral("/UrkundeGruen.jpg"), dir.filePath(QStringLiteral("UrkundeGruen.jpg")))) {
-        out << "sample template not found beside the program: " << sample << "\n";
+    if (!bench::copySampleTemplate(dir.path())) {
+        out << "sample template not found beside the program: " << bench::sampleTemplatesDir() << "\n";
         return 1;
     }
 

@@ -6,6 +6,7 @@
 //   bench_print_run            runs both sizes
 //   bench_print_run <n>        runs one size
 
+#include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
@@ -17,14 +18,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -58,50 +57,24 @@ public:
     QStringList lines;
 };
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
-        return true;
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-    return false;
-}
-
 // A results file with n athletes in ten races.
 bool makeResults(const QString &file, int n)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-        return false;
-    bool ok = exec(db, "CREATE TABLE RaceRecords (RaceID TEXT, AthleteID TEXT, Name TEXT, Vorname TEXT, Verein TEXT,"
-                       " Lauf TEXT, AK TEXT, Leistung TEXT, Platz TEXT, AKPlatz TEXT, Wettkampf TEXT, Ort TEXT,"
-                       " Datum TEXT, TagDD TEXT, JahrYY TEXT);")
-        && exec(db, "BEGIN;");
-    sqlite3_stmt *insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK,"
-                                      " Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES"
-                                      " (?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < n; ++i) {
-        const int race = i % 10;
-        const QStringList values{
-            QStringLiteral("R%1").arg(race), QStringLiteral("A%1").arg(i), QStringLiteral("Läufer%1").arg(i),
-            QStringLiteral("Vorname%1").arg(i), QStringLiteral("Verein %1").arg(i % 37),
-            QStringLiteral("Lauf %1 km").arg(race + 1), QStringLiteral("M%1").arg(20 + 5 * (i % 10)),
-            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
-            QString::number(i / 10 + 1), QString::number(i / 100 + 1), QStringLiteral("Lindenhainer Herbstlauf"),
-            QStringLiteral("Lindenhain"), QStringLiteral("18.10.2026")};
-        for (int c = 0; c < values.size(); ++c) {
-            const QByteArray utf8 = values[c].toUtf8();
-            sqlite3_bind_text(insert, c + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-        }
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    ok = ok && exec(db, "COMMIT;");
-    sqlite3_close(db);
-    return ok;
+    return bench::writeRaceRecords(
+        file,
+        "CREATE TABLE RaceRecords (RaceID TEXT, AthleteID TEXT, Name TEXT, Vorname TEXT, Verein TEXT,"
+        " Lauf TEXT, AK TEXT, Leistung TEXT, Platz TEXT, AKPlatz TEXT, Wettkampf TEXT, Ort TEXT,"
+        " Datum TEXT, TagDD TEXT, JahrYY TEXT);",
+        n, [](int i) {
+            const int race = i % 10;
+            return QStringList{
+                QStringLiteral("R%1").arg(race), QStringLiteral("A%1").arg(i), QStringLiteral("Läufer%1").arg(i),
+                QStringLiteral("Vorname%1").arg(i), QStringLiteral("Verein %1").arg(i % 37),
+                QStringLiteral("Lauf %1 km").arg(race + 1), QStringLiteral("M%1").arg(20 + 5 * (i % 10)),
+                QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+                QString::number(i / 10 + 1), QString::number(i / 100 + 1), QStringLiteral("Lindenhainer Herbstlauf"),
+                QStringLiteral("Lindenhain"), QStringLiteral("18.10.2026")};
+        });
 }
 
 double peakRssMb()
@@ -115,10 +88,8 @@ int runOne(int n)
 {
     QTextStream out(stdout);
     QTemporaryDir dir;
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt/Templates/");
-    if (!dir.isValid() || !QFile::copy(sample + QStringLiteral("UTemplate001.abs"), dir.filePath(QStringLiteral("UTemplate001.abs")))
-        || !QFile::copy(sample + QStringLiteral("UrkundeGruen.jpg"), dir.filePath(QStringLiteral("UrkundeGruen.jpg")))) {
-        out << "sample project not found beside the program: " << sample << "\n";
+    if (!dir.isValid() || !bench::copySampleTemplate(dir.path())) {
+        out << "sample project not found beside the program: " << bench::sampleTemplatesDir() << "\n";
         return 1;
     }
     BenchHost host;

@@ -7,6 +7,7 @@
 // exports the sample project's own results unchanged (name it first: the other sizes
 // replace them).
 
+#include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
@@ -22,7 +23,6 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -46,48 +46,19 @@ public:
     QStringList &OutputLines() override { return o; }
 };
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
-        return true;
-    QTextStream(stderr) << "sqlite: " << (error ? error : "?") << "\n";
-    sqlite3_free(error);
-    return false;
-}
-
 // Fills the results file with athletes in ten races.
 bool fillResults(const QString &file, int athletes)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-        return false;
-    bool ok = exec(db, "DELETE FROM RaceRecords;") && exec(db, "BEGIN;");
-    sqlite3_stmt *insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, "
-                                  "Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                                  -1, &insert, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < athletes; ++i) {
+    return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [](int i) {
         const int race = i % 10;
-        const QStringList values = {
+        return QStringList{
             QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
             QStringLiteral("Müller-%1").arg(i), QStringLiteral("Jürgen"), QStringLiteral("LG Lindenhain & Söhne"),
             QStringLiteral("%1 km Lauf").arg(race + 5), QLatin1String(i % 2 ? "M40" : "W35"),
             QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')), QString::number(i / 10 + 1),
             QString::number(i / 20 + 1), QStringLiteral("Lindenhainer Herbstlauf"), QStringLiteral("Lindenhain"),
             QStringLiteral("18.10.2026")};
-        for (int c = 0; c < values.size(); ++c) {
-            const QByteArray text = values[c].toUtf8();
-            sqlite3_bind_text(insert, c + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
-        }
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    ok = ok && exec(db, "COMMIT;");
-    sqlite3_close(db);
-    return ok;
+    });
 }
 
 } // namespace

@@ -37,6 +37,21 @@ void TRaveBitmap::LoadJpegFromFile(const QString &path)
     Picture = std::make_shared<const QImage>(std::move(image));
 }
 
+namespace {
+
+// The first of items with this name (letter case aside); nullptr when there is none.
+template <typename T>
+T *findByName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
+{
+    for (const auto &item : items) {
+        if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
 {
     m_components.push_back(std::move(component));
@@ -45,11 +60,7 @@ TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
 
 TRaveComponent *TRavePage::FindComponent(const QString &name) const
 {
-    for (const auto &component : m_components) {
-        if (component->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return component.get();
-    }
-    return nullptr;
+    return findByName(m_components, name);
 }
 
 TRavePage *TRaveReport::AddPage(QString name)
@@ -60,11 +71,7 @@ TRavePage *TRaveReport::AddPage(QString name)
 
 TRavePage *TRaveReport::FindPage(const QString &name) const
 {
-    for (const auto &page : m_pages) {
-        if (page->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return page.get();
-    }
-    return nullptr;
+    return findByName(m_pages, name);
 }
 
 // --- Printer selection ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
 #include "ui/About.h"
 #include "ui/Aboutdlg.h"
 
@@ -11,11 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <pwd.h>
 #include <unistd.h>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "store/FileCopy.h"
+#include "support/EventLoop.h"
 #include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
 #include "support/SqliteFixture.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
@@ -42,9 +44,6 @@
 #include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
-#include <ostream>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // Qt's own test library delivers key presses through this function, so the shortcut map
 // sees them first, as with keys typed on a real keyboard.
@@ -53,6 +52,8 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
                                                ushort count = 1);
 
 namespace {
+
+using lbtest::waitFor;
 
 // Types Ctrl+<key> into the focus widget of the active window; true when a shortcut took it.
 bool typeControlKey(int key, const QString &text)
@@ -67,15 +68,6 @@ bool typeControlKey(int key, const QString &text)
     QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier, text);
     QApplication::sendEvent(target, &release);
     return false;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
 }
 
 QString settingsFile()

@@ -4,6 +4,7 @@
 #include "app/MessageBoxPresenter.h"
 #include "store/Errors.h"
 #include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,11 +22,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <memory>
 #include <stdexcept>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

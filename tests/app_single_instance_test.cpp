@@ -7,31 +7,20 @@
 
 #include "app/Just1_32.h"
 #include "app/Main.h"
+#include "support/EventLoop.h"
 #include "support/SqliteFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <functional>
 #include <gtest/gtest.h>
-#include <ostream>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using lbtest::waitFor;
 
 QString builtProgram()
 {

@@ -3,22 +3,16 @@
 
 #include "certificate/CommandGate.h"
 #include "store/Errors.h"
+#include "support/EventLoop.h"
 #include "support/MessageRecorder.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-void processEventsFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using lbtest::processEventsFor;
 
 TEST(CommandGate, RunsAtOnceWhenIdleAndQueuesInArrivalOrderOtherwise)
 {

@@ -2,6 +2,7 @@
 // file dialog, the buttons and the resize rule.
 
 #include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
 #include "ui/Config.h"
 
 #include <QApplication>
@@ -16,9 +17,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <ostream>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include "app/DataModule.h"
 #include "app/Main.h"
 #include "app/Program.h"
+#include "support/EventLoop.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
+#include "support/WidgetInput.h"
 #include "ui/Config.h"
 #include "ui/ReportPreview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,14 +25,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using lbtest::waitFor;
 
 // Copies the shipped sample project (files and background pictures) into target.
 void copySampleProject(const QString &target)
@@ -46,17 +39,6 @@ void copySampleProject(const QString &target)
         ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     }
-}
-
-void clickLabel(QLabel *label)
-{
-    const QPointF at(label->rect().center());
-    QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QApplication::sendEvent(label, &release);
 }
 
 TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
@@ -88,7 +70,7 @@ TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
             int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
         QTimer::singleShot(50, &dialog, &QDialog::reject);
     };
-    clickLabel(main.LBDemo);
+    lbtest::clickLeftButton(main.LBDemo, main.LBDemo->rect().center());
     // A datagram still on its way (there should be none) gets its chance to start a run.
     waitFor([] { return false; }, 300);
     ReportPreview::shownHook = nullptr;

@@ -4,9 +4,11 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
+#include "support/EditorFixture.h"
+#include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
+#include "support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/HexBin.h"
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,23 +58,13 @@ void typeText(QWidget *target, const QString &text)
     }
 }
 
-void click(QWidget *target)
-{
-    const QPoint p(2, 2);
-    QMouseEvent press(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-}
-
-class EditorTest : public ::testing::Test
+class EditorTest : public EditorFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = makeTemplateFile(dir.path());
-        path = file;
-        form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
+        makeEditor();
     }
 
     QString cell(int row, int column) const { return form->LVElements->item(row, column)->text(); }
@@ -92,15 +83,6 @@ protected:
         form->LVElements->selectRow(r);
         ASSERT_EQ(form->SelectedRow(), r);
     }
-
-    QTemporaryDir dir;
-    QString file;
-    QString path;
-    TDataCore core;
-    TQOMTools tools;
-    THexBin hexBin;
-    MessageRecorder messages;
-    std::unique_ptr<TFormCfgUrkunde> form;
 };
 
 } // namespace
@@ -422,8 +404,8 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
     // A click on the swatch opens it too; cancelling changes nothing.
     int calls = 0;
     form->RunFontDialog = [&](TFontChoice &) { ++calls; return false; };
-    click(form->PnColor);
-    click(form->LbFontName);
+    pressLeftButton(form->PnColor, QPoint(2, 2));
+    pressLeftButton(form->LbFontName, QPoint(2, 2));
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(form->RefreshList.isActive());
     EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Courier New"));
@@ -497,7 +479,7 @@ TEST_F(EditorTest, PictureDialogOnlyForTheBackgroundRowStoresTheBareName)
 
     openAndSelect(ElDSp0);
     EXPECT_FALSE(form->PmBGFile->isEnabled());
-    click(form->LbElement);
+    pressLeftButton(form->LbElement, QPoint(2, 2));
     form->PmBGFileClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 0);
@@ -505,13 +487,13 @@ TEST_F(EditorTest, PictureDialogOnlyForTheBackgroundRowStoresTheBareName)
     form->LVElements->selectRow(ElBGFile);
     EXPECT_TRUE(form->PmBGFile->isEnabled());
     answer(false);
-    click(form->LbInhalt);
+    pressLeftButton(form->LbInhalt, QPoint(2, 2));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(startFolder, QFileInfo(file).absolutePath());
     EXPECT_EQ(form->EdContents->text(), QStringLiteral("UrkundeGruen.jpg"));
 
     answer(true);
-    click(form->LbElement);
+    pressLeftButton(form->LbElement, QPoint(2, 2));
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(form->EdContents->text(), QStringLiteral("Neu.jpg"));
     waitFor(form->RefreshList);
@@ -751,24 +733,6 @@ TEST_F(EditorTest, ReopeningRefillsTheCardOfTheSelectedRow)
 
 namespace {
 
-class PlainHost : public OutputHost
-{
-public:
-    QString templatePath, resultsPath;
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return {}; }
-    bool ShowPrintPreview() const override { return true; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return {}; }
-    void ProgressStart(int) override {}
-    void ProgressStep() override {}
-    void ProgressStop() override {}
-    QStringList &TemplateLines() override { return lines; }
-    QStringList &OutputLines() override { return lines; }
-    QStringList lines;
-};
-
 // Runs a hook while the engine reports its status (between pages) and keeps the preview.
 class HookDevices : public ReportOutputDevices
 {
@@ -792,7 +756,7 @@ public:
 TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFile)
 {
     QTemporaryDir otherDir;
-    PlainHost host;
+    lbtest::FakeOutputHost host;
     host.templatePath = makeTemplateFile(otherDir.path());
     runSqlite(host.templatePath, QStringLiteral("UPDATE Textfields SET Inhalt='Aus B' WHERE Element='DSp0';"));
     ResultRow athlete;

@@ -2,8 +2,10 @@
 // selected row, the background picture, and clicks that select a row.
 
 #include "certificate/DataCore.h"
+#include "support/EditorFixture.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
+#include "support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/FontColorDialog.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ using namespace lbtest;
 
 namespace {
 
-void pressAt(QWidget *target, const QPoint &p)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-}
-
 void savePicture(const QString &path, const QColor &colour)
 {
     QImage image(62, 88, QImage::Format_RGB32);
@@ -37,15 +31,13 @@ void savePicture(const QString &path, const QColor &colour)
     ASSERT_TRUE(image.save(path, "JPG"));
 }
 
-class PreviewTest : public ::testing::Test
+class PreviewTest : public EditorFixture
 {
 protected:
     void SetUp() override
     {
-        file = makeTemplateFile(dir.path(), QStringLiteral("Gruen.jpg"));
         savePicture(dir.filePath(QStringLiteral("Gruen.jpg")), QColor(0, 160, 0));
-        path = file;
-        form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
+        makeEditor(QStringLiteral("Gruen.jpg"));
         form->OpenEditor();
         ASSERT_TRUE(form->isVisible());
         preview = form->Panel1;
@@ -59,14 +51,6 @@ protected:
                                                                     preview->ImBackground->height() / 2);
     }
 
-    QTemporaryDir dir;
-    QString file;
-    QString path;
-    TDataCore core;
-    TQOMTools tools;
-    THexBin hexBin;
-    MessageRecorder messages;
-    std::unique_ptr<TFormCfgUrkunde> form;
     TCfgUrkundePreview *preview = nullptr;
 };
 
@@ -168,7 +152,7 @@ TEST_F(PreviewTest, SelectedRowIsMarkedYellowAndClicksSelectRows)
     }
     EXPECT_EQ(preview->LbU[ElDSp0]->palette().color(QPalette::Window), QColor(255, 255, 0));
 
-    pressAt(preview->LbU[ElDTFooterL], QPoint(3, 3));
+    pressLeftButton(preview->LbU[ElDTFooterL], QPoint(3, 3));
     EXPECT_EQ(form->SelectedRow(), ElDTFooterL);
     EXPECT_EQ(form->LbElement->text(), QStringLiteral("DTFooterL"));
     refresh();
@@ -178,7 +162,7 @@ TEST_F(PreviewTest, SelectedRowIsMarkedYellowAndClicksSelectRows)
     // An empty part of the page belongs to the picture: the background row.
     const QPoint empty(100, 20);
     ASSERT_EQ(preview->childAt(empty), preview->ImBackground);
-    pressAt(preview->ImBackground, empty - preview->ImBackground->pos());
+    pressLeftButton(preview->ImBackground, empty - preview->ImBackground->pos());
     EXPECT_EQ(form->SelectedRow(), ElBGFile);
 
     // A label off the page cannot be reached; a tag outside the rows does nothing.

@@ -4,34 +4,25 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "net/JobIntake.h"
+#include "support/EventLoop.h"
+#include "support/LoopbackSend.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
+
+using lbtest::waitFor;
 
 const QString NotUsable = QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
 const QString Columns = QStringLiteral("RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
                                        "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum");
-
-bool waitUntil(const std::function<bool()> &done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 void pause(int ms)
 {
@@ -85,25 +76,15 @@ protected:
     {
         const int before = received;
         ASSERT_EQ(intake->UDPJsonTx.SendData(datagram.constData(), int(datagram.size())), datagram.size());
-        ASSERT_TRUE(waitUntil([&] { return received > before; }));
+        ASSERT_TRUE(waitFor([&] { return received > before; }));
     }
 
     // Sends one datagram from another loopback address.
     void sendFrom(const char *source, const QByteArray &datagram)
     {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        inet_pton(AF_INET, source, &from.sin_addr);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(intake->UDPJson.BoundPort());
-        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-        ::close(fd);
+        lbtest::sendDatagramFrom(source, intake->UDPJson.BoundPort(), datagram);
         const int before = received;
-        waitUntil([&] { return received > before; }, 300);
+        waitFor([&] { return received > before; }, 300);
     }
 
     std::vector<QStringList> table() const
@@ -340,7 +321,7 @@ TEST_F(IntakeTest, DatagramsWhileTheBoxStandsGetABoxEachAfterIt)
         --depth;
     };
     send(job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\""));
-    ASSERT_TRUE(waitUntil([&] { return messages.count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return messages.count() == 3; }));
     pause(50);
     EXPECT_EQ(messages.count(), 3);
     EXPECT_EQ(deepest, 1);   // one after the other, never a box inside a box
@@ -442,7 +423,7 @@ TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(seenAtEnd, QStringList{QStringLiteral("Zuerst")});
 
-    ASSERT_TRUE(waitUntil([&] { return commands.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return commands.size() == 2; }));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Zuerst"), QStringLiteral("Danach")}));
     EXPECT_EQ(commands[1].namesSeen, names());
 
@@ -455,7 +436,7 @@ TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
         pause(400);
     });
     EXPECT_EQ(names().size(), 2);
-    ASSERT_TRUE(waitUntil([&] { return names().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return names().size() == 3; }));
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -472,14 +453,14 @@ TEST_F(IntakeTest, SendJSonMessageCutsPiecesOf8091Bytes)
     clock.start();
     intake->SendJSonMessage(QString(20000, QLatin1Char('x')));
     EXPECT_GE(clock.elapsed(), 140);   // a pause after each piece
-    waitUntil([&] { return sizes.size() >= 3; });
+    waitFor([&] { return sizes.size() >= 3; });
     EXPECT_EQ(sizes, (std::vector<int>{8091, 8091, 3818}));
     EXPECT_EQ(intake->Sleeper.Interval(), 50u);
 
     sizes.clear();
     intake->SendJSonMessage(QString());
     intake->SendJSonMessage(QStringLiteral("ü"));
-    waitUntil([&] { return !sizes.empty(); }, 200);
+    waitFor([&] { return !sizes.empty(); }, 200);
     EXPECT_EQ(sizes, std::vector<int>{2});
 }
 

@@ -176,8 +176,9 @@ TEST(JsonCompletionScanner, FindsTheEndOfTheFirstValueAcrossPieces)
             text += c.pieces[i];
             EXPECT_EQ(scanner.Feed(text), c.states[i]) << text.constData();
         }
-        if (scanner.Current() == State::Complete)
+        if (scanner.Current() == State::Complete) {
             EXPECT_EQ(scanner.End(), c.end) << text.constData();
+        }
     }
 }
 

@@ -4,36 +4,18 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
+#include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
+#include "support/PdfReadBack.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-class PlainHost : public OutputHost
-{
-public:
-    QString templatePath, resultsPath;
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return {}; }
-    bool ShowPrintPreview() const override { return true; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return {}; }
-    void ProgressStart(int) override {}
-    void ProgressStep() override {}
-    void ProgressStop() override {}
-    QStringList &TemplateLines() override { return lines; }
-    QStringList &OutputLines() override { return lines; }
-    QStringList lines;
-};
 
 class KeepPreview : public ReportOutputDevices
 {
@@ -44,42 +26,8 @@ public:
     void Status(const QString &, TRvSystem &) override {}
 };
 
-struct Word
-{
-    QString text;
-    double xMin, yMin, xMax, yMax;   // points from the page's top-left corner
-};
-using PageWords = std::vector<Word>;
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-std::vector<PageWords> readWords(const QString &pdf)
-{
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    std::vector<PageWords> pages;
-    static const QRegularExpression tag(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    auto it = tag.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page ")) {
-            pages.emplace_back();
-            continue;
-        }
-        QString text = m.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        pages.back().push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                                m.captured(4).toDouble()});
-    }
-    return pages;
-}
+using Word = lbtest::PdfWord;
+using PageWords = lbtest::PdfPageWords;
 
 QString pageText(const PageWords &words)
 {
@@ -148,7 +96,7 @@ protected:
 
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
-    PlainHost host;
+    lbtest::FakeOutputHost host;
     KeepPreview devices;
     TDataCore core;
     TCommandGate gate;
@@ -162,7 +110,7 @@ TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
         row("Jonas", "Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1"),
         row("Marie", "Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1"),
     });
-    const std::vector<PageWords> pages = readWords(printToPdf());
+    const std::vector<PageWords> pages = lbtest::pdfWords(printToPdf());
     ASSERT_EQ(pages.size(), 3u);
 
     const struct { const char *name, *verein, *lauf, *leistung, *platz; } expected[] = {
@@ -189,7 +137,7 @@ TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
 TEST_F(PrintPdf, TextsStandWhereTheTemplatePutsThem)
 {
     host.resultsPath = lbtest::makeResultsFile(dir.path(), {row("Jonas", "Brandt", "LG", "10 km", "0:36:12", "1")});
-    const std::vector<PageWords> pages = readWords(printToPdf());
+    const std::vector<PageWords> pages = lbtest::pdfWords(printToPdf());
     ASSERT_EQ(pages.size(), 1u);
 
     // The title: PosX 0, width 210 mm, centred; on the sheet its box begins 6 mm from the
@@ -217,7 +165,7 @@ TEST_F(PrintPdf, TextsStandWhereTheTemplatePutsThem)
 TEST_F(PrintPdf, CarriesTheSixInformationFields)
 {
     host.resultsPath = lbtest::makeResultsFile(dir.path(), {row("Jonas", "Brandt", "LG", "10 km", "0:36:12", "1")});
-    const QString info = run(QStringLiteral("pdfinfo"), {printToPdf()});
+    const QString info = lbtest::runTool(QStringLiteral("pdfinfo"), {printToPdf()});
     auto field = [&info](const char *name) {
         const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(QString::fromLatin1(name)),
                                     QRegularExpression::MultilineOption);

@@ -5,10 +5,11 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
 #include "certificate/Version.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
+#include "support/EventLoop.h"
+#include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
 #include "ui/ReportDevices.h"
@@ -18,7 +19,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -26,54 +26,31 @@
 
 namespace {
 
+using lbtest::processEventsFor;
 using lbtest::ResultRow;
 
 // The main window as the commands see it, with a log of what the progress bar did.
-class TestHost : public OutputHost
+class TestHost : public lbtest::FakeOutputHost
 {
 public:
-    QString templatePath, resultsPath, webOutDir;
-    bool showPreview = true, showFieldNames = false;
-    QString printer;
     QStringList *log = nullptr;
-    int progressMax = -1, progressPos = 0, progressSteps = 0;
-    bool progressVisible = false;
 
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return webOutDir; }
-    bool ShowPrintPreview() const override { return showPreview; }
-    bool ShowFieldNames() const override { return showFieldNames; }
-    QString PrinterName() const override { return printer; }
     void ProgressStart(int maximum) override
     {
-        progressMax = maximum;
-        progressPos = 0;
-        progressVisible = true;
+        FakeOutputHost::ProgressStart(maximum);
         note(QStringLiteral("progress %1").arg(maximum));
-    }
-    void ProgressStep() override
-    {
-        ++progressPos;
-        ++progressSteps;
     }
     void ProgressStop() override
     {
-        progressPos = 0;
-        progressVisible = false;
+        FakeOutputHost::ProgressStop();
         note(QStringLiteral("progress hidden"));
     }
-    QStringList &TemplateLines() override { return templateLines; }
-    QStringList &OutputLines() override { return outputLines; }
 
     void note(const QString &line) const
     {
         if (log)
             log->append(line);
     }
-
-private:
-    QStringList templateLines, outputLines;
 };
 
 // Preview and printer that record the documents they are given.
@@ -142,14 +119,6 @@ ResultRow athlete(const char *vorname, const char *name, const char *lauf, const
     return r;
 }
 
-void processEventsFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class PrintRun : public ::testing::Test
 {
 protected:
@@ -186,7 +155,7 @@ protected:
             next();
             log << QStringLiteral("next index=%1 step=%2 %3")
                        .arg(core.RvConn.DataIndex)
-                       .arg(host.progressPos)
+                       .arg(host.progressPosition)
                        .arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
         };
     }
@@ -194,7 +163,7 @@ protected:
     void expectCleanedUp()
     {
         EXPECT_FALSE(host.progressVisible);
-        EXPECT_EQ(host.progressPos, 0);
+        EXPECT_EQ(host.progressPosition, 0);
         EXPECT_FALSE(core.ABSDB.Connected());
         EXPECT_FALSE(core.ABSDBNames.Connected());
         EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
@@ -235,7 +204,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
                        "next index=4 step=4 Dora Adam",
                        "progress hidden",
                    }));
-    EXPECT_EQ(host.progressMax, 4);
+    EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(core.RvPUrkunden.Tag, 100);   // keeps the last command's Tag
@@ -269,7 +238,7 @@ TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
     EXPECT_EQ(textOf(page, QStringLiteral("DSp0")), QStringLiteral("[Vorname] [Name]"));
     EXPECT_EQ(textOf(page, QStringLiteral("PDTEvent")), QStringLiteral("[Wettkampf]"));
     EXPECT_EQ(textOf(page, QStringLiteral("DMResults")), QStringLiteral("(AK [AK]: [AKPlatz]. Platz)"));
-    EXPECT_EQ(host.progressMax, 4);
+    EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 1);
     expectCleanedUp();
 }

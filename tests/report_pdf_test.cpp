@@ -4,9 +4,9 @@
 
 #include "certificate/PdfDocumentInfo.h"
 #include "certificate/ReportEngine.h"
+#include "support/PdfReadBack.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,39 +20,22 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using lbtest::runTool;
 
-// A word of pdftotext -bbox output, in points from the sheet's top-left corner.
-struct Word
+// A word of the document with the number of its page (from 1).
+struct Word : lbtest::PdfWord
 {
-    QString text;
-    double xMin, yMin, xMax, yMax;
     int page;
 };
 
 std::vector<Word> wordsOf(const QString &pdf)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     std::vector<Word> words;
     int page = 0;
-    static const QRegularExpression wordPattern(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (const QString &line : html.split(QLatin1Char('\n'))) {
-        if (line.contains(QStringLiteral("<page ")))
-            ++page;
-        const auto m = wordPattern.match(line);
-        if (m.hasMatch())
-            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                             m.captured(3).toDouble(), m.captured(4).toDouble(), page});
+    for (const lbtest::PdfPageWords &onPage : lbtest::pdfWords(pdf)) {
+        ++page;
+        for (const lbtest::PdfWord &w : onPage)
+            words.push_back({w, page});
     }
     return words;
 }
@@ -90,6 +73,17 @@ std::shared_ptr<const QImage> picture(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(200 + (x * 55) / width, 230, 200 + (y * 55) / height));
     return std::make_shared<const QImage>(image);
+}
+
+// A picture over the whole A4 sheet.
+RecordedItem sheetBackground(std::shared_ptr<const QImage> image)
+{
+    RecordedItem background;
+    background.kind = RecordedItem::Bitmap;
+    background.width = 21.0 / 2.54;
+    background.height = 29.7 / 2.54;
+    background.picture = std::move(image);
+    return background;
 }
 
 constexpr double kPointsPerInch = 72.0;
@@ -135,7 +129,7 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     const QString file = dir.filePath(QStringLiteral("texts.pdf"));
     TRvRenderPDF().Render(doc, file);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    const QString info = runTool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))
                     .match(info).hasMatch()) << info.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")).match(info).hasMatch());
@@ -164,7 +158,7 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     }
 
     // "Arial" and "Courier New" come out as their metric twins, embedded, in the wanted style.
-    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {file});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono-Bold"))) << fonts.toStdString();
     for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2)) {
@@ -229,7 +223,7 @@ TEST(ReportPdf, AllSixInformationFieldsAreWritten)
     const QString file = dir.filePath(QStringLiteral("info.pdf"));
     renderer.Render(doc, file);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {file});
+    const QString info = runTool(QStringLiteral("pdfinfo"), {file});
     const QStringList expected = {
         QStringLiteral("Title:           Urkunde001"),
         QStringLiteral("Subject:         Ehrenblatt"),
@@ -246,11 +240,7 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    RecordedItem background;
-    background.kind = RecordedItem::Bitmap;
-    background.width = 21.0 / 2.54;
-    background.height = 29.7 / 2.54;
-    background.picture = picture(3000, 4200);   // finer than 300 dpi: resampled down
+    const RecordedItem background = sheetBackground(picture(3000, 4200));   // finer than 300 dpi: resampled down
     layout->items.push_back(background);
     layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 3, TPrintJustify::pjLeft));
     ReportDocument doc;
@@ -260,7 +250,7 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
     TRvRenderPDF().Render(doc, file);
 
     // pdfimages lists one entry per page that shows it, with the same object number.
-    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    const QString list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
     const QStringList rows = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(rows.size(), 3) << list.toStdString();
     QSet<QString> objects;
@@ -283,7 +273,7 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
     EXPECT_EQ(firstLuminanceQuantiser(coarseFile), 16);
 
     // And the picture is what the page shows: its colours at the sheet's corners and middle.
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), QStringLiteral("-f"),
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), QStringLiteral("-f"),
                                      QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), file, dir.filePath(QStringLiteral("seite"))});
     QImage shown(dir.filePath(QStringLiteral("seite-3.png")));
     ASSERT_FALSE(shown.isNull());
@@ -337,12 +327,7 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    RecordedItem background;
-    background.kind = RecordedItem::Bitmap;
-    background.width = 21.0 / 2.54;
-    background.height = 29.7 / 2.54;
-    background.picture = picture(600, 840);
-    layout->items.push_back(background);
+    layout->items.push_back(sheetBackground(picture(600, 840)));
     layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 6, TPrintJustify::pjCenter));
 
     constexpr int kThreads = 6, kFilesEach = 4;

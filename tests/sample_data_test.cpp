@@ -5,7 +5,6 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
 #include "certificate/WebPage.h"
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
@@ -13,6 +12,7 @@
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
+#include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
 #include "support/SqliteFixture.h"
 
@@ -336,25 +336,6 @@ TEST_F(WebTemplate, CompanionFilesThePageUsesAreShipped)
 
 // --- the whole sample project through the web export --------------------------------------
 
-class ExportHost : public OutputHost
-{
-public:
-    QString templatePath, resultsPath, webOutDir;
-    QStringList t, o;
-
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return webOutDir; }
-    bool ShowPrintPreview() const override { return false; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return QString(); }
-    void ProgressStart(int) override {}
-    void ProgressStep() override {}
-    void ProgressStop() override {}
-    QStringList &TemplateLines() override { return t; }
-    QStringList &OutputLines() override { return o; }
-};
-
 TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
 {
     QTemporaryDir dir;
@@ -362,7 +343,8 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     lbtest::MessageRecorder messages;
     TDataCore core;
     core.ProgramDir = programDir();
-    ExportHost host;
+    lbtest::FakeOutputHost host;
+    host.showPreview = false;
     host.templatePath = dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"));
     host.resultsPath = dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs"));
     host.webOutDir = dir.filePath(QStringLiteral("Web"));

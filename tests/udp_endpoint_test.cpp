@@ -3,18 +3,15 @@
 
 #include "net/SocketErrors.h"
 #include "net/UDPVela.h"
+#include "support/EventLoop.h"
+#include "support/LoopbackSend.h"
 #include "support/MessageRecorder.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,36 +45,12 @@ struct Endpoint
     }
 };
 
-bool waitUntil(const std::function<bool()> &done, int ms = 2000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void settle(int ms = 100)
 {
-    waitUntil([] { return false; }, ms);
+    lbtest::processEventsFor(ms);
 }
 
-// Sends one datagram from a plain socket bound to the given loopback source address.
-void sendFrom(const char *source, quint16 port, const QByteArray &data)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source, &from.sin_addr);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(::sendto(fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
-              data.size());
-    ::close(fd);
-}
+using lbtest::sendDatagramFrom;
 
 TEST(UdpEndpoint, ActivationBindsAFreePortAndRefusesASecondStart)
 {
@@ -98,8 +71,8 @@ TEST(UdpEndpoint, ActivationBindsAFreePortAndRefusesASecondStart)
     EXPECT_EQ(e.udp.BoundPort(), port);
 
     // The first socket is still the one that receives.
-    sendFrom("127.0.0.1", port, "still here");
-    ASSERT_TRUE(waitUntil([&] { return !e.arrivals.empty(); }));
+    sendDatagramFrom("127.0.0.1", port, "still here");
+    ASSERT_TRUE(lbtest::waitFor([&] { return !e.arrivals.empty(); }, 2000));
 
     e.udp.SetActive(false);
     e.udp.SetActive(false);
@@ -140,9 +113,9 @@ TEST(UdpEndpoint, DeliversEachDatagramOnceInArrivalOrderWithItsSender)
         tx.udp.TxIPAddr = i % 2 ? QStringLiteral("127.0.0.1") : QStringLiteral("localhost");
         EXPECT_EQ(tx.udp.SendData(sent[i].constData(), int(sent[i].size())), sent[i].size());
     }
-    sendFrom("127.0.0.2", rx.udp.BoundPort(), "from .2");
+    sendDatagramFrom("127.0.0.2", rx.udp.BoundPort(), "from .2");
 
-    ASSERT_TRUE(waitUntil([&] { return rx.arrivals.size() >= 5; }));
+    ASSERT_TRUE(lbtest::waitFor([&] { return rx.arrivals.size() >= 5; }, 2000));
     settle();
     ASSERT_EQ(rx.arrivals.size(), 5u);
     for (int i = 0; i < sent.size(); ++i) {
@@ -169,7 +142,7 @@ TEST(UdpEndpoint, DatagramsWaitForAHandlerThatIsBusy)
         const QByteArray piece = QByteArray::number(i).leftJustified(8091, '.');
         ASSERT_EQ(tx.udp.SendData(piece.constData(), int(piece.size())), 8091);
     }
-    ASSERT_TRUE(waitUntil([&] { return int(rx.arrivals.size()) >= count; }));
+    ASSERT_TRUE(lbtest::waitFor([&] { return int(rx.arrivals.size()) >= count; }, 2000));
     for (int i = 0; i < count; ++i)
         EXPECT_TRUE(rx.arrivals[size_t(i)].data.startsWith(QByteArray::number(i) + '.')) << i;
 }
@@ -192,9 +165,9 @@ TEST(UdpEndpoint, DatagramsBeyondThePacketLimitAreRefusedAndReported)
     EXPECT_EQ(tx.reports[0].msg, QStringLiteral("UDP SendData: Paket zu groß (8193, max.: 8192 Byte)."));
 
     // A longer datagram from elsewhere is reported on arrival and lost; the next one comes through.
-    sendFrom("127.0.0.1", rx.udp.BoundPort(), QByteArray(9000, 'c'));
-    sendFrom("127.0.0.1", rx.udp.BoundPort(), "after");
-    ASSERT_TRUE(waitUntil([&] { return rx.arrivals.size() >= 2; }));
+    sendDatagramFrom("127.0.0.1", rx.udp.BoundPort(), QByteArray(9000, 'c'));
+    sendDatagramFrom("127.0.0.1", rx.udp.BoundPort(), "after");
+    ASSERT_TRUE(lbtest::waitFor([&] { return rx.arrivals.size() >= 2; }, 2000));
     settle();
     ASSERT_EQ(rx.arrivals.size(), 2u);
     EXPECT_EQ(rx.arrivals[0].data, full);
@@ -245,8 +218,8 @@ TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
     rx.RxPort = 0;
     rx.SetActive(true);
     rx.SetActive(true);
-    sendFrom("127.0.0.1", rx.BoundPort(), QByteArray(12, 'z'));
-    ASSERT_TRUE(waitUntil([&] { return recorder.count() >= 2; }));
+    sendDatagramFrom("127.0.0.1", rx.BoundPort(), QByteArray(12, 'z'));
+    ASSERT_TRUE(lbtest::waitFor([&] { return recorder.count() >= 2; }, 2000));
     ASSERT_EQ(recorder.count(), 2);
     EXPECT_EQ(recorder.messages()[0].title, QStringLiteral("UDPVela"));
     EXPECT_EQ(recorder.messages()[0].text, QStringLiteral("Error:\nUDP: Socket not started because ist's already running"));

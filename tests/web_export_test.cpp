@@ -6,10 +6,11 @@
 #include "certificate/DataCore.h"
 #include "certificate/GenSerials.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
+#include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
+#include "support/PdfReadBack.h"
 #include "support/SqliteFixture.h"
 
 #include <QCoreApplication>
@@ -28,28 +29,6 @@
 namespace {
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
-
-class TestHost : public OutputHost
-{
-public:
-    QString templatePath, resultsPath, webOutDir;
-    bool showFieldNames = false;
-    int progressMaximum = -1, progressSteps = 0;
-    bool progressVisible = false;
-    QStringList t, o;
-
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return webOutDir; }
-    bool ShowPrintPreview() const override { return false; }
-    bool ShowFieldNames() const override { return showFieldNames; }
-    QString PrinterName() const override { return QString(); }
-    void ProgressStart(int maximum) override { progressMaximum = maximum; progressSteps = 0; progressVisible = true; }
-    void ProgressStep() override { ++progressSteps; }
-    void ProgressStop() override { progressVisible = false; }
-    QStringList &TemplateLines() override { return t; }
-    QStringList &OutputLines() override { return o; }
-};
 
 // A template page that shows each rule of the page on its own line (Windows-1252 bytes).
 const QByteArray TestPage =
@@ -85,6 +64,7 @@ protected:
         core.ProgramDir = lbtest::programDir();
         host.templatePath = lbtest::makeTemplateFile(projectDir);
         host.webOutDir = exportDir;
+        host.showPreview = false;
         writeFile(webTemplateDir + QStringLiteral("/index_htm_files/style.css"), "body { color: navy; }");
         writeFile(webTemplateDir + QStringLiteral("/index_htm_files/bilder/logo.svg"), "<svg/>");
         writeTemplatePage(TestPage);
@@ -154,20 +134,11 @@ protected:
 
     static QString pdfText(const QString &path)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return lbtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .simplified();
     }
 
-    static QString pdfInfo(const QString &path)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {path});
-        p.waitForFinished(30000);
-        EXPECT_EQ(p.exitCode(), 0) << path.toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString pdfInfo(const QString &path) { return lbtest::runTool(QStringLiteral("pdfinfo"), {path}); }
 
     static QString infoField(const QString &info, const QString &name)
     {
@@ -179,7 +150,7 @@ protected:
     QString projectDir, webTemplateDir, exportDir;
     lbtest::MessageRecorder messages;
     TDataCore core;
-    TestHost host;
+    lbtest::FakeOutputHost host;
     TCommandGate gate;
     TOutputCommands commands{core, host, gate};
 };
@@ -229,7 +200,7 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     // The output lines hold the text; only the written bytes need the references.
     QStringList outputLines = expected;
     outputLines.replaceInStrings(u("&#321;&#243;d&#378;"), u("Ł&#243;dź"));
-    EXPECT_EQ(host.o, outputLines);
+    EXPECT_EQ(host.outputLines, outputLines);
 
     EXPECT_EQ(pdfFiles(), (QStringList{u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
     EXPECT_EQ(host.progressMaximum, 4);

@@ -1,0 +1,74 @@
+#pragma once
+// What the benchmark programs start from: the shipped sample template, and results files of
+// any size written straight through SQLite.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+#include <sqlite3.h>
+
+namespace bench {
+
+// The templates folder of the sample project shipped beside the program.
+inline QString sampleTemplatesDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt/Templates");
+}
+
+// Copies the sample template UTemplate001.abs and its background picture into folder.
+inline bool copySampleTemplate(const QString &folder)
+{
+    const QDir from(sampleTemplatesDir()), to(folder);
+    for (const QString &name : {QStringLiteral("UTemplate001.abs"), QStringLiteral("UrkundeGruen.jpg")})
+        if (!QFile::copy(from.filePath(name), to.filePath(name)))
+            return false;
+    return true;
+}
+
+// Runs SQL statements; on failure says why on stderr.
+inline bool execSql(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    QTextStream(stderr) << "sqlite: " << (error ? error : "?") << "\n";
+    sqlite3_free(error);
+    return false;
+}
+
+// Runs prepare (making or emptying RaceRecords) on the results file, then adds count rows in
+// one transaction; rowValues(i) gives row i's RaceID, AthleteID, Name, Vorname, Verein, Lauf,
+// AK, Leistung, Platz, AKPlatz, Wettkampf, Ort and Datum.
+inline bool writeRaceRecords(const QString &file, const char *prepare, int count,
+                             const std::function<QStringList(int)> &rowValues)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = execSql(db, prepare) && execSql(db, "BEGIN;");
+    sqlite3_stmt *insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, "
+                                  "Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                                  -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < count; ++i) {
+        const QStringList values = rowValues(i);
+        for (int c = 0; c < values.size(); ++c) {
+            const QByteArray text = values[c].toUtf8();
+            sqlite3_bind_text(insert, c + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && execSql(db, "COMMIT;");
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace bench

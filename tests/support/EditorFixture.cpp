@@ -1,0 +1,14 @@
+#include "support/EditorFixture.h"
+
+#include "support/SqliteFixture.h"
+
+namespace lbtest {
+
+void EditorFixture::makeEditor(const QString &backgroundFile)
+{
+    file = makeTemplateFile(dir.path(), backgroundFile);
+    path = file;
+    form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
+}
+
+} // namespace lbtest

@@ -1,0 +1,34 @@
+#pragma once
+// The template editor and what it works with, on a template file of its own in a temporary
+// folder; message boxes are recorded and answered.
+
+#include "certificate/DataCore.h"
+#include "support/MessageRecorder.h"
+#include "ui/CfgUrkunde.h"
+#include "ui/HexBin.h"
+#include "ui/QOMTools.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lbtest {
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    // Writes the template file (catalogue defaults, this background picture) and builds the
+    // editor on it; the editor reads the file named by path.
+    void makeEditor(const QString &backgroundFile = QStringLiteral("UrkundeGruen.jpg"));
+
+    QTemporaryDir dir;
+    QString file;
+    QString path;
+    TDataCore core;
+    TQOMTools tools;
+    THexBin hexBin;
+    MessageRecorder messages;
+    std::unique_ptr<TFormCfgUrkunde> form;
+};
+
+} // namespace lbtest

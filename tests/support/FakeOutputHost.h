@@ -1,0 +1,46 @@
+#pragma once
+// The main window as the output commands see it, with plain values to set and a record of
+// what the progress bar and the web export's line lists were given.
+
+#include "certificate/OutputHost.h"
+
+namespace lbtest {
+
+class FakeOutputHost : public OutputHost
+{
+public:
+    QString templatePath, resultsPath, webOutDir;
+    bool showPreview = true, showFieldNames = false;
+    QString printer;
+    // The bar's maximum and position; the steps of all runs together; whether it is shown.
+    int progressMaximum = -1, progressPosition = 0, progressSteps = 0;
+    bool progressVisible = false;
+    QStringList templateLines, outputLines;
+
+    QString TemplatePath() const override { return templatePath; }
+    QString ResultsPath() const override { return resultsPath; }
+    QString WebOutDir() const override { return webOutDir; }
+    bool ShowPrintPreview() const override { return showPreview; }
+    bool ShowFieldNames() const override { return showFieldNames; }
+    QString PrinterName() const override { return printer; }
+    void ProgressStart(int maximum) override
+    {
+        progressMaximum = maximum;
+        progressPosition = 0;
+        progressVisible = true;
+    }
+    void ProgressStep() override
+    {
+        ++progressPosition;
+        ++progressSteps;
+    }
+    void ProgressStop() override
+    {
+        progressPosition = 0;
+        progressVisible = false;
+    }
+    QStringList &TemplateLines() override { return templateLines; }
+    QStringList &OutputLines() override { return outputLines; }
+};
+
+} // namespace lbtest
