@@ -24,10 +24,18 @@ struct Prepared
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
+// A stored text as it was written: QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
+QString textFromUtf8(const char *data, qsizetype size)
+{
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
+}
+
 QString columnText(sqlite3_stmt *stmt, int c)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
+    return textFromUtf8(text, sqlite3_column_bytes(stmt, c));
 }
 
 } // namespace
@@ -118,7 +126,7 @@ struct TABSResultSet
             std::memcpy(&v, data, sizeof v);
             return QVariant(v);
         }
-        case Text: return QVariant(QString::fromUtf8(data, size));
+        case Text: return QVariant(textFromUtf8(data, size));
         case Blob: return QVariant(QByteArray(data, size));
         }
         return QVariant();
@@ -149,6 +157,7 @@ void TABSDatabase::Close()
 {
     for (TABSQuery *q : m_queries)
         q->Close();
+    dropStatements();
     if (m_handle) {
         // An open transaction is rolled back by closing.
         sqlite3_close_v2(m_handle);
@@ -249,6 +258,79 @@ void TABSDatabase::detach(TABSQuery *query)
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), query), m_queries.end());
 }
 
+namespace {
+
+// Statements that only read or write rows; preparing them again gives the same program, so
+// they are kept prepared. Any other statement (ALTER, CREATE, DROP, PRAGMA, ...) may change
+// the schema and is prepared each time.
+bool isRowStatement(const QString &sql)
+{
+    static const QLatin1String words[] = {QLatin1String("SELECT"), QLatin1String("INSERT"),
+                                          QLatin1String("UPDATE"), QLatin1String("DELETE"),
+                                          QLatin1String("REPLACE"), QLatin1String("WITH")};
+    for (const QLatin1String word : words) {
+        if (sql.size() >= word.size() && QStringView(sql).left(word.size()).compare(word, Qt::CaseInsensitive) == 0
+            && (sql.size() == word.size() || !(sql.at(word.size()).isLetterOrNumber()
+                                               || sql.at(word.size()) == QLatin1Char('_')
+                                               || sql.at(word.size()) == QLatin1Char('$'))))
+            return true;
+    }
+    return false;
+}
+
+// A kept statement is reset and loses its values when the statement using it ends, however it ends.
+struct StatementUse
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool kept = false;
+    ~StatementUse()
+    {
+        if (kept) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    }
+};
+
+} // namespace
+
+// At most this many prepared statements are kept per connection; the one unused longest goes.
+static constexpr std::size_t KeptStatements = 16;
+
+sqlite3_stmt *TABSDatabase::cachedStatement(const QString &sql)
+{
+    const size_t hash = qHash(sql);
+    for (CachedStatement &entry : m_statements) {
+        if (entry.hash == hash && entry.sql == sql) {
+            entry.lastUse = ++m_useCount;
+            return entry.stmt;
+        }
+    }
+    return nullptr;
+}
+
+void TABSDatabase::keepStatement(const QString &sql, sqlite3_stmt *stmt)
+{
+    if (m_statements.size() >= KeptStatements) {
+        auto oldest = std::min_element(m_statements.begin(), m_statements.end(),
+                                       [](const CachedStatement &a, const CachedStatement &b) {
+                                           return a.lastUse < b.lastUse;
+                                       });
+        sqlite3_finalize(oldest->stmt);
+        m_statements.erase(oldest);
+    }
+    m_statements.push_back(CachedStatement{sql, qHash(sql), stmt, ++m_useCount});
+}
+
+void TABSDatabase::dropStatements()
+{
+    for (const CachedStatement &entry : m_statements)
+        sqlite3_finalize(entry.stmt);
+    m_statements.clear();
+}
+
 // Runs one translated statement; rows (when given) receive the result set.
 void TABSDatabase::run(const QString &statement, TABSResultSet *result)
 {
@@ -286,39 +368,60 @@ void TABSDatabase::run(const QString &statement, TABSResultSet *result)
                 return;
             throw EABSError(errorText(QStringLiteral("duplicate column name: %1").arg(st.column)));
         }
+        dropStatements();
         execPlain(st.sql.toUtf8().constData());
         return;
     }
 
-    Prepared p;
-    const QByteArray sql = st.sql.toUtf8();
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &p.stmt, &tail) != SQLITE_OK)
-        throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
-    if (!p.stmt)
-        throw EABSError(errorText(QStringLiteral("empty statement")));
-    if (tail && *tail && QByteArray(tail).trimmed().size() > 0)
-        throw EABSError(errorText(QStringLiteral("only one statement can be run at a time")));
+    // Rows of one job all translate to the same text with "?" for their values: the statement
+    // is prepared once and then only bound again.
+    StatementUse p;
+    const bool rowStatement = isRowStatement(st.sql);
+    if (rowStatement) {
+        p.stmt = cachedStatement(st.sql);
+        p.kept = p.stmt != nullptr;
+    } else {
+        dropStatements();
+    }
+    if (!p.stmt) {
+        const QByteArray sql = st.sql.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &p.stmt, &tail) != SQLITE_OK)
+            throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
+        if (!p.stmt)
+            throw EABSError(errorText(QStringLiteral("empty statement")));
+        if (tail && *tail && QByteArray(tail).trimmed().size() > 0)
+            throw EABSError(errorText(QStringLiteral("only one statement can be run at a time")));
+        if (rowStatement) {
+            keepStatement(st.sql, p.stmt);
+            p.kept = true;
+        }
+    }
     if (sqlite3_bind_parameter_count(p.stmt) != st.params.size())
         throw EABSError(errorText(QStringLiteral("parameter count mismatch")));
     for (int k = 0; k < st.params.size(); ++k) {
-        // UTF-16 with an explicit length keeps NUL characters inside values.
-        const QString &v = st.params.at(k);
-        if (sqlite3_bind_text16(p.stmt, k + 1, v.utf16(), static_cast<int>(v.size() * sizeof(char16_t)),
-                                SQLITE_TRANSIENT) != SQLITE_OK)
+        // UTF-8 with an explicit length keeps NUL characters inside values; unlike UTF-16 it
+        // gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is stored as given.
+        const QByteArray v = st.params.at(k).toUtf8();
+        if (sqlite3_bind_text(p.stmt, k + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
     }
 
-    int rc;
+    int rc = sqlite3_step(p.stmt);
     if (result) {
-        result->columnCount = sqlite3_column_count(p.stmt);
-        for (int c = 0; c < result->columnCount; ++c)
-            result->columns << QString::fromUtf8(sqlite3_column_name(p.stmt, c));
-        while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW)
+        // The columns are read after the first step: a statement prepared before the schema
+        // changed is prepared again by that step and may have other columns then.
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            result->columnCount = sqlite3_column_count(p.stmt);
+            for (int c = 0; c < result->columnCount; ++c)
+                result->columns << QString::fromUtf8(sqlite3_column_name(p.stmt, c));
+        }
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(p.stmt))
             result->append(p.stmt);
     } else {
-        while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
-        }
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(p.stmt);
     }
     if (rc != SQLITE_DONE)
         throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
@@ -414,7 +517,7 @@ void TABSQuery::Open()
 {
     Close();
     auto result = std::make_unique<TABSResultSet>();
-    m_database.run(m_sql.join(QLatin1Char('\n')), result.get());
+    m_database.run(statementText(), result.get());
     m_columns = result->columns;
     m_rowCount = result->rowCount;
     m_result = std::move(result);
@@ -425,7 +528,13 @@ void TABSQuery::Open()
 void TABSQuery::ExecSQL()
 {
     Close();
-    m_database.run(m_sql.join(QLatin1Char('\n')), nullptr);
+    m_database.run(statementText(), nullptr);
+}
+
+QString TABSQuery::statementText() const
+{
+    // A statement of one line is that line itself, without a copy.
+    return m_sql.size() == 1 ? m_sql.first() : m_sql.join(QLatin1Char('\n'));
 }
 
 void TABSQuery::Close()

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class TABSQuery;
 struct TABSResultSet;
 
@@ -60,12 +61,26 @@ private:
     void run(const QString &statement, TABSResultSet *result);
     void execPlain(const char *sql);
     QString errorText(const QString &engineText) const;
+    // Prepared statements kept for reuse (see AbsDatabase.cpp); finalized on Close and whenever
+    // a statement that may change the schema runs.
+    sqlite3_stmt *cachedStatement(const QString &sql);
+    void keepStatement(const QString &sql, sqlite3_stmt *stmt);
+    void dropStatements();
 
     QString m_databaseName;
     QString m_fileName;
     sqlite3 *m_handle = nullptr;
     bool m_inTransaction = false;
     std::vector<TABSQuery *> m_queries;
+    struct CachedStatement
+    {
+        QString sql;
+        size_t hash;
+        sqlite3_stmt *stmt;
+        quint64 lastUse;
+    };
+    std::vector<CachedStatement> m_statements;
+    quint64 m_useCount = 0;
 };
 
 // One column value of the current row.
@@ -117,6 +132,7 @@ public:
 
 private:
     int columnIndex(const QString &name) const;
+    QString statementText() const;
 
     TABSDatabase &m_database;
     QStringList m_sql;

@@ -42,17 +42,28 @@ const QString DeriveStaleDayAndYear =
 
 QString InsertStatement(const RowValues &values)
 {
-    QString sql = QStringLiteral(
+    static const QLatin1String head(
         "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
         "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (");
-    for (int i = 0; i < InsertColumnCount; ++i) {
+    // Cleaning is idempotent, so a value the caller cleaned stays as it is (and is not copied),
+    // and one it forgot cannot close its literal.
+    std::array<QString, InsertColumnCount> cleaned;
+    qsizetype size = head.size() + 2 + 3 * InsertColumnCount;
+    for (std::size_t i = 0; i < cleaned.size(); ++i) {
+        cleaned[i] = TQOMMySQLTools::StripForSql(values[i]);
+        size += cleaned[i].size();
+    }
+    QString sql;
+    sql.reserve(size);
+    sql += head;
+    for (std::size_t i = 0; i < cleaned.size(); ++i) {
         if (i > 0)
             sql += QLatin1Char(',');
-        // Cleaning is idempotent, so a value the caller cleaned stays as it is, and one it
-        // forgot cannot close its literal.
-        sql += QLatin1Char('"') + TQOMMySQLTools::StripForSql(values[static_cast<std::size_t>(i)]) + QLatin1Char('"');
+        sql += QLatin1Char('"');
+        sql += cleaned[i];
+        sql += QLatin1Char('"');
     }
-    sql += QStringLiteral(");");
+    sql += QLatin1String(");");
     return sql;
 }
 

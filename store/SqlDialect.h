@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace SqlDialect {
 
@@ -38,5 +39,13 @@ Statement translate(const QString &statement);
 // For each character of text: true where it lies inside a string literal (quotes included),
 // read with the same rules as translate(). Used to keep clause splitting out of literals.
 QVector<bool> literalMask(const QString &text);
+
+// The same as half-open ranges [start, end), in order and without overlap.
+struct Span
+{
+    int start;
+    int end;
+};
+std::vector<Span> literalSpans(QStringView text);
 
 } // namespace SqlDialect

@@ -3,6 +3,7 @@
 
 #include "store/AbsDatabase.h"
 #include "support/SqliteFixture.h"
+#include "support/QStringPrinter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Readable failure output for Qt texts.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 #include <sqlite3.h>
 #include <thread>
 
@@ -172,6 +171,9 @@ TEST_F(DatabaseTest, LiteralsAreValuesNeverSql)
         {QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY "), QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY ")},
         {QStringLiteral("?1 :x @y $z"), QStringLiteral("?1 :x @y $z")},
         {QStringLiteral("Zeile 1\nZeile 2 äöü ß €"), QStringLiteral("Zeile 1\nZeile 2 äöü ß €")},
+        // Characters that a UTF-16 binding would take for byte-order marks.
+        {QChar(0xFEFF) + QStringLiteral("Brandt"), QChar(0xFEFF) + QStringLiteral("Brandt")},
+        {QChar(0xFFFE) + QStringLiteral("Fuchs"), QChar(0xFFFE) + QStringLiteral("Fuchs")},
     };
     for (const Case &c : cases) {
         exec(QStringLiteral("DELETE FROM t"));
@@ -297,6 +299,85 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
     db.Close();   // closing rolls back what was not committed
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("2"));
+}
+
+// Statements that only read or write rows stay prepared between runs; each run must still see
+// the schema and file of that moment and the values written in its own text.
+TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
+{
+    const QString all = QStringLiteral("SELECT * FROM t WHERE Name=\"Brandt\"");
+    open({all});
+    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum"}));
+
+    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10))"));
+    open({all});
+    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum", "Strecke"}));
+    EXPECT_TRUE(query.FieldByName(QStringLiteral("Strecke")).IsNull());
+
+    // Another program changes the schema while the connection stays open.
+    runSqlite(file, QStringLiteral("ALTER TABLE t ADD COLUMN Lauf TEXT; UPDATE t SET Lauf='10 km';"));
+    open({all});
+    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum", "Strecke", "Lauf"}));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Lauf")).AsString(), QStringLiteral("10 km"));
+
+    runSqlite(file, QStringLiteral("DROP TABLE t"));
+    query.SetSQL({all});
+    try {
+        query.Open();
+        ADD_FAILURE() << "no error for a dropped table";
+    } catch (const EABSError &e) {
+        EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": no such table: t"));
+    }
+    runSqlite(file, QStringLiteral("CREATE TABLE t (Name TEXT, Wert INTEGER); INSERT INTO t VALUES ('Brandt', 7);"));
+    open({all});
+    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Wert"}));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Wert")).AsInteger(), 7);
+}
+
+TEST_F(DatabaseTest, PreparedStatementsAfterErrorsRepointingAndManyForms)
+{
+    runSqlite(file, QStringLiteral("CREATE TABLE u (k TEXT PRIMARY KEY, v TEXT NOT NULL);"));
+    const auto insert = [&](const QString &k, const QString &v) {
+        exec(QStringLiteral("INSERT INTO u VALUES (\"%1\", %2)").arg(k, v));
+    };
+    const auto rows = [&](const QString &path) {
+        return querySqlite(path, QStringLiteral("SELECT k || '=' || v FROM u ORDER BY k"));
+    };
+    insert(QStringLiteral("a"), QStringLiteral("\"1\""));
+    // The same statement failing twice gives the engine's text both times and leaves nothing
+    // bound or locked behind: the next run stores its own values, another program can write.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            insert(QStringLiteral("a"), QStringLiteral("\"2\""));
+            ADD_FAILURE() << "no error for a duplicate key";
+        } catch (const EABSError &e) {
+            EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": UNIQUE constraint failed: u.k"));
+        }
+    }
+    insert(QStringLiteral("b"), QStringLiteral("\"3\""));
+    EXPECT_THROW(insert(QStringLiteral("c"), QStringLiteral("NULL")), EABSError);
+    insert(QStringLiteral("c"), QStringLiteral("\"4\""));
+    runSqlite(file, QStringLiteral("INSERT INTO u VALUES ('d', '5')"));
+    EXPECT_EQ(rows(file), (std::vector<QStringList>{{"a=1"}, {"b=3"}, {"c=4"}, {"d=5"}}));
+
+    // Inside a transaction, and then against another file with the same table.
+    db.StartTransaction();
+    insert(QStringLiteral("e"), QStringLiteral("\"6\""));
+    db.Commit();
+    const QString other = dir.filePath(QStringLiteral("other.abs"));
+    runSqlite(other, QStringLiteral("CREATE TABLE u (k TEXT PRIMARY KEY, v TEXT NOT NULL);"));
+    db.SetDatabaseFileName(other);
+    insert(QStringLiteral("a"), QStringLiteral("\"7\""));
+    EXPECT_EQ(rows(other), (std::vector<QStringList>{{"a=7"}}));
+    EXPECT_EQ(rows(file).size(), 5u);
+
+    // More statement forms than are kept at once, then the first ones again.
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < 40; ++n) {
+            open({QStringLiteral("SELECT k, %1 AS n FROM u WHERE v=\"7\"").arg(n)});
+            ASSERT_EQ(query.RecordCount(), 1);
+            EXPECT_EQ(query.FieldByName(QStringLiteral("n")).AsInteger(), n);
+        }
 }
 
 // The timing program may hold the results file for a moment: reading waits while it writes,
