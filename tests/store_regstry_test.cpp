@@ -2,6 +2,7 @@
 // the test main sets up.
 
 #include "store/Regstry.h"
+#include "support/QStringPrinter.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Readable failure output for Qt texts.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "support/SqliteFixture.h"
+#include "support/QStringPrinter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 #include <ostream>
 #include <sqlite3.h>
 
-// Readable failure output for Qt texts.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using lbtest::querySqlite;
 using lbtest::ResultRow;

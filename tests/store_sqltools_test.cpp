@@ -5,13 +5,12 @@
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "support/SqliteFixture.h"
+#include "support/QStringPrinter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Readable failure output for Qt texts.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using lbtest::querySqlite;
 using lbtest::runSqlite;
