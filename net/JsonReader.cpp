@@ -82,8 +82,8 @@ public:
         if (p >= end)
             return false;
         switch (*p) {
-        case '{': return parseObject(node, depth + 1);
-        case '[': return parseArray(node, depth + 1);
+        case '{': return parseContainer(node, depth + 1, TJsonDocument::Kind::Object, '}');
+        case '[': return parseContainer(node, depth + 1, TJsonDocument::Kind::Array, ']');
         case '"': {
             nodes[node].kind = TJsonDocument::Kind::String;
             return parseString(nodes[node].text);
@@ -118,64 +118,48 @@ private:
         last = child;
     }
 
-    bool parseObject(int node, int depth)
+    // An object or an array: members or elements until the closing bracket; a comma after
+    // the last one, and a missing comma between two, are accepted.
+    bool parseContainer(int node, int depth, TJsonDocument::Kind kind, char closing)
     {
         if (depth > TJsonDocument::MaxDepth)
             return false;
-        nodes[node].kind = TJsonDocument::Kind::Object;
+        nodes[node].kind = kind;
         ++p;
         int last = -1;
         for (;;) {
             skipSpace();
             if (p >= end)
                 return false;
-            if (*p == '}') {
+            if (*p == closing) {
                 ++p;
                 return true;
             }
-            if (*p != '"')
-                return false;
             QString name;
-            if (!parseString(name))
+            if (kind == TJsonDocument::Kind::Object && !parseMemberName(name))
                 return false;
-            skipSpace();
-            if (p >= end || *p != ':')
-                return false;
-            ++p;
             const int child = newNode();
-            nodes[child].name = intern(name);
+            if (kind == TJsonDocument::Kind::Object)
+                nodes[child].name = intern(name);
             link(node, last, child);
             if (!parseValue(child, depth))
                 return false;
             skipSpace();
             if (p < end && *p == ',')
-                ++p;   // a missing comma is accepted as well
+                ++p;
         }
     }
 
-    bool parseArray(int node, int depth)
+    // A member's name and its colon.
+    bool parseMemberName(QString &name)
     {
-        if (depth > TJsonDocument::MaxDepth)
+        if (*p != '"' || !parseString(name))
             return false;
-        nodes[node].kind = TJsonDocument::Kind::Array;
+        skipSpace();
+        if (p >= end || *p != ':')
+            return false;
         ++p;
-        int last = -1;
-        for (;;) {
-            skipSpace();
-            if (p >= end)
-                return false;
-            if (*p == ']') {
-                ++p;
-                return true;
-            }
-            const int child = newNode();
-            link(node, last, child);
-            if (!parseValue(child, depth))
-                return false;
-            skipSpace();
-            if (p < end && *p == ',')
-                ++p;
-        }
+        return true;
     }
 
     bool parseWord(int node, const char *word, TJsonDocument::Kind kind)
