@@ -1,6 +1,7 @@
 #include "certificate/Placeholders.h"
 
 #include "store/AbsDatabase.h"
+#include "store/TemplateStore.h"
 
 QString FirstPlaceholderName(const QString &text)
 {
@@ -39,7 +40,7 @@ QString TrimText(const QString &text)
 
 QString ElementContent(const QString &visible, const QString &inhalt)
 {
-    if (!visible.toUpper().contains(QLatin1Char('Y')))
+    if (!TemplateFlags::ContainsY(visible))
         return {};
     return TrimText(inhalt);
 }

@@ -22,6 +22,11 @@ QColor ColorFromWindows(int value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+int WindowsFromColor(const QColor &colour)
+{
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
 // --- Components -------------------------------------------------------------------------
 
 void TRaveBitmap::LoadJpegFromFile(const QString &path)

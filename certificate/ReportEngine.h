@@ -37,6 +37,8 @@ using TSystemOptions = int;
 
 // Windows colour value (0x00BBGGRR, red in the lowest byte) to QColor.
 QColor ColorFromWindows(int value);
+// QColor to the Windows colour value.
+int WindowsFromColor(const QColor &colour);
 
 class TRaveComponent
 {

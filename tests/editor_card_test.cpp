@@ -4,6 +4,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/ReportEngine.h"
 #include "support/EditorFixture.h"
 #include "support/FakeOutputHost.h"
 #include "support/MessageRecorder.h"
@@ -438,8 +439,8 @@ TEST(FontColorDialog, KeepsTheStoredFaceNameAndReturnsStyleAndColour)
     EXPECT_EQ(back.name, QStringLiteral("Courier New"));
     EXPECT_EQ(back.size, 12);
 
-    EXPECT_EQ(WinColorFromColor(QColor(88, 157, 103)), 6790488);
-    EXPECT_EQ(ColorFromWinColor(6790488), QColor(88, 157, 103));
+    EXPECT_EQ(WindowsFromColor(QColor(88, 157, 103)), 6790488);
+    EXPECT_EQ(ColorFromWindows(6790488), QColor(88, 157, 103));
 
     // Run modally: confirmed and cancelled.
     for (const bool confirm : {true, false}) {

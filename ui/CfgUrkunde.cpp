@@ -1,6 +1,7 @@
 #include "ui/CfgUrkunde.h"
 
 #include "certificate/DataCore.h"
+#include "certificate/ReportEngine.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkundePreview.h"
@@ -581,7 +582,7 @@ void TFormCfgUrkunde::setSwatch(int winColour)
 {
     m_swatchColour = winColour;
     PnColor->setText(QString::number(winColour));
-    const QColor colour = ColorFromWinColor(winColour);
+    const QColor colour = ColorFromWindows(winColour);
     QPalette pal = PnColor->palette();
     pal.setColor(QPalette::Window, colour);
     pal.setColor(QPalette::WindowText, colour);   // the number is there, but not seen
@@ -665,7 +666,7 @@ void TFormCfgUrkunde::SBFontDialogClick()
     TFontChoice choice;
     choice.name = LbFontName->text();
     choice.size = toIntOr(LbFontHeight->text(), 14);
-    choice.colour = ColorFromWinColor(m_swatchColour);
+    choice.colour = ColorFromWindows(m_swatchColour);
     choice.bold = CBFett->isChecked();
     choice.italic = CBKursiv->isChecked();
     choice.underline = CBUnderline->isChecked();
@@ -674,7 +675,7 @@ void TFormCfgUrkunde::SBFontDialogClick()
     LbFontName->setText(choice.name);
     if (choice.size > 0)
         LbFontHeight->setText(QString::number(choice.size));
-    setSwatch(WinColorFromColor(choice.colour));
+    setSwatch(WindowsFromColor(choice.colour));
     CBFett->setChecked(choice.bold);
     CBKursiv->setChecked(choice.italic);
     CBUnderline->setChecked(choice.underline);

@@ -1,6 +1,6 @@
 #include "ui/CfgUrkundePreview.h"
 
-#include "ui/FontColorDialog.h"
+#include "certificate/ReportEngine.h"
 #include "ui/HexBin.h"
 
 #include <QEvent>
@@ -89,7 +89,7 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
         label->setAutoFillBackground(r == selected);
         QPalette pal = label->palette();
         pal.setColor(QPalette::Window, QColor(255, 255, 0));
-        pal.setColor(QPalette::WindowText, ColorFromWinColor(toIntOr(row.colour, 0)));
+        pal.setColor(QPalette::WindowText, ColorFromWindows(toIntOr(row.colour, 0)));
         label->setPalette(pal);
 
         // Sizes are shown at a quarter: the sketch is about positions, not type.

@@ -12,16 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-QColor ColorFromWinColor(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-int WinColorFromColor(const QColor &colour)
-{
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
 TFontColorDialog::TFontColorDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Schriftart"));

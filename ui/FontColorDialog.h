@@ -23,10 +23,6 @@ struct TFontChoice
     bool strikeOut = false;
 };
 
-// Colours are stored as Windows colour values: red in the lowest byte (0x00BBGGRR).
-QColor ColorFromWinColor(int value);
-int WinColorFromColor(const QColor &colour);
-
 class TFontColorDialog : public QDialog
 {
     Q_OBJECT
