@@ -31,13 +31,6 @@ namespace {
 
 enum Column { ColName = 0, ColContents, ColX, ColY, ColL, ColFont, ColSize, ColFkuz, ColColour, ColHint, ColumnCount };
 
-int toIntOr(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : fallback;
-}
-
 const char *const VariableNames[] = {"Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort", "Datum", "TagDD", "JahrYY",
                                      "Name", "Vorname", "Verein", "Leistung", "Platz", "AK", "AKPlatz"};
 
@@ -563,16 +556,16 @@ void TFormCfgUrkunde::fillCard(int row)
     const TemplateElement e = Rows()[row];
     LbElement->setText(e.element);
     EdContents->setText(e.contents);
-    UDX0->SetPosition(toIntOr(e.x, 0));
-    UDY0->SetPosition(toIntOr(e.y, 0));
-    UDL->SetPosition(toIntOr(e.l, 0));
+    UDX0->SetPosition(ElementNumber(e.x, 0));
+    UDY0->SetPosition(ElementNumber(e.y, 0));
+    UDL->SetPosition(ElementNumber(e.l, 0));
     LbFontName->setText(e.fontName);
     LbFontHeight->setText(e.fontSize);
     CBFett->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'F'));
     CBKursiv->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'K'));
     CBUnderline->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'U'));
     CBZentriert->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'Z'));
-    setSwatch(toIntOr(e.colour, 0));
+    setSwatch(ElementNumber(e.colour, 0));
     updateBGFileEntry();
     // Filling the card is a change of its fields like any other.
     RestartRefreshList();
@@ -665,7 +658,7 @@ void TFormCfgUrkunde::SBFontDialogClick()
 {
     TFontChoice choice;
     choice.name = LbFontName->text();
-    choice.size = toIntOr(LbFontHeight->text(), 14);
+    choice.size = ElementNumber(LbFontHeight->text(), 14);
     choice.colour = ColorFromWindows(m_swatchColour);
     choice.bold = CBFett->isChecked();
     choice.italic = CBKursiv->isChecked();

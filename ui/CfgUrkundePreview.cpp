@@ -10,16 +10,12 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-namespace {
-
-int toIntOr(const QString &text, int fallback)
+int ElementNumber(const QString &text, int fallback)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : fallback;
 }
-
-} // namespace
 
 TCfgUrkundePreview::TCfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
                                        std::function<QString()> templatePath, QWidget *parent)
@@ -89,12 +85,12 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
         label->setAutoFillBackground(r == selected);
         QPalette pal = label->palette();
         pal.setColor(QPalette::Window, QColor(255, 255, 0));
-        pal.setColor(QPalette::WindowText, ColorFromWindows(toIntOr(row.colour, 0)));
+        pal.setColor(QPalette::WindowText, ColorFromWindows(ElementNumber(row.colour, 0)));
         label->setPalette(pal);
 
         // Sizes are shown at a quarter: the sketch is about positions, not type.
         QFont font(row.fontName);
-        font.setPointSize(qMax(1, toIntOr(row.fontSize, 12) / 4));
+        font.setPointSize(qMax(1, ElementNumber(row.fontSize, 12) / 4));
         font.setBold(TemplateFlags::FkuzHas(row.fkuz, u'F'));
         font.setItalic(TemplateFlags::FkuzHas(row.fkuz, u'K'));
         font.setUnderline(TemplateFlags::FkuzHas(row.fkuz, u'U'));
@@ -103,9 +99,9 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
                             | Qt::AlignTop);
         label->setText(row.contents);
 
-        const int left = toIntOr(row.x, 1);
-        const int top = toIntOr(row.y, 1000);   // not a number: off the page
-        const int width = qMax(0, toIntOr(row.l, 20));
+        const int left = ElementNumber(row.x, 1);
+        const int top = ElementNumber(row.y, 1000);   // not a number: off the page
+        const int width = qMax(0, ElementNumber(row.l, 20));
         label->setGeometry(left, top, width, label->sizeHint().height());
         label->setVisible(row.visible);
         label->raise();

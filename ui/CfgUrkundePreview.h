@@ -11,6 +11,9 @@
 
 class QLabel;
 
+// A list value (millimetres, size, colour) as a whole number, or fallback when it is none.
+int ElementNumber(const QString &text, int fallback);
+
 class TCfgUrkundePreview : public QFrame
 {
     Q_OBJECT
