@@ -20,7 +20,8 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
     return false;
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

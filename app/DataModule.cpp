@@ -5,8 +5,7 @@
 
 TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
                    QWidget *dialogParent)
-    : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate),
-      ReportOutput(dialogParent),
+    : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate), ReportOutput(dialogParent),
       JobIntake(*this, CommandGate, std::move(templatePath), std::move(resultsPath),
                 [this](int senderTag) { OutputCommands.RunCommand(senderTag); }),
       UDPJson(JobIntake.UDPJson), UDPJsonTx(JobIntake.UDPJsonTx), TimerRxTimeout(JobIntake.TimerRxTimeout),
@@ -45,16 +44,14 @@ void TDModule::DataModuleCreate()
     // does not keep the program from starting.
     try {
         JobIntake.DataModuleCreate();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 void TDModule::DataModuleDestroy()
 {
     try {
         JobIntake.DataModuleDestroy();
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
 }
 
 bool TDModule::CopyDir(const QString &source, const QString &destination)

@@ -22,12 +22,10 @@ QString runtimeFolder()
     return folder;
 }
 
-} // namespace
+}   // namespace
 
 TPreviousInstance::TPreviousInstance(const QString &exeFileName, QObject *parent)
-    : QObject(parent),
-      m_programTitle(QFileInfo(exeFileName).completeBaseName()),
-      m_baseName(exeFileName)
+    : QObject(parent), m_programTitle(QFileInfo(exeFileName).completeBaseName()), m_baseName(exeFileName)
 {
     // A copy that already listens answers at once.
     if (connectToRunningInstance(0)) {

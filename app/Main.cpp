@@ -53,8 +53,7 @@ QToolButton *speedButton(QWidget *parent, const char *name, int x, const QString
     return button;
 }
 
-QPushButton *captionButton(QWidget *parent, const char *name, int x, const QString &caption, const QIcon &icon,
-                           int tag)
+QPushButton *captionButton(QWidget *parent, const char *name, int x, const QString &caption, const QIcon &icon, int tag)
 {
     auto *button = new QPushButton(icon, caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -73,7 +72,7 @@ QString documentsPath(const QString &relative)
     return QDir::toNativeSeparators(QDir::cleanPath(documents + QLatin1Char('/') + relative));
 }
 
-} // namespace
+}   // namespace
 
 TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), About(this)
 {
@@ -143,12 +142,12 @@ void TFormMain::buildToolbar(QWidget *central)
     panel->setGeometry(0, 0, width(), ToolbarHeight);
     PSButton = panel;
 
-    SBNewFromTemplate = speedButton(panel, "SBNewFromTemplate", 8, QStringLiteral("Neu aus Template"),
-                                    ProgramIcons::NewFromTemplate());
+    SBNewFromTemplate =
+        speedButton(panel, "SBNewFromTemplate", 8, QStringLiteral("Neu aus Template"), ProgramIcons::NewFromTemplate());
     SBOpen = speedButton(panel, "SBOpen", 32, QStringLiteral("Datei öffnen"), ProgramIcons::Open());
     SBConfig = speedButton(panel, "SBConfig", 56, QStringLiteral("Konfiguration"), ProgramIcons::Config());
-    SBSelectPrinter = speedButton(panel, "SBSelectPrinter", 81, QStringLiteral("Drucker auswählen"),
-                                  ProgramIcons::SelectPrinter());
+    SBSelectPrinter =
+        speedButton(panel, "SBSelectPrinter", 81, QStringLiteral("Drucker auswählen"), ProgramIcons::SelectPrinter());
     BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(), 100);
     BBWebExport = captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(), 200);
     SBExit = speedButton(panel, "SBExit", 0, QStringLiteral("Beenden"), ProgramIcons::Exit());
@@ -194,7 +193,8 @@ void TFormMain::buildMenu()
     Beenden1 = item(file, "Beenden1", QStringLiteral("&Beenden"));
 
     QMenu *config = bar->addMenu(QStringLiteral("Konfiguration"));
-    Konfiguration2 = item(config, "Konfiguration2", QStringLiteral("Konfiguration"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Konfiguration2 =
+        item(config, "Konfiguration2", QStringLiteral("Konfiguration"), QKeySequence(Qt::CTRL | Qt::Key_C));
     Urkunde1 = item(config, "Urkunde1", QStringLiteral("Urkunde"), QKeySequence(Qt::CTRL | Qt::Key_U));
 
     QMenu *help = bar->addMenu(QStringLiteral("&Hilfe"));
@@ -479,12 +479,30 @@ void TFormMain::SBMyJSONDemoClick()
         ::SBMyJSONDemoClick(m_module->JobIntake);
 }
 
-QString TFormMain::TemplatePath() const { return m_config ? m_config->EdDBTemplate->text() : QString(); }
-QString TFormMain::ResultsPath() const { return m_config ? m_config->EdDBNames->text() : QString(); }
-QString TFormMain::WebOutDir() const { return m_config ? m_config->EdWebOutDir->text() : QString(); }
-bool TFormMain::ShowPrintPreview() const { return CBShowPrintPreview->isChecked(); }
-bool TFormMain::ShowFieldNames() const { return CBShowFieldNames->isChecked(); }
-QString TFormMain::PrinterName() const { return m_printerName; }
+QString TFormMain::TemplatePath() const
+{
+    return m_config ? m_config->EdDBTemplate->text() : QString();
+}
+QString TFormMain::ResultsPath() const
+{
+    return m_config ? m_config->EdDBNames->text() : QString();
+}
+QString TFormMain::WebOutDir() const
+{
+    return m_config ? m_config->EdWebOutDir->text() : QString();
+}
+bool TFormMain::ShowPrintPreview() const
+{
+    return CBShowPrintPreview->isChecked();
+}
+bool TFormMain::ShowFieldNames() const
+{
+    return CBShowFieldNames->isChecked();
+}
+QString TFormMain::PrinterName() const
+{
+    return m_printerName;
+}
 
 void TFormMain::ProgressStart(int maximum)
 {

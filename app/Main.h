@@ -3,9 +3,9 @@
 // the current printer. It starts every command of the program, reads the settings shortly
 // after start and writes them when it closes.
 
+#include "app/DataModule.h"
 #include "certificate/OutputHost.h"
 #include "store/Regstry.h"
-#include "app/DataModule.h"
 #include "ui/Aboutdlg.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
@@ -47,24 +47,24 @@ public:
     QPushButton *BBUrkunde = nullptr;     // Tag 100
     QPushButton *BBWebExport = nullptr;   // Tag 200
     QToolButton *SBExit = nullptr;
-    QToolButton *SBMyJSONDemo = nullptr;  // hidden
+    QToolButton *SBMyJSONDemo = nullptr;   // hidden
 
     // Options and state.
-    QLabel *LBDemo = nullptr;             // "Zum Einrichten der Urkundenvorlage:", clickable
+    QLabel *LBDemo = nullptr;   // "Zum Einrichten der Urkundenvorlage:", clickable
     QCheckBox *CBShowFieldNames = nullptr;
     QCheckBox *CBShowPrintPreview = nullptr;
     QProgressBar *PBar = nullptr;
     QStatusBar *SBar = nullptr;
-    QLabel *SBarPanel0 = nullptr;         // "Drucker:"
-    QLabel *SBarPanel1 = nullptr;         // the current printer's name
-    QStringList LBListe;                  // web export: template lines
-    QStringList LBWebOut;                 // web export: output lines
+    QLabel *SBarPanel0 = nullptr;   // "Drucker:"
+    QLabel *SBarPanel1 = nullptr;   // the current printer's name
+    QStringList LBListe;            // web export: template lines
+    QStringList LBWebOut;           // web export: output lines
 
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
     QAction *Oeffnen1 = nullptr;
-    QAction *Drucken1 = nullptr;          // Tag 100
-    QAction *Exportieren1 = nullptr;      // Tag 200
+    QAction *Drucken1 = nullptr;       // Tag 100
+    QAction *Exportieren1 = nullptr;   // Tag 200
     QAction *Beenden1 = nullptr;
     QAction *Konfiguration2 = nullptr;
     QAction *Urkunde1 = nullptr;
@@ -76,7 +76,7 @@ public:
 
     // The help page: the executable's path with the extension ".html".
     QString HelpFile;
-    QTimer *StartTimer = nullptr;         // one shot, deleted after its tick
+    QTimer *StartTimer = nullptr;   // one shot, deleted after its tick
 
     // Handlers.
     void FormCreate();

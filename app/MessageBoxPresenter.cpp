@@ -30,21 +30,22 @@ std::vector<ButtonChoice> buttonsFor(lb::MessageButtons buttons)
 {
     using A = lb::MessageAnswer;
     switch (buttons) {
-    case lb::MessageButtons::Ok:
-        return {{"OK", QMessageBox::AcceptRole, A::Ok}};
-    case lb::MessageButtons::YesNo:
-        return {{"Ja", QMessageBox::YesRole, A::Yes}, {"Nein", QMessageBox::NoRole, A::No}};
+    case lb::MessageButtons::Ok: return {{"OK", QMessageBox::AcceptRole, A::Ok}};
+    case lb::MessageButtons::YesNo: return {{"Ja", QMessageBox::YesRole, A::Yes}, {"Nein", QMessageBox::NoRole, A::No}};
     case lb::MessageButtons::YesNoCancel:
-        return {{"Ja", QMessageBox::YesRole, A::Yes}, {"Nein", QMessageBox::NoRole, A::No},
+        return {{"Ja", QMessageBox::YesRole, A::Yes},
+                {"Nein", QMessageBox::NoRole, A::No},
                 {"Abbrechen", QMessageBox::RejectRole, A::Cancel}};
     case lb::MessageButtons::YesAllNoCancel:
-        return {{"Ja", QMessageBox::YesRole, A::Yes}, {"Ja, alle", QMessageBox::YesRole, A::YesToAll},
-                {"Nein", QMessageBox::NoRole, A::No}, {"Abbrechen", QMessageBox::RejectRole, A::Cancel}};
+        return {{"Ja", QMessageBox::YesRole, A::Yes},
+                {"Ja, alle", QMessageBox::YesRole, A::YesToAll},
+                {"Nein", QMessageBox::NoRole, A::No},
+                {"Abbrechen", QMessageBox::RejectRole, A::Cancel}};
     }
     return {{"OK", QMessageBox::AcceptRole, A::Ok}};
 }
 
-} // namespace
+}   // namespace
 
 lb::MessageAnswer PresentInMessageBox(const lb::UserMessage &message)
 {

@@ -52,10 +52,12 @@ inline bool writeRaceRecords(const QString &file, const char *prepare, int count
         return false;
     bool ok = execSql(db, prepare) && execSql(db, "BEGIN;");
     sqlite3_stmt *insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, "
-                                  "Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                                  -1, &insert, nullptr) == SQLITE_OK;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, "
+                              "Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                              -1, &insert, nullptr)
+            == SQLITE_OK;
     for (int i = 0; ok && i < count; ++i) {
         const QStringList values = rowValues(i);
         for (int c = 0; c < values.size(); ++c) {
@@ -71,4 +73,4 @@ inline bool writeRaceRecords(const QString &file, const char *prepare, int count
     return ok;
 }
 
-} // namespace bench
+}   // namespace bench

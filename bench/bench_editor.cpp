@@ -49,7 +49,7 @@ void spin(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

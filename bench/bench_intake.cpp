@@ -27,10 +27,13 @@ QByteArray makeJob(int rows)
     for (int i = 0; i < rows; ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         text += "{\"RID\":\"R0000000" + QByteArray::number(i % 3 + 1) + "\", \"AID\":\"A" + n.rightJustified(8, '0')
-                + "\", \"NNAME\":\"M\xC3\xBCller" + n + "\", \"FNAME\":\"J\xC3\xBCrgen\", \"TEAM\":\"LG W\xC3\xBCrzburg\", "
-                  "\"RACE\":\"Stundenlauf\", \"WBTITLE\":\"1/1 StdL\", \"DISTANCE\":\"0km\", \"AK\":\"M40\", "
-                  "\"VALUE\":\"" + QByteArray::number(20000 - i) + "\", \"PL\":\"" + n + "\", \"AKPL\":\"" + n
-                + "\", \"WB\":\"Herbstlauf an der M\xC3\xBChlenau 2011\", \"ORT\":\"Lorbeerstadt\", \"DATE\":\"01.11.2011\"},";
+            + "\", \"NNAME\":\"M\xC3\xBCller" + n
+            + "\", \"FNAME\":\"J\xC3\xBCrgen\", \"TEAM\":\"LG W\xC3\xBCrzburg\", "
+              "\"RACE\":\"Stundenlauf\", \"WBTITLE\":\"1/1 StdL\", \"DISTANCE\":\"0km\", \"AK\":\"M40\", "
+              "\"VALUE\":\""
+            + QByteArray::number(20000 - i) + "\", \"PL\":\"" + n + "\", \"AKPL\":\"" + n
+            + "\", \"WB\":\"Herbstlauf an der M\xC3\xBChlenau 2011\", \"ORT\":\"Lorbeerstadt\", "
+              "\"DATE\":\"01.11.2011\"},";
     }
     text += "],},\"SDIJ\":\"LBB1A62693C\"}";
     return text;
@@ -51,7 +54,7 @@ int countRows(const QString &file)
     return count;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -71,7 +74,8 @@ int main(int argc, char **argv)
 
     TDataCore core;
     TCommandGate gate;
-    TJobIntake intake(core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](int) {});
+    TJobIntake intake(
+        core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](int) {});
     intake.UDPJson.RxPort = 0;
     intake.DataModuleCreate();
     if (!intake.UDPJson.Active() || !intake.UDPJsonTx.Active())
@@ -119,7 +123,8 @@ int main(int argc, char **argv)
         std::printf("  second datagram         %8.3f ms   (the first checks the databases)\n", handlingMs[1]);
         std::printf("  last collecting datagram%8.3f ms   (%.2f x the first, %.2f x the second)\n", handlingMs[n - 2],
                     handlingMs[n - 2] / handlingMs.front(), handlingMs[n - 2] / handlingMs[1]);
-        std::printf("  collecting median / max %8.3f / %.3f ms\n", collecting[collecting.size() / 2], collecting.back());
+        std::printf("  collecting median / max %8.3f / %.3f ms\n", collecting[collecting.size() / 2],
+                    collecting.back());
         std::printf("  completing datagram     %8.3f ms   (reads the job, stores its rows)\n", completing);
         std::printf("  total, first send to stored %8.1f ms\n", totalMs);
         std::printf("  rows stored: %d, %.0f rows per second\n", stored, rowCount / (completing / 1000.0));

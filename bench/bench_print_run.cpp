@@ -67,19 +67,25 @@ bool makeResults(const QString &file, int n)
         " Datum TEXT, TagDD TEXT, JahrYY TEXT);",
         n, [](int i) {
             const int race = i % 10;
-            return QStringList{
-                QStringLiteral("R%1").arg(race), QStringLiteral("A%1").arg(i), QStringLiteral("Läufer%1").arg(i),
-                QStringLiteral("Vorname%1").arg(i), QStringLiteral("Verein %1").arg(i % 37),
-                QStringLiteral("Lauf %1 km").arg(race + 1), QStringLiteral("M%1").arg(20 + 5 * (i % 10)),
-                QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
-                QString::number(i / 10 + 1), QString::number(i / 100 + 1), QStringLiteral("Lindenhainer Herbstlauf"),
-                QStringLiteral("Lindenhain"), QStringLiteral("18.10.2026")};
+            return QStringList {QStringLiteral("R%1").arg(race),
+                                QStringLiteral("A%1").arg(i),
+                                QStringLiteral("Läufer%1").arg(i),
+                                QStringLiteral("Vorname%1").arg(i),
+                                QStringLiteral("Verein %1").arg(i % 37),
+                                QStringLiteral("Lauf %1 km").arg(race + 1),
+                                QStringLiteral("M%1").arg(20 + 5 * (i % 10)),
+                                QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+                                QString::number(i / 10 + 1),
+                                QString::number(i / 100 + 1),
+                                QStringLiteral("Lindenhainer Herbstlauf"),
+                                QStringLiteral("Lindenhain"),
+                                QStringLiteral("18.10.2026")};
         });
 }
 
 double peakRssMb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
 }
@@ -127,16 +133,21 @@ int runOne(int n)
     const qint64 pdfMs = std::max<qint64>(1, clock.elapsed());
 
     out << QStringLiteral("%1 athletes: preview stands after %2 ms (%3 pages; command ends after %4 ms)\n")
-               .arg(n).arg(previewStands).arg(previewPages).arg(commandEnds);
+               .arg(n)
+               .arg(previewStands)
+               .arg(previewPages)
+               .arg(commandEnds);
     out << QStringLiteral("%1 athletes: PDF of %2 pages in %3 ms = %4 pages/s, %5 MB\n")
-               .arg(n).arg(document.pages.size()).arg(pdfMs)
+               .arg(n)
+               .arg(document.pages.size())
+               .arg(pdfMs)
                .arg(document.pages.size() * 1000.0 / pdfMs, 0, 'f', 0)
                .arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1);
     out << QStringLiteral("%1 athletes: peak memory %2 MB\n").arg(n).arg(peakRssMb(), 0, 'f', 0);
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -61,7 +61,7 @@ TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection)
     return project;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -78,7 +78,9 @@ int main(int argc, char **argv)
         connection.DataRows = pages;
         for (int i = 0; i < 10; ++i)
             project->SetParam(QStringLiteral("T%1").arg(i),
-                              i == 7 ? QStringLiteral("Platz: %1\r\nZeit: 0:41:%2\r\nAK: M40").arg(connection.DataIndex + 1).arg(connection.DataIndex % 60)
+                              i == 7 ? QStringLiteral("Platz: %1\r\nZeit: 0:41:%2\r\nAK: M40")
+                                           .arg(connection.DataIndex + 1)
+                                           .arg(connection.DataIndex % 60)
                                      : QStringLiteral("Text %1 für Seite %2").arg(i).arg(connection.DataIndex + 1));
     };
     system.DefaultDest = TReportDest::rdFile;

@@ -21,21 +21,23 @@ namespace {
 bool makeResults(const QString &file, int rows)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
         return false;
     const char *schema = "CREATE TABLE RaceRecords (RaceID VARCHAR(20), AthleteID VARCHAR(20), Name VARCHAR(60), "
                          "Vorname VARCHAR(60), Verein VARCHAR(80), Lauf VARCHAR(60), AK VARCHAR(10), "
                          "Leistung VARCHAR(20), Platz VARCHAR(10), AKPlatz VARCHAR(10), Wettkampf VARCHAR(80), "
                          "Ort VARCHAR(60), Datum VARCHAR(10), TagDD VARCHAR(2), JahrYY VARCHAR(2));";
     bool ok = sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK
-              && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt *insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, "
-                                  "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
-                                  -1, &insert, nullptr) == SQLITE_OK;
+    ok = ok
+        && sqlite3_prepare_v2(db,
+                              "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, "
+                              "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                              -1, &insert, nullptr)
+            == SQLITE_OK;
     const char *aks[] = {"M20", "M35", "M50", "W20", "W35", "W50"};
     for (int i = 0; ok && i < rows; ++i) {
         // Rows arrive in an order unlike print order, as from a timing system.
@@ -66,7 +68,7 @@ bool makeResults(const QString &file, int rows)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -111,13 +113,14 @@ int main(int argc, char **argv)
         double added = 0;
         {
             sqlite3 *raw = nullptr;
-            const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE,
-                                            nullptr) == SQLITE_OK
-                            && sqlite3_exec(raw,
-                                            "INSERT INTO RaceRecords (RaceID, AthleteID, Lauf, AK, Platz, Datum) "
-                                            "SELECT RaceID, AthleteID || 'n', Lauf, AK, Platz, '19.10.2026' "
-                                            "FROM RaceRecords LIMIT 100",
-                                            nullptr, nullptr, nullptr) == SQLITE_OK;
+            const bool ok =
+                sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                && sqlite3_exec(raw,
+                                "INSERT INTO RaceRecords (RaceID, AthleteID, Lauf, AK, Platz, Datum) "
+                                "SELECT RaceID, AthleteID || 'n', Lauf, AK, Platz, '19.10.2026' "
+                                "FROM RaceRecords LIMIT 100",
+                                nullptr, nullptr, nullptr)
+                    == SQLITE_OK;
             sqlite3_close(raw);
             if (!ok) {
                 out << "cannot add rows to " << file << "\n";

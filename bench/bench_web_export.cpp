@@ -23,7 +23,6 @@
 #include <QTextStream>
 #include <QThread>
 
-
 namespace {
 
 class BenchHost : public OutputHost
@@ -51,17 +50,23 @@ bool fillResults(const QString &file, int athletes)
 {
     return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [](int i) {
         const int race = i % 10;
-        return QStringList{
-            QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
-            QStringLiteral("Müller-%1").arg(i), QStringLiteral("Jürgen"), QStringLiteral("LG Lindenhain & Söhne"),
-            QStringLiteral("%1 km Lauf").arg(race + 5), QLatin1String(i % 2 ? "M40" : "W35"),
-            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')), QString::number(i / 10 + 1),
-            QString::number(i / 20 + 1), QStringLiteral("Lindenhainer Herbstlauf"), QStringLiteral("Lindenhain"),
-            QStringLiteral("18.10.2026")};
+        return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
+                            QStringLiteral("Müller-%1").arg(i),
+                            QStringLiteral("Jürgen"),
+                            QStringLiteral("LG Lindenhain & Söhne"),
+                            QStringLiteral("%1 km Lauf").arg(race + 5),
+                            QLatin1String(i % 2 ? "M40" : "W35"),
+                            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+                            QString::number(i / 10 + 1),
+                            QString::number(i / 20 + 1),
+                            QStringLiteral("Lindenhainer Herbstlauf"),
+                            QStringLiteral("Lindenhain"),
+                            QStringLiteral("18.10.2026")};
     });
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -96,7 +101,8 @@ int main(int argc, char **argv)
     out << "web export, " << QThread::idealThreadCount() << " cores\n";
     out << "athletes   total ms   ms per athlete\n";
     for (int athletes : sizes) {
-        if (athletes < 0 || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
+        if (athletes < 0
+            || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
             out << "cannot prepare " << athletes << " athletes\n";
             return 1;
         }

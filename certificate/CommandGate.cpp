@@ -5,7 +5,8 @@
 
 #include <QTimer>
 
-TCommandGate::TCommandGate(QObject *parent) : QObject(parent) {}
+TCommandGate::TCommandGate(QObject *parent) : QObject(parent)
+{}
 
 TCommandGate::Hold::Hold(TCommandGate &gate) : m_gate(gate)
 {

@@ -13,10 +13,10 @@ class TDataCore
 public:
     TDataCore();   // sets up the report project with the stored report "RpUrkundeA4"
 
-    TABSDatabase ABSDB{QStringLiteral("Urkunden")};        // template file
-    TABSQuery ABSQMain{ABSDB};
-    TABSDatabase ABSDBNames{QStringLiteral("Namen")};      // results file
-    TABSQuery ABSQNames{ABSDBNames};
+    TABSDatabase ABSDB {QStringLiteral("Urkunden")};   // template file
+    TABSQuery ABSQMain {ABSDB};
+    TABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
+    TABSQuery ABSQNames {ABSDBNames};
     TQOMMySQLTools QOMSQL;
 
     TRvProject RvPUrkunden;

@@ -23,15 +23,15 @@ struct ElementParameter
     bool title;
 };
 const ElementParameter RowItems[] = {
-    {"DTUrkunde", "DTUrkunde", true}, {"DTEvent", "PDTEvent", false}, {"DTSubEvent", "PDTSubEvent", false},
-    {"DSp0", "DSp0", false},          {"DSp1", "DSp1", false},        {"DSp2", "DSp2", false},
-    {"DSp3", "DSp3", false},          {"DTFooterL", "DTFooterL", false}, {"DTFooterR", "DTFooterR", false},
+    {"DTUrkunde", "DTUrkunde", true},  {"DTEvent", "PDTEvent", false},    {"DTSubEvent", "PDTSubEvent", false},
+    {"DSp0", "DSp0", false},           {"DSp1", "DSp1", false},           {"DSp2", "DSp2", false},
+    {"DSp3", "DSp3", false},           {"DTFooterL", "DTFooterL", false}, {"DTFooterR", "DTFooterR", false},
     {"DMResults", "DMResults", false},
 };
 
 constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
 
-} // namespace
+}   // namespace
 
 TOutputCommands::TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate)
@@ -61,14 +61,12 @@ int TOutputCommands::openData()
         m_core.ABSDB.SetDatabaseFileName(m_host.TemplatePath());
         if (m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template")))
             ++opened;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     // Results in print order, with the two optional columns added and TagDD/JahrYY derived.
     try {
         if (RaceRecords::OpenForOutput(m_core.QOMSQL, m_core.ABSDBNames, m_core.ABSQNames, m_host.ResultsPath()))
             ++opened;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     return opened;
 }
 
@@ -173,8 +171,9 @@ const QString *TOutputCommands::elementContent(int item)
     if (row.read && m_running)
         return row.present ? &row.content : nullptr;
     row = ElementRow();
-    row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                                       TemplateStore::SelectElementStatement(QString::fromLatin1(RowItems[item].element)));
+    row.present =
+        m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
+                             TemplateStore::SelectElementStatement(QString::fromLatin1(RowItems[item].element)));
     if (row.present)
         row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
     row.read = m_running;
@@ -193,7 +192,8 @@ void TOutputCommands::FillRowItems()
             continue;
         QString text = *content;
         if (fill)
-            text = RowItems[item].title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+            text = RowItems[item].title ? Placeholders::FillTitle(text)
+                                        : Placeholders::FillFromRow(text, m_core.ABSQNames);
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(RowItems[item].parameter), text);
     }
 }

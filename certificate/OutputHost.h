@@ -15,9 +15,9 @@ public:
     virtual QString ResultsPath() const = 0;    // EdDBNames
     virtual QString WebOutDir() const = 0;      // EdWebOutDir
 
-    virtual bool ShowPrintPreview() const = 0;  // CBShowPrintPreview
-    virtual bool ShowFieldNames() const = 0;    // CBShowFieldNames
-    virtual QString PrinterName() const = 0;    // status bar panel 1
+    virtual bool ShowPrintPreview() const = 0;   // CBShowPrintPreview
+    virtual bool ShowFieldNames() const = 0;     // CBShowFieldNames
+    virtual QString PrinterName() const = 0;     // status bar panel 1
 
     // Progress bar PBar.
     virtual void ProgressStart(int maximum) = 0;   // position 0, maximum, shown

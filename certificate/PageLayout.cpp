@@ -12,8 +12,8 @@ namespace PageLayout {
 namespace {
 
 // In the order in which the template is applied.
-const char *const LaidOutElements[] = {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1",
-                                       "DSp2", "DSp3", "DMResults", "DTFooterL", "DTFooterR"};
+const char *const LaidOutElements[] = {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0",      "DSp1",
+                                       "DSp2",      "DSp3",    "DMResults",  "DTFooterL", "DTFooterR"};
 
 const QString FallbackPicture = QStringLiteral("UrkundeLeer.jpg");
 
@@ -27,13 +27,12 @@ void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
     bitmap.Width = 21.0 / f;
 
     QString backgroundFile;
-    const bool haveRow = core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                                            QStringLiteral("SELECT * FROM Template;"));
+    const bool haveRow =
+        core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template;"));
     if (haveRow)
         backgroundFile = core.ABSQMain.FieldByName(QStringLiteral("BackgroundFile")).AsString();
 
-    const QString path = BackgroundPath(core.ABSDB.DatabaseFileName(), backgroundFile, haveRow,
-                                        core.ProgramFolder());
+    const QString path = BackgroundPath(core.ABSDB.DatabaseFileName(), backgroundFile, haveRow, core.ProgramFolder());
     // Without any picture file the bitmap keeps the picture of the last command.
     if (QFileInfo(path).isFile())
         bitmap.LoadJpegFromFile(path);
@@ -59,14 +58,14 @@ void applyElement(TDataCore &core, TRaveText &text)
     if (!text.IsMemo())
         text.Height = UrkundeReport::TextHeightInches(text.FontSize);
 
-    text.FontJustify = TemplateFlags::EqualsY(field("Zentriert").AsString()) ? TPrintJustify::pjCenter
-                                                                               : TPrintJustify::pjLeft;
+    text.FontJustify =
+        TemplateFlags::EqualsY(field("Zentriert").AsString()) ? TPrintJustify::pjCenter : TPrintJustify::pjLeft;
     text.Bold = TemplateFlags::EqualsY(field("Fett").AsString());
     text.Italic = TemplateFlags::EqualsY(field("Kursiv").AsString());
     text.Underline = TemplateFlags::EqualsY(field("Unterstrichen").AsString());
 }
 
-} // namespace
+}   // namespace
 
 QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
                        const QString &programFolder)
@@ -97,11 +96,10 @@ void ApplyTemplate(TDataCore &core)
                                                              : dynamic_cast<TRaveText *>(component);
         if (!text)
             continue;
-        if (!core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                                TemplateStore::SelectElementStatement(name)))
+        if (!core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectElementStatement(name)))
             continue;
         applyElement(core, *text);
     }
 }
 
-} // namespace PageLayout
+}   // namespace PageLayout

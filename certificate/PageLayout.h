@@ -19,4 +19,4 @@ QString BackgroundPath(const QString &templateFile, const QString &backgroundFil
 // raise and leave the values applied so far; missing rows or components are skipped.
 void ApplyTemplate(TDataCore &core);
 
-} // namespace PageLayout
+}   // namespace PageLayout

@@ -1,4 +1,4 @@
-#include "PageRenderer.h"
+#include "certificate/PageRenderer.h"
 
 #include <QFont>
 #include <QTransform>
@@ -27,12 +27,12 @@ QString normalisedLines(const QString &text)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 QRectF PageRenderer::ItemRect(const RecordedItem &item, double dotsPerInch, QPointF origin)
 {
-    return QRectF(origin.x() + item.left * dotsPerInch, origin.y() + item.top * dotsPerInch,
-                  item.width * dotsPerInch, item.height * dotsPerInch);
+    return QRectF(origin.x() + item.left * dotsPerInch, origin.y() + item.top * dotsPerInch, item.width * dotsPerInch,
+                  item.height * dotsPerInch);
 }
 
 QFont PageRenderer::ItemFont(const RecordedItem &item)
@@ -78,8 +78,8 @@ void PageRenderer::Draw(QPainter &painter, const RecordedPage &page, double dots
     painter.restore();
 }
 
-void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const QString &text,
-                            double dotsPerInch, QPointF origin)
+void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const QString &text, double dotsPerInch,
+                            QPointF origin)
 {
     const QRectF box = ItemRect(item, dotsPerInch, origin);
     painter.save();

@@ -22,17 +22,16 @@ class PageRenderer
 {
 public:
     // Draws the page; the painter state is restored afterwards.
-    void Draw(QPainter &painter, const RecordedPage &page, double dotsPerInch,
-              QPointF origin = QPointF(0, 0));
+    void Draw(QPainter &painter, const RecordedPage &page, double dotsPerInch, QPointF origin = QPointF(0, 0));
 
     // For PDF output: pictures are drawn as small stand-in images, one per picture and
     // drawn size, which the PDF writer later replaces by the picture as JPEG. This spares
     // the PDF engine from encoding the full picture for every file.
     struct DeferredPicture
     {
-        QImage standIn;                        // what the PDF engine got
-        std::shared_ptr<const QImage> source;  // the picture
-        QSize devicePixels;                    // the size it is drawn at on the device
+        QImage standIn;                         // what the PDF engine got
+        std::shared_ptr<const QImage> source;   // the picture
+        QSize devicePixels;                     // the size it is drawn at on the device
     };
     bool DeferPictures = false;
     const std::vector<DeferredPicture> &DeferredPictures() const { return m_deferred; }

@@ -1,10 +1,10 @@
-#include "PdfDocumentInfo.h"
+#include "certificate/PdfDocumentInfo.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMutex>
 
-#include "PageRenderer.h"
+#include "certificate/PageRenderer.h"
 
 // Use the current smart-pointer API of libqpdf.
 #define POINTERHOLDER_TRANSITION 4
@@ -93,7 +93,7 @@ void replaceStandIns(QPDF &pdf, const PdfFinishOptions &options)
     }
 }
 
-} // namespace
+}   // namespace
 
 QByteArray FinishPdf(const QByteArray &bytes, const PdfDocumentInfo &info, const PdfFinishOptions &options)
 {
@@ -112,8 +112,7 @@ QByteArray FinishPdf(const QByteArray &bytes, const PdfDocumentInfo &info, const
         }
         PdfDocumentInfo values = info;
         for (int i = 0; i < 6; ++i) {
-            infoDict.replaceKey(kFieldKeys[i],
-                                QPDFObjectHandle::newUnicodeString(fieldOf(values, i)->toStdString()));
+            infoDict.replaceKey(kFieldKeys[i], QPDFObjectHandle::newUnicodeString(fieldOf(values, i)->toStdString()));
         }
 
         QPDFWriter writer(pdf);
@@ -171,8 +170,8 @@ PdfDocumentInfo ReadPdfDocumentInfo(const QByteArray &bytes)
                 *fieldOf(info, i) = QString::fromStdString(value.getUTF8Value());
         }
     } catch (const std::exception &error) {
-        throw EReportError(QStringLiteral("Die PDF-Datei kann nicht gelesen werden: %1")
-                               .arg(QString::fromLocal8Bit(error.what())));
+        throw EReportError(
+            QStringLiteral("Die PDF-Datei kann nicht gelesen werden: %1").arg(QString::fromLocal8Bit(error.what())));
     }
     return info;
 }

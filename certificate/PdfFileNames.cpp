@@ -10,7 +10,7 @@ bool refused(QChar c)
     const char16_t u = c.unicode();
     return u < 0x20 || u == 0x7F || c.isSurrogate() || QStringView(u"/\\<>:\"|?*").contains(c);
 }
-} // namespace
+}   // namespace
 
 QString PdfFileNames::safeStem(const QString &stem)
 {

@@ -84,7 +84,7 @@ QString ElementContentOf(const TABSQuery &element)
                           element.FieldByName(QStringLiteral("Inhalt")).AsString());
 }
 
-} // namespace Placeholders
+}   // namespace Placeholders
 
 QString FillVarsByValues(const TABSQuery &element, const TABSQuery &results, bool fill)
 {

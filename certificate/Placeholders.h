@@ -46,7 +46,7 @@ QString FillTitle(const QString &content);
 // column raises EABSError.
 QString ElementContentOf(const TABSQuery &element);
 
-} // namespace Placeholders
+}   // namespace Placeholders
 
 // The finished text of the element whose Textfields row is current on element; values come
 // from the current row of results. fill is false while the field names are to be shown.

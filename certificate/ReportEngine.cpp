@@ -1,7 +1,7 @@
-#include "ReportEngine.h"
+#include "certificate/ReportEngine.h"
 
-#include "PageRenderer.h"
-#include "PdfDocumentInfo.h"
+#include "certificate/PageRenderer.h"
+#include "certificate/PdfDocumentInfo.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -33,20 +33,19 @@ void TRaveBitmap::LoadJpegFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EReportError(QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.")
-                               .arg(QDir::toNativeSeparators(path)));
+        throw EReportError(
+            QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
     QImage image;
     if (!image.loadFromData(file.readAll(), "JPEG") || image.isNull())
-        throw EReportError(QStringLiteral("Die Bilddatei \"%1\" ist kein gültiges JPEG-Bild.")
-                               .arg(QDir::toNativeSeparators(path)));
+        throw EReportError(
+            QStringLiteral("Die Bilddatei \"%1\" ist kein gültiges JPEG-Bild.").arg(QDir::toNativeSeparators(path)));
     Picture = std::make_shared<const QImage>(std::move(image));
 }
 
 namespace {
 
 // The first of items with this name (letter case aside); nullptr when there is none.
-template <typename T>
-T *findByName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
+template <typename T> T *findByName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
 {
     for (const auto &item : items) {
         if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
@@ -55,7 +54,7 @@ T *findByName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
 {
@@ -124,7 +123,8 @@ void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileNam
     const QFileInfo target(fileName);
     if (!target.absoluteDir().exists())
         throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: "
-                                          "der Ordner existiert nicht.").arg(shownName));
+                                          "der Ordner existiert nicht.")
+                               .arg(shownName));
 
     QByteArray raw;
     PageRenderer renderer;
@@ -161,11 +161,12 @@ void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileNam
         picture.jpeg = EncodedJpeg(deferred.source, deferred.devicePixels, ImageQuality, &picture.pixelSize);
         if (picture.jpeg.isEmpty())
             throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden: "
-                                              "das Hintergrundbild lässt sich nicht speichern.").arg(shownName));
+                                              "das Hintergrundbild lässt sich nicht speichern.")
+                                   .arg(shownName));
         options.pictures.push_back(std::move(picture));
     }
     const QByteArray finished =
-        FinishPdf(raw, PdfDocumentInfo{Title, Author, Subject, KeyWords, Creator, Producer}, options);
+        FinishPdf(raw, PdfDocumentInfo {Title, Author, Subject, KeyWords, Creator, Producer}, options);
 
     // Written beside the target and renamed over it when complete: a failed run never
     // leaves a half-written file behind.
@@ -181,10 +182,10 @@ namespace {
 
 bool sameItem(const RecordedItem &a, const RecordedItem &b)
 {
-    return a.kind == b.kind && a.parameter == b.parameter && a.left == b.left && a.top == b.top
-        && a.width == b.width && a.height == b.height && a.fontName == b.fontName && a.fontSize == b.fontSize
-        && a.fontColor == b.fontColor && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline
-        && a.justify == b.justify && a.picture == b.picture;
+    return a.kind == b.kind && a.parameter == b.parameter && a.left == b.left && a.top == b.top && a.width == b.width
+        && a.height == b.height && a.fontName == b.fontName && a.fontSize == b.fontSize && a.fontColor == b.fontColor
+        && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.justify == b.justify
+        && a.picture == b.picture;
 }
 
 bool sameLayout(const RecordedLayout &a, const RecordedLayout &b)
@@ -264,9 +265,10 @@ struct StatusScope
     }
 };
 
-} // namespace
+}   // namespace
 
-TRvProject::TRvProject(QObject *parent) : QObject(parent) {}
+TRvProject::TRvProject(QObject *parent) : QObject(parent)
+{}
 TRvProject::~TRvProject() = default;
 
 TRaveReport *TRvProject::AddReport(std::unique_ptr<TRaveReport> report)
@@ -340,8 +342,9 @@ void TRvProject::Execute()
     if (system.OnBeforePrint)
         system.OnBeforePrint();
 
-    const bool uiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    StatusScope status{system};
+    const bool uiThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    StatusScope status {system};
     ReportDocument document;
     std::vector<std::shared_ptr<const RecordedLayout>> layouts(report->Pages().size());
     QElapsedTimer sinceEvents;
@@ -361,7 +364,8 @@ void TRvProject::Execute()
             page.texts.reserve(int(page.layout->items.size()));
             for (const RecordedItem &item : page.layout->items)
                 page.texts.append(item.kind == RecordedItem::Bitmap || item.parameter.isEmpty()
-                                      ? QString() : GetParam(item.parameter));
+                                      ? QString()
+                                      : GetParam(item.parameter));
             document.pages.push_back(std::move(page));
         }
         const int pageNumber = int(document.pages.size());

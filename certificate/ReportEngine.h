@@ -25,8 +25,16 @@
 #include <memory>
 #include <vector>
 
-enum class TPrintJustify { pjLeft, pjCenter, pjRight };
-enum class TReportDest { rdPreview, rdPrinter, rdFile };
+enum class TPrintJustify {
+    pjLeft,
+    pjCenter,
+    pjRight
+};
+enum class TReportDest {
+    rdPreview,
+    rdPrinter,
+    rdFile
+};
 
 enum TSystemOption {
     soShowStatus = 0x1,
@@ -58,10 +66,10 @@ class TRaveText : public TRaveComponent
 {
 public:
     TRaveText(QString name, QString dataField) : TRaveComponent(std::move(name)), DataField(std::move(dataField)) {}
-    QString DataField;                 // "Param.DSp1" prints parameter DSp1
+    QString DataField;   // "Param.DSp1" prints parameter DSp1
     QString FontName = QStringLiteral("Arial");
-    int FontSize = 10;                 // points
-    int FontColor = 0;                 // Windows colour value
+    int FontSize = 10;   // points
+    int FontColor = 0;   // Windows colour value
     bool Bold = false, Italic = false, Underline = false;
     TPrintJustify FontJustify = TPrintJustify::pjLeft;
     virtual bool IsMemo() const { return false; }
@@ -125,8 +133,12 @@ private:
 // The layout of a page as it stood when a run began, shared by all recorded pages.
 struct RecordedItem
 {
-    enum Kind { Text, Memo, Bitmap } kind = Text;
-    QString parameter;                 // name of the parameter it prints (Text, Memo)
+    enum Kind {
+        Text,
+        Memo,
+        Bitmap
+    } kind = Text;
+    QString parameter;                                 // name of the parameter it prints (Text, Memo)
     double left = 0, top = 0, width = 0, height = 0;   // inches on the sheet
     QString fontName;
     int fontSize = 10;
@@ -158,7 +170,7 @@ class TRvRenderPDF
 {
 public:
     QString Title, Author = QStringLiteral("TAKTOR"), Subject = QStringLiteral("Ehrenblatt"),
-            KeyWords = QStringLiteral("Urkunde"), Creator, Producer;
+                   KeyWords = QStringLiteral("Urkunde"), Creator, Producer;
     bool Compressed = true;
     bool EmbedFonts = true;
     int ImageQuality = 90;
@@ -228,7 +240,8 @@ public:
     // rendering it at once (the web export renders PDFs on worker threads this way and
     // joins them in order). The callback receives the output file name and the renderer's
     // document information as they stood when the document was recorded.
-    std::function<void(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)> DeferredFileOutput;
+    std::function<void(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)>
+        DeferredFileOutput;
 
     void SetOutputDevices(ReportOutputDevices *devices) { m_devices = devices; }
     ReportOutputDevices *OutputDevices() const { return m_devices; }

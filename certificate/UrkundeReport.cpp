@@ -37,7 +37,7 @@ const TextDesign Designs[] = {
     {"DTUrkunde", "DTUrkunde", false, "Arial", 72, true, TPrintJustify::pjCenter, Navy, 0, 60, 210},
 };
 
-} // namespace
+}   // namespace
 
 double TextHeightInches(int fontSizePt)
 {
@@ -84,4 +84,4 @@ std::unique_ptr<TRaveReport> Make()
     return report;
 }
 
-} // namespace UrkundeReport
+}   // namespace UrkundeReport

@@ -32,4 +32,4 @@ double TextHeightInches(int fontSizePt);
 // Builds the report with its page, region offset and the eleven components.
 std::unique_ptr<TRaveReport> Make();
 
-} // namespace UrkundeReport
+}   // namespace UrkundeReport

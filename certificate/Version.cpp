@@ -1,10 +1,10 @@
-#include "Version.h"
+#include "certificate/Version.h"
 
 namespace {
 const QString kVersionStamp = QStringLiteral("$Version: 01.04 $");
 const QString kDateStamp = QStringLiteral("$VersDate: 2019-OCT-10 $");
 const QString kTimeStamp = QStringLiteral("$VersTime: 18:56 $");
-} // namespace
+}   // namespace
 
 QString StampValue(const QString &defaultValue, const QString &stamp)
 {

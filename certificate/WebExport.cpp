@@ -19,13 +19,13 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -85,15 +85,15 @@ private:
     {
         std::mutex mutex;
         std::condition_variable finished;
-        std::atomic<bool> abort{false};
-        std::atomic<qint64> firstFailed{std::numeric_limits<qint64>::max()};
+        std::atomic<bool> abort {false};
+        std::atomic<qint64> firstFailed {std::numeric_limits<qint64>::max()};
     };
 
     struct Job
     {
         qint64 index = 0;
         QString fileName, partPath;
-        std::atomic<bool> done{false};
+        std::atomic<bool> done {false};
         bool failed = false;
         QString error;
     };
@@ -104,8 +104,7 @@ private:
         Task(std::shared_ptr<Shared> shared, std::shared_ptr<Job> job, ReportDocument &&document,
              const TRvRenderPDF &info)
             : m_shared(std::move(shared)), m_job(std::move(job)), m_document(std::move(document)), m_info(info)
-        {
-        }
+        {}
 
         void run() override
         {
@@ -138,8 +137,7 @@ private:
                                           : QString(text).replace(QDir::toNativeSeparators(m_job->partPath),
                                                                   QDir::toNativeSeparators(m_job->fileName));
             qint64 first = m_shared->firstFailed;
-            while (m_job->index < first && !m_shared->firstFailed.compare_exchange_weak(first, m_job->index)) {
-            }
+            while (m_job->index < first && !m_shared->firstFailed.compare_exchange_weak(first, m_job->index)) {}
         }
 
         std::shared_ptr<Shared> m_shared;
@@ -150,7 +148,8 @@ private:
 
     static QString cannotWrite(const QString &fileName, const QString &reason)
     {
-        QString text = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden").arg(QDir::toNativeSeparators(fileName));
+        QString text = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden")
+                           .arg(QDir::toNativeSeparators(fileName));
         return reason.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + reason;
     }
 
@@ -167,7 +166,8 @@ private:
         if (job->failed)
             stop(job->error);
         // Renamed over an older file of the same name in one step.
-        if (std::rename(QFile::encodeName(job->partPath).constData(), QFile::encodeName(job->fileName).constData()) != 0)
+        if (std::rename(QFile::encodeName(job->partPath).constData(), QFile::encodeName(job->fileName).constData())
+            != 0)
             stop(cannotWrite(job->fileName, QString::fromLocal8Bit(std::strerror(errno))));
         m_jobs.pop_front();
     }
@@ -214,8 +214,8 @@ QString withSeparator(const QString &folder)
 void createFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw ELorbeerblatt(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
-                                .arg(QDir::toNativeSeparators(path)));
+        throw ELorbeerblatt(
+            QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(path)));
 }
 
 QString field(const TABSQuery &query, const char *name)
@@ -233,7 +233,7 @@ void writePage(const QString &path, const QStringList &lines)
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
-} // namespace
+}   // namespace
 
 QString WebConvertStr(const QString &text)
 {
@@ -245,8 +245,9 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     Q_UNUSED(commands);   // its report events fill the certificate of each athlete
 
     if (host.WebOutDir().trimmed().isEmpty()) {
-        lb::showError(lb::programName(), QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
-                                                        "Es wurde nichts exportiert."));
+        lb::showError(lb::programName(),
+                      QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
+                                     "Es wurde nichts exportiert."));
         return;
     }
     const QString exportDir = withSeparator(host.WebOutDir());
@@ -275,8 +276,8 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     }
 
     createFolder(exportDir + QStringLiteral("index_htm_files"));
-    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), exportDir + QStringLiteral("index_htm_files"),
-                   FileCopy::Collision::Replace);
+    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"),
+                   exportDir + QStringLiteral("index_htm_files"), FileCopy::Collision::Replace);
     const QString pdfDir = exportDir + QStringLiteral("PDF/");
     createFolder(pdfDir);
 
@@ -324,4 +325,4 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     writePage(exportDir + QStringLiteral("index.htm"), o);
 }
 
-} // namespace WebExport
+}   // namespace WebExport

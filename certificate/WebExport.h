@@ -20,4 +20,4 @@ QString WebConvertStr(const QString &text);
 // laid out, Tag 200 set). Raises on errors; the caller runs the shared clean-up.
 void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands);
 
-} // namespace WebExport
+}   // namespace WebExport

@@ -17,10 +17,10 @@ const QString AthleteEndMarker = QStringLiteral("<!--[/LineRepeat]-->");
 namespace {
 
 // Windows-1252 codes 0x80..0x9F; the undefined ones keep their own number.
-constexpr std::array<char16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> HighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t unicodeOf(int code)
 {
@@ -30,7 +30,7 @@ char32_t unicodeOf(int code)
 // The codes that the page conversion turns into character references.
 struct ConvertedCodes
 {
-    std::array<bool, 256> converted{};
+    std::array<bool, 256> converted {};
     ConvertedCodes()
     {
         for (int code : {38, 128, 131, 134, 135, 138, 140, 149, 153, 154, 156, 159, 183, 186, 187})
@@ -83,7 +83,7 @@ int indexOfLineWith(const QStringList &lines, const QString &marker, int from)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Windows-1252 ----
 
@@ -170,8 +170,8 @@ QString MissingMarker(const QStringList &lines)
         return missingText(QStringLiteral("die Titelzeile mit \"%1\"").arg(TitleMarker));
     const int race = indexOfLineWith(lines, RaceMarker, title + 1);
     if (race < 0)
-        return missingText(QStringLiteral("nach der Titelzeile die Markierung \"%1\" für den Beginn eines Laufs")
-                               .arg(RaceMarker));
+        return missingText(
+            QStringLiteral("nach der Titelzeile die Markierung \"%1\" für den Beginn eines Laufs").arg(RaceMarker));
     if (indexOfLineWith(lines, AthleteMarker, race) < 0)
         return missingText(QStringLiteral("nach \"%1\" die Markierung \"%2\" für die Zeilen eines Teilnehmers")
                                .arg(RaceMarker, AthleteMarker));
@@ -199,7 +199,8 @@ QString ConvertText(const QString &text)
     return out;
 }
 
-PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0) {}
+PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0)
+{}
 
 void PageLine::ReplacePlaceholder(const QString &name, const QString &value, bool valueIsMarkup)
 {
@@ -225,10 +226,8 @@ QString PageLine::Converted() const
     return out;
 }
 
-PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines)
-    : m_t(templateLines), m_o(outputLines)
-{
-}
+PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines) : m_t(templateLines), m_o(outputLines)
+{}
 
 QString PageBuilder::CertificateLink(const QString &pdfLinkTarget)
 {
@@ -286,4 +285,4 @@ void PageBuilder::FinishPage()
         m_o << m_t.at(i);
 }
 
-} // namespace WebPage
+}   // namespace WebPage

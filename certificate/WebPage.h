@@ -96,4 +96,4 @@ private:
     int m_k = 0;   // after an athlete: index of the end-marker line in T (or T's size)
 };
 
-} // namespace WebPage
+}   // namespace WebPage

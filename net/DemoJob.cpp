@@ -26,8 +26,8 @@ struct Race
     char digit;   // race digit of the athlete identifiers
 };
 
-const Race HourRun{u"R00000001", u"Stundenlauf", u"1/1 StdL", '0'};
-const Race HalfHourRun{u"R00000002", u"Halbstundenlauf", u"1/2 StdL", '2'};
+const Race HourRun {u"R00000001", u"Stundenlauf", u"1/1 StdL", '0'};
+const Race HalfHourRun {u"R00000002", u"Halbstundenlauf", u"1/2 StdL", '2'};
 
 const Athlete HalfHour[] = {
     {1, u"Schmidt", u"Anna", u"LG Würzburg", u"W35", u"6850", u"1", u"1"},
@@ -49,7 +49,7 @@ const Athlete Hour[] = {
     {8, u"Vogel", u"Ute", u"SC Ahornhain", u"W45", u"10980", u"8", u"2"},
 };
 
-const Athlete LateRunner{99992, u"Fischer", u"Renate", u"TV Bergheim", u"W60", u"5710", u"7", u"1"};
+const Athlete LateRunner {99992, u"Fischer", u"Renate", u"TV Bergheim", u"W60", u"5710", u"7", u"1"};
 
 QString member(const QString &key, const QString &value)
 {
@@ -64,8 +64,7 @@ QString row(const Race &race, const Athlete &athlete, int messageIndex, bool wit
                                   .arg(messageIndex, 2, 10, QLatin1Char('0'))
                                   .arg(athlete.number, 5, 10, QLatin1Char('0'));
     QStringList members;
-    members << member(QStringLiteral("RID"), QString::fromUtf16(race.id))
-            << member(QStringLiteral("AID"), athleteId)
+    members << member(QStringLiteral("RID"), QString::fromUtf16(race.id)) << member(QStringLiteral("AID"), athleteId)
             << member(QStringLiteral("NNAME"), QString::fromUtf16(athlete.name))
             << member(QStringLiteral("FNAME"), QString::fromUtf16(athlete.firstName))
             << member(QStringLiteral("TEAM"), QString::fromUtf16(athlete.team))
@@ -102,7 +101,7 @@ QString block(int messageIndex)
     return QStringLiteral("\"ADD\":[") + rows + QStringLiteral("],");
 }
 
-} // namespace
+}   // namespace
 
 QStringList DemoJobMessages()
 {

@@ -6,5 +6,5 @@
 
 class TJobIntake;
 
-QStringList DemoJobMessages();                 // the seven messages of the sample job
-void SBMyJSONDemoClick(TJobIntake &intake);    // sends them as the label click does
+QStringList DemoJobMessages();                // the seven messages of the sample job
+void SBMyJSONDemoClick(TJobIntake &intake);   // sends them as the label click does

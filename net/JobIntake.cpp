@@ -15,19 +15,18 @@ const QString NotUsableText = QStringLiteral("Template oder/und Ergebnisse könn
 
 // Row keys in the column order of the INSERT.
 const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
-    QStringLiteral("RID"), QStringLiteral("AID"), QStringLiteral("NNAME"), QStringLiteral("FNAME"),
-    QStringLiteral("TEAM"), QStringLiteral("RACE"), QStringLiteral("WBTITLE"), QStringLiteral("DISTANCE"),
-    QStringLiteral("AK"), QStringLiteral("VALUE"), QStringLiteral("PL"), QStringLiteral("AKPL"),
-    QStringLiteral("WB"), QStringLiteral("ORT"), QStringLiteral("DATE")};
+    QStringLiteral("RID"),  QStringLiteral("AID"),   QStringLiteral("NNAME"),   QStringLiteral("FNAME"),
+    QStringLiteral("TEAM"), QStringLiteral("RACE"),  QStringLiteral("WBTITLE"), QStringLiteral("DISTANCE"),
+    QStringLiteral("AK"),   QStringLiteral("VALUE"), QStringLiteral("PL"),      QStringLiteral("AKPL"),
+    QStringLiteral("WB"),   QStringLiteral("ORT"),   QStringLiteral("DATE")};
 
 constexpr int TagPrint = 100;
 constexpr int TagWebExport = 200;
 
-} // namespace
+}   // namespace
 
-TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate,
-                       std::function<QString()> templatePath, std::function<QString()> resultsPath,
-                       std::function<void(int)> runCommand, QObject *parent)
+TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
+                       std::function<QString()> resultsPath, std::function<void(int)> runCommand, QObject *parent)
     : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
       m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand))
 {
@@ -57,12 +56,10 @@ void TJobIntake::DataModuleCreate()
     // Each endpoint reports its own failure; the program then runs without it.
     try {
         UDPJson.SetActive(true);
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         UDPJsonTx.SetActive(true);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TJobIntake::DataModuleDestroy()
@@ -71,8 +68,7 @@ void TJobIntake::DataModuleDestroy()
         try {
             if (endpoint->Active())
                 endpoint->SetActive(false);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -319,8 +315,7 @@ void TJobIntake::runJob(const TJsonDocument &document)
         } catch (...) {
             try {
                 results.Rollback();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         throw;
     }

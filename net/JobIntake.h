@@ -20,9 +20,9 @@ class TJobIntake : public QObject
 {
     Q_OBJECT
 public:
-    TJobIntake(TDataCore &core, TCommandGate &gate,
-               std::function<QString()> templatePath, std::function<QString()> resultsPath,
-               std::function<void(int senderTag)> runCommand, QObject *parent = nullptr);
+    TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
+               std::function<QString()> resultsPath, std::function<void(int senderTag)> runCommand,
+               QObject *parent = nullptr);
     ~TJobIntake() override;
 
     TUDPVela UDPJson;        // RxPort 44001, TxPort 44002, "localhost", OnReceive = UDPJsonReceive

@@ -17,10 +17,20 @@ bool validUtf8(const unsigned char *s, qsizetype n)
         int follow = 0;
         unsigned min = 0;
         unsigned cp = 0;
-        if ((c & 0xE0) == 0xC0) { follow = 1; min = 0x80; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { follow = 2; min = 0x800; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { follow = 3; min = 0x10000; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            follow = 1;
+            min = 0x80;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            follow = 2;
+            min = 0x800;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            follow = 3;
+            min = 0x10000;
+            cp = c & 0x07;
+        } else
+            return false;
         if (i + follow >= n)
             return false;
         for (int k = 1; k <= follow; ++k) {
@@ -57,13 +67,19 @@ void appendUtf8(QByteArray &out, unsigned cp)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool startsWithBom(const char *s, qsizetype n)
 {
@@ -74,7 +90,8 @@ class Parser
 {
 public:
     Parser(const char *data, qsizetype size, std::vector<TJsonDocument::Node> &nodes)
-        : p(data), end(data + size), nodes(nodes) {}
+        : p(data), end(data + size), nodes(nodes)
+    {}
 
     bool parseValue(int node, int depth)
     {
@@ -282,8 +299,7 @@ private:
                     appendUtf8(bytes, unit);
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
         }
         if (p >= end)
@@ -310,7 +326,7 @@ private:
     QHash<QString, QString> names;
 };
 
-} // namespace
+}   // namespace
 
 bool TJsonDocument::Read(const char *data, qsizetype size)
 {

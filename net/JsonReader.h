@@ -20,7 +20,14 @@
 class TJsonDocument
 {
 public:
-    enum class Kind : quint8 { Null, Boolean, Number, String, Array, Object };
+    enum class Kind : quint8 {
+        Null,
+        Boolean,
+        Number,
+        String,
+        Array,
+        Object
+    };
 
     struct Node
     {
@@ -57,7 +64,11 @@ private:
 class TJsonCompletionScanner
 {
 public:
-    enum class State { Waiting, Complete, Hopeless };
+    enum class State {
+        Waiting,
+        Complete,
+        Hopeless
+    };
 
     // Scans the part of text not seen before; text must be the earlier text plus additions.
     State Feed(const QByteArray &text);
@@ -74,5 +85,5 @@ private:
     bool m_started = false;   // the opening brace has been seen
     bool m_inString = false;
     bool m_escape = false;
-    std::vector<char> m_open; // closing brackets still expected
+    std::vector<char> m_open;   // closing brackets still expected
 };

@@ -61,4 +61,4 @@ int WsaCodeFromErrno(int error, bool whileReading)
     }
 }
 
-} // namespace lbnet
+}   // namespace lbnet

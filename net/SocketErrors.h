@@ -10,4 +10,4 @@ int WsaCodeFromErrno(int error, bool whileReading = false);
 
 constexpr int WsaConnectionReset = 10054;
 
-} // namespace lbnet
+}   // namespace lbnet

@@ -27,8 +27,8 @@ bool plausibleHostName(const QByteArray &name)
         if (label.isEmpty() || label.size() > 63)
             return false;
         for (char c : label) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                            || c == '-' || c == '_';
+            const bool ok =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
             if (!ok)
                 return false;
         }
@@ -44,7 +44,7 @@ bool resolveIPv4(const QString &name, in_addr &address)
     if (name.toUtf8() != text || !plausibleHostName(text))
         return false;
 
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo *found = nullptr;
@@ -61,9 +61,10 @@ QString dottedText(const in_addr &address)
     return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
 }
 
-} // namespace
+}   // namespace
 
-TUDPVela::TUDPVela(QObject *parent) : QObject(parent) {}
+TUDPVela::TUDPVela(QObject *parent) : QObject(parent)
+{}
 
 TUDPVela::~TUDPVela()
 {
@@ -78,8 +79,14 @@ void TUDPVela::SetActive(bool value)
         CloseSocket();
 }
 
-void TUDPVela::SetOnReceive(EUDPOnReceive h) { m_onReceive = std::move(h); }
-void TUDPVela::SetOnError(EUDPOnError h) { m_onError = std::move(h); }
+void TUDPVela::SetOnReceive(EUDPOnReceive h)
+{
+    m_onReceive = std::move(h);
+}
+void TUDPVela::SetOnError(EUDPOnError h)
+{
+    m_onError = std::move(h);
+}
 
 void TUDPVela::OpenSocket()
 {
@@ -95,7 +102,7 @@ void TUDPVela::OpenSocket()
             return;
         }
 
-        sockaddr_in local{};
+        sockaddr_in local {};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         local.sin_port = htons(RxPort);
@@ -119,8 +126,8 @@ void TUDPVela::OpenSocket()
         m_active = true;
 
         socklen_t len = sizeof local;
-        m_boundPort = ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0
-                          ? ntohs(local.sin_port) : RxPort;
+        m_boundPort =
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 ? ntohs(local.sin_port) : RxPort;
 
         // Room for a long job's datagrams while the handler is busy (storing rows, say) and
         // does not read; the system caps the request at its own maximum.
@@ -131,8 +138,8 @@ void TUDPVela::OpenSocket()
         for (int option : {SO_SNDBUF, SO_RCVBUF}) {
             int size = 0;
             socklen_t optionLength = sizeof size;
-            if (::getsockopt(fd, SOL_SOCKET, option, &size, &optionLength) == 0
-                && optionLength == sizeof size && size < m_packetLimit)
+            if (::getsockopt(fd, SOL_SOCKET, option, &size, &optionLength) == 0 && optionLength == sizeof size
+                && size < m_packetLimit)
                 m_packetLimit = size;
         }
         const int on = 1;
@@ -164,7 +171,7 @@ void TUDPVela::readPending()
     // Each call has its own buffer: a handler that runs an event loop lets the next
     // datagram in before it returns, and must not find its bytes overwritten.
     EUDPBuffer buffer;
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t fromLength = sizeof from;
     const ssize_t received = ::recvfrom(m_fd, buffer.data(), static_cast<size_t>(m_packetLimit), MSG_TRUNC,
                                         reinterpret_cast<sockaddr *>(&from), &fromLength);
@@ -196,7 +203,9 @@ void TUDPVela::deliver(const QString &host, quint16 port, const EUDPBuffer &buff
     }
     lb::showMessage({lb::MessageIcon::None, QStringLiteral("Mini_UDP"),
                      QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: %1\nPort: %2\nSize: %3")
-                         .arg(host).arg(port).arg(size),
+                         .arg(host)
+                         .arg(port)
+                         .arg(size),
                      lb::MessageButtons::Ok});
 }
 
@@ -206,8 +215,8 @@ void TUDPVela::reportError(int errorNo, const QString &msg)
         m_onError(errorNo, msg);
         return;
     }
-    lb::showMessage({lb::MessageIcon::None, QStringLiteral("UDPVela"), QStringLiteral("Error:\n") + msg,
-                     lb::MessageButtons::Ok});
+    lb::showMessage(
+        {lb::MessageIcon::None, QStringLiteral("UDPVela"), QStringLiteral("Error:\n") + msg, lb::MessageButtons::Ok});
 }
 
 int TUDPVela::SendData(const char *data, int size)
@@ -224,7 +233,7 @@ int TUDPVela::SendData(const char *data, int size)
         reportError(0, QStringLiteral("UDP SendData: Paket zu groß (%1, max.: %2 Byte).").arg(size).arg(m_packetLimit));
         return 0;
     }
-    in_addr address{};
+    in_addr address {};
     if (!resolveIPv4(TxIPAddr, address)) {
         reportError(0, QStringLiteral("UDP SendData: Ziel nicht gefunden."));
         return 0;
@@ -234,11 +243,12 @@ int TUDPVela::SendData(const char *data, int size)
         return 0;
     }
 
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr = address;
     to.sin_port = htons(TxPort);
-    const ssize_t sent = ::sendto(m_fd, data, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    const ssize_t sent =
+        ::sendto(m_fd, data, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
     if (sent < 0) {
         const QString text = SocketErrorText(lbnet::WsaCodeFromErrno(errno));
         if (!text.isEmpty())
@@ -250,7 +260,7 @@ int TUDPVela::SendData(const char *data, int size)
 
 QString ResolveIPv4Host(const QString &name)
 {
-    in_addr address{};
+    in_addr address {};
     return resolveIPv4(name, address) ? dottedText(address) : QString();
 }
 

@@ -38,14 +38,20 @@ QString columnText(sqlite3_stmt *stmt, int c)
     return textFromUtf8(text, sqlite3_column_bytes(stmt, c));
 }
 
-} // namespace
+}   // namespace
 
 // A result set in memory: one 8-byte cell per column and row pointing into one byte buffer
 // that holds the UTF-8 texts, blobs and numbers. Fifty thousand rows of eighteen columns fill
 // it without a single allocation per value.
 struct TABSResultSet
 {
-    enum Type : quint32 { Null, Integer, Real, Text, Blob };
+    enum Type : quint32 {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob
+    };
     static constexpr int TypeShift = 29;
     static constexpr quint32 SizeMask = (1u << TypeShift) - 1;
     struct Cell
@@ -80,7 +86,7 @@ struct TABSResultSet
             bytes.reserve(std::size_t(columnCount) * 64 * 16);
         }
         for (int c = 0; c < columnCount; ++c) {
-            Cell cell{0, 0};
+            Cell cell {0, 0};
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_NULL: break;
             case SQLITE_INTEGER: {
@@ -136,7 +142,8 @@ struct TABSResultSet
 // ---------------------------------------------------------------------------------------------
 // TABSDatabase
 
-TABSDatabase::TABSDatabase(QString databaseName) : m_databaseName(std::move(databaseName)) {}
+TABSDatabase::TABSDatabase(QString databaseName) : m_databaseName(std::move(databaseName))
+{}
 
 TABSDatabase::~TABSDatabase()
 {
@@ -265,14 +272,13 @@ namespace {
 // the schema and is prepared each time.
 bool isRowStatement(const QString &sql)
 {
-    static const QLatin1String words[] = {QLatin1String("SELECT"), QLatin1String("INSERT"),
-                                          QLatin1String("UPDATE"), QLatin1String("DELETE"),
-                                          QLatin1String("REPLACE"), QLatin1String("WITH")};
+    static const QLatin1String words[] = {QLatin1String("SELECT"), QLatin1String("INSERT"),  QLatin1String("UPDATE"),
+                                          QLatin1String("DELETE"), QLatin1String("REPLACE"), QLatin1String("WITH")};
     for (const QLatin1String word : words) {
         if (sql.size() >= word.size() && QStringView(sql).left(word.size()).compare(word, Qt::CaseInsensitive) == 0
-            && (sql.size() == word.size() || !(sql.at(word.size()).isLetterOrNumber()
-                                               || sql.at(word.size()) == QLatin1Char('_')
-                                               || sql.at(word.size()) == QLatin1Char('$'))))
+            && (sql.size() == word.size()
+                || !(sql.at(word.size()).isLetterOrNumber() || sql.at(word.size()) == QLatin1Char('_')
+                     || sql.at(word.size()) == QLatin1Char('$'))))
             return true;
     }
     return false;
@@ -294,7 +300,7 @@ struct StatementUse
     }
 };
 
-} // namespace
+}   // namespace
 
 // At most this many prepared statements are kept per connection; the one unused longest goes.
 static constexpr std::size_t KeptStatements = 16;
@@ -314,14 +320,13 @@ sqlite3_stmt *TABSDatabase::cachedStatement(const QString &sql)
 void TABSDatabase::keepStatement(const QString &sql, sqlite3_stmt *stmt)
 {
     if (m_statements.size() >= KeptStatements) {
-        auto oldest = std::min_element(m_statements.begin(), m_statements.end(),
-                                       [](const CachedStatement &a, const CachedStatement &b) {
-                                           return a.lastUse < b.lastUse;
-                                       });
+        auto oldest =
+            std::min_element(m_statements.begin(), m_statements.end(),
+                             [](const CachedStatement &a, const CachedStatement &b) { return a.lastUse < b.lastUse; });
         sqlite3_finalize(oldest->stmt);
         m_statements.erase(oldest);
     }
-    m_statements.push_back(CachedStatement{sql, qHash(sql), stmt, ++m_useCount});
+    m_statements.push_back(CachedStatement {sql, qHash(sql), stmt, ++m_useCount});
 }
 
 void TABSDatabase::dropStatements()
@@ -403,8 +408,7 @@ void TABSDatabase::run(const QString &statement, TABSResultSet *result)
         // UTF-8 with an explicit length keeps NUL characters inside values; unlike UTF-16 it
         // gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is stored as given.
         const QByteArray v = st.params.at(k).toUtf8();
-        if (sqlite3_bind_text(p.stmt, k + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT)
-            != SQLITE_OK)
+        if (sqlite3_bind_text(p.stmt, k + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
     }
 

@@ -89,9 +89,9 @@ class TABSField
 public:
     TABSField() = default;
     explicit TABSField(QVariant value) : m_value(std::move(value)) {}
-    QString AsString() const;     // NULL reads as empty text
-    double AsFloat() const;       // text that is no number raises EABSError
-    int AsInteger() const;        // text that is no whole number raises EABSError
+    QString AsString() const;   // NULL reads as empty text
+    double AsFloat() const;     // text that is no number raises EABSError
+    int AsInteger() const;      // text that is no whole number raises EABSError
     bool IsNull() const { return m_value.isNull(); }
     const QVariant &Value() const { return m_value; }
 

@@ -9,8 +9,7 @@
 class ELorbeerblatt : public std::exception
 {
 public:
-    explicit ELorbeerblatt(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    explicit ELorbeerblatt(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.c_str(); }
 

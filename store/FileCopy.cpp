@@ -35,7 +35,11 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
-    enum class Decision { Replace, Skip, Stop };
+    enum class Decision {
+        Replace,
+        Skip,
+        Stop
+    };
     Decision decideForExisting(const QString &target);
     QString renamedTarget(const QString &folder, const QString &name) const;
     bool copyFile(const QFileInfo &source, const QString &target);
@@ -50,22 +54,17 @@ Copier::Decision Copier::decideForExisting(const QString &target)
 {
     if (m_collision == Collision::Replace || m_replaceAll)
         return Decision::Replace;
-    const lb::MessageAnswer answer = lb::showMessage(
-        {lb::MessageIcon::Question, QStringLiteral("Datei ersetzen"),
-         QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nSoll sie ersetzt werden?")
-             .arg(QDir::toNativeSeparators(target)),
-         lb::MessageButtons::YesAllNoCancel});
+    const lb::MessageAnswer answer =
+        lb::showMessage({lb::MessageIcon::Question, QStringLiteral("Datei ersetzen"),
+                         QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nSoll sie ersetzt werden?")
+                             .arg(QDir::toNativeSeparators(target)),
+                         lb::MessageButtons::YesAllNoCancel});
     switch (answer) {
     case lb::MessageAnswer::Yes:
-    case lb::MessageAnswer::Ok:
-        return Decision::Replace;
-    case lb::MessageAnswer::YesToAll:
-        m_replaceAll = true;
-        return Decision::Replace;
-    case lb::MessageAnswer::No:
-        return Decision::Skip;
-    case lb::MessageAnswer::Cancel:
-        break;
+    case lb::MessageAnswer::Ok: return Decision::Replace;
+    case lb::MessageAnswer::YesToAll: m_replaceAll = true; return Decision::Replace;
+    case lb::MessageAnswer::No: return Decision::Skip;
+    case lb::MessageAnswer::Cancel: break;
     }
     m_stopped = true;
     return Decision::Stop;
@@ -118,9 +117,9 @@ bool Copier::copyFolder(const QFileInfo &source, const QString &target)
         fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target)));
         return false;
     }
-    const QFileInfoList entries = QDir(source.filePath())
-                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
+    const QFileInfoList entries =
+        QDir(source.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         // Links to folders are not followed: they could lead back into the tree.
         if (entry.isDir() && entry.isSymLink())
@@ -187,7 +186,7 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision)
 {
@@ -231,4 +230,4 @@ bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collis
     return complete;
 }
 
-} // namespace FileCopy
+}   // namespace FileCopy

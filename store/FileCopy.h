@@ -21,4 +21,4 @@ enum class Collision {
 // Returns true when everything was copied; false after an error or a cancel.
 bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision);
 
-} // namespace FileCopy
+}   // namespace FileCopy

@@ -21,11 +21,8 @@ bool TQOMMySQLTools::RunSql(TABSQuery &query, int mode, const QString &statement
             return false;
         query.First();
         return true;
-    case ModeExecute:
-        query.ExecSQL();
-        return true;
-    default:
-        return false;
+    case ModeExecute: query.ExecSQL(); return true;
+    default: return false;
     }
 }
 
@@ -98,7 +95,7 @@ private:
     std::size_t m_first = 0;   // first literal that ends after the last search's start
 };
 
-} // namespace
+}   // namespace
 
 void TQOMMySQLTools::SplitClauses(QStringList &lines, const QString &statement)
 {
@@ -120,8 +117,7 @@ void TQOMMySQLTools::SplitClauses(QStringList &lines, const QString &statement)
 
     splitAt(QLatin1String(" FROM "));
     splitAt(QLatin1String(" WHERE "));
-    while (splitAt(QLatin1String(" AND "))) {
-    }
+    while (splitAt(QLatin1String(" AND "))) {}
     splitAt(QLatin1String(" ORDER BY "));
     if (lineStart == 0)
         lines << statement;   // one line, shared with the statement
@@ -145,7 +141,10 @@ void TQOMMySQLTools::EscapeForSqlInPlace(QString &text)
         case '"':
         case '\'': out += QLatin1String("\\'"); break;
         case '\\': out += QLatin1String("\\\\"); break;
-        case 0: out += QLatin1Char('\\'); out += QChar(0); break;
+        case 0:
+            out += QLatin1Char('\\');
+            out += QChar(0);
+            break;
         default: out += c; break;
         }
     }

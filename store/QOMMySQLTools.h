@@ -9,7 +9,10 @@ class TABSQuery;
 class TQOMMySQLTools
 {
 public:
-    enum Mode { ModeOpen = 0, ModeExecute = 1 };
+    enum Mode {
+        ModeOpen = 0,
+        ModeExecute = 1
+    };
 
     // Closes the query, optionally turns empty literals into NULL, splits the statement into
     // lines and opens (mode 0: true when rows came back, cursor on the first) or executes it

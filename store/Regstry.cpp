@@ -33,12 +33,11 @@ KeyLocation locate(const QString &keyPath)
     return loc;
 }
 
-} // namespace
+}   // namespace
 
 TRegstry::TRegstry(QObject *owner)
     : QObject(owner), DefaultValue(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))
-{
-}
+{}
 
 TRegstry::~TRegstry() = default;
 
@@ -49,8 +48,8 @@ void TRegstry::OpenKey(const QString &keyPath)
     const KeyLocation loc = locate(keyPath);
     if (!loc.valid)
         throw ERegistryException(QStringLiteral("RegOpenKey failed!"));
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, loc.organisation,
-                                                loc.application);
+    auto settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, loc.organisation, loc.application);
     if (settings->status() == QSettings::AccessError)
         throw ERegistryException(QStringLiteral("RegOpenKey failed!"));
     if (!loc.group.isEmpty())
@@ -78,8 +77,8 @@ QString TRegstry::ReadValue(const QString &keyPath, const QString &valueName)
         throw ERegistryException(failed);
     const QVariant value = m_settings->value(valueName);
     // A hand-edited line "a, b" reads as a list; its text is still the value.
-    QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", "))
-                                                            : value.toString();
+    QString text =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
     const int zero = text.indexOf(QChar(0));
     if (zero >= 0)
         text.truncate(zero);

@@ -14,7 +14,12 @@
 
 class QSettings;
 
-enum TProfileAction { paReadLocalMachine, paWriteLocalMachine, paReadCurrentUser, paWriteCurrentUser };
+enum TProfileAction {
+    paReadLocalMachine,
+    paWriteLocalMachine,
+    paReadCurrentUser,
+    paWriteCurrentUser
+};
 
 class TRegstry : public QObject
 {

@@ -8,17 +8,18 @@
 namespace RaceRecords {
 
 namespace {
-const QString kColumns = QStringLiteral(
-    "SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, Leistung, Platz, "
-    "CAST(Platz as Integer) as PlatzNr, AKPlatz, Wettkampf, Ort, Datum, TagDD, JahrYY ");
-}
+const QString kColumns =
+    QStringLiteral("SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, Leistung, Platz, "
+                   "CAST(Platz as Integer) as PlatzNr, AKPlatz, Wettkampf, Ort, Datum, TagDD, JahrYY ");
+}   // namespace
 
 const QString AddWbTitel = QStringLiteral("ALTER TABLE RaceRecords ADD (IF NOT EXISTS WbTitel VARCHAR(45));");
 const QString AddStrecke = QStringLiteral("ALTER TABLE RaceRecords ADD (IF NOT EXISTS Strecke VARCHAR(10));");
-const QString PrintOrderQuery = kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung");
+const QString PrintOrderQuery =
+    kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung");
 const QString IntakeOrderQuery = kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, PlatzNr, Leistung");
-const QString DeriveDayAndYear = QStringLiteral(
-    "UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);");
+const QString DeriveDayAndYear =
+    QStringLiteral("UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);");
 const QString DeleteAll = QStringLiteral("DELETE FROM RaceRecords");
 
 namespace {
@@ -28,11 +29,11 @@ const QString FirstRowQuery = kColumns + QStringLiteral("FROM RaceRecords LIMIT 
 // Rows whose TagDD or JahrYY differ from what DeriveDayAndYear would store. "IS NOT" treats NULL
 // like a value and compares under the column's affinity, as storing would convert; BINARY keeps
 // a column's own collation from calling two different texts equal.
-const QString StaleCondition = QStringLiteral(
-    " WHERE TagDD IS NOT SUBSTRING(Datum, 1, 2) COLLATE BINARY"
-    " OR JahrYY IS NOT SUBSTRING(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
-const QString FirstStaleRowQuery = QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
-} // namespace
+const QString StaleCondition = QStringLiteral(" WHERE TagDD IS NOT SUBSTRING(Datum, 1, 2) COLLATE BINARY"
+                                              " OR JahrYY IS NOT SUBSTRING(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
+const QString FirstStaleRowQuery =
+    QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
+}   // namespace
 
 // DeriveDayAndYear for the rows that do not hold the derived values yet; the others already hold
 // exactly what it would write.
@@ -89,4 +90,4 @@ bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query
     return DeriveAndOpen(sql, query, PrintOrderQuery);
 }
 
-} // namespace RaceRecords
+}   // namespace RaceRecords

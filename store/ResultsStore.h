@@ -12,12 +12,12 @@ class TQOMMySQLTools;
 namespace RaceRecords {
 
 // Statements exactly as they are sent.
-extern const QString AddWbTitel;        // ALTER TABLE ... WbTitel VARCHAR(45)
-extern const QString AddStrecke;        // ALTER TABLE ... Strecke VARCHAR(10)
-extern const QString PrintOrderQuery;   // ... ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung
-extern const QString IntakeOrderQuery;  // ... ORDER BY Lauf, PlatzNr, Leistung
-extern const QString DeriveDayAndYear;  // UPDATE ... TagDD, JahrYY
-extern const QString DeleteAll;         // DELETE FROM RaceRecords
+extern const QString AddWbTitel;         // ALTER TABLE ... WbTitel VARCHAR(45)
+extern const QString AddStrecke;         // ALTER TABLE ... Strecke VARCHAR(10)
+extern const QString PrintOrderQuery;    // ... ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung
+extern const QString IntakeOrderQuery;   // ... ORDER BY Lauf, PlatzNr, Leistung
+extern const QString DeriveDayAndYear;   // UPDATE ... TagDD, JahrYY
+extern const QString DeleteAll;          // DELETE FROM RaceRecords
 // DeriveDayAndYear restricted to the rows whose TagDD or JahrYY differ from the derived values.
 extern const QString DeriveStaleDayAndYear;
 
@@ -38,7 +38,6 @@ bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQu
 // Opening sequence for output: close the connection, point it at resultsPath, add the two
 // optional columns, then DeriveAndOpen with the print-order query. Returns whether the query
 // holds rows (cursor on the first). Engine errors pass through to the caller.
-bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query,
-                   const QString &resultsPath);
+bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query, const QString &resultsPath);
 
-} // namespace RaceRecords
+}   // namespace RaceRecords

@@ -9,7 +9,14 @@ namespace SqlDialect {
 
 namespace {
 
-enum class Tok { Space, Word, Number, Literal, QuotedIdent, Punct };
+enum class Tok {
+    Space,
+    Word,
+    Number,
+    Literal,
+    QuotedIdent,
+    Punct
+};
 
 // A token is a range of the statement; its text is read from there when needed, so reading
 // a statement allocates nothing per token.
@@ -155,8 +162,8 @@ void tokenize(QStringView s, bool lenient, std::vector<Token> &tokens)
                 ++i;
             type = Tok::Word;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
-            const bool hex = c == QLatin1Char('0') && i + 1 < n
-                             && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'));
+            const bool hex =
+                c == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'));
             while (i < n) {
                 const QChar d = s[i];
                 if (d.isLetterOrNumber() || d == QLatin1Char('.') || d == QLatin1Char('_')) {
@@ -174,7 +181,7 @@ void tokenize(QStringView s, bool lenient, std::vector<Token> &tokens)
             i += i + 1 < n && isOperatorPair(c.unicode(), s[i + 1].unicode()) ? 2 : 1;
             type = Tok::Punct;
         }
-        tokens.push_back(Token{type, start, i, false});
+        tokens.push_back(Token {type, start, i, false});
     }
 }
 
@@ -210,10 +217,7 @@ struct Reader
         return t.type == Tok::Punct && t.end - t.start == 1 && s[t.start].unicode() == p;
     }
     bool isIdentifier(const Token &t) const { return t.type == Tok::Word || t.type == Tok::QuotedIdent; }
-    QStringView identifierName(const Token &t) const
-    {
-        return t.type == Tok::QuotedIdent ? quotedName(t) : text(t);
-    }
+    QStringView identifierName(const Token &t) const { return t.type == Tok::QuotedIdent ? quotedName(t) : text(t); }
 };
 
 // "ALTER TABLE t ADD ( [IF NOT EXISTS] c type )". Returns false when the statement is of
@@ -226,8 +230,7 @@ bool translateAddColumn(const Reader &r, const std::vector<Token> &sig, Statemen
         return false;
     std::size_t i = 5;
     bool guard = false;
-    if (i + 2 < sig.size() && r.isWord(sig[i], "IF") && r.isWord(sig[i + 1], "NOT")
-        && r.isWord(sig[i + 2], "EXISTS")) {
+    if (i + 2 < sig.size() && r.isWord(sig[i], "IF") && r.isWord(sig[i + 1], "NOT") && r.isWord(sig[i + 2], "EXISTS")) {
         guard = true;
         i += 3;
     }
@@ -277,11 +280,11 @@ bool isParameterMarker(char16_t c)
     return c == u'?' || c == u':' || c == u'@' || c == u'$' || c == u'#';
 }
 
-} // namespace
+}   // namespace
 
 Statement translate(const QString &statement)
 {
-    const Reader r{statement};
+    const Reader r {statement};
     std::vector<Token> tokens;
     tokens.reserve(std::size_t(statement.size() / 4) + 8);
     tokenize(statement, false, tokens);
@@ -331,9 +334,7 @@ Statement translate(const QString &statement)
             sql += QLatin1Char('?');
             out.params << literalValue(statement, t.start, t.end);
             break;
-        case Tok::QuotedIdent:
-            sql += quoteIdentifier(r.quotedName(t));
-            break;
+        case Tok::QuotedIdent: sql += quoteIdentifier(r.quotedName(t)); break;
         case Tok::Word:
             if (k + 1 < sig.size() && r.isPunct(sig[k + 1], u'(')
                 && r.text(t).compare(QLatin1String("SUBSTRING"), Qt::CaseInsensitive) == 0)
@@ -351,9 +352,7 @@ Statement translate(const QString &statement)
             sql += text;
             break;
         }
-        default:
-            sql += r.text(t);
-            break;
+        default: sql += r.text(t); break;
         }
     }
     out.sql = std::move(sql);
@@ -367,7 +366,7 @@ std::vector<Span> literalSpans(QStringView text)
     std::vector<Span> spans;
     for (const Token &t : tokens)
         if (t.type == Tok::Literal || t.type == Tok::QuotedIdent)
-            spans.push_back(Span{t.start, t.end});
+            spans.push_back(Span {t.start, t.end});
     return spans;
 }
 
@@ -380,4 +379,4 @@ QVector<bool> literalMask(const QString &text)
     return mask;
 }
 
-} // namespace SqlDialect
+}   // namespace SqlDialect

@@ -19,8 +19,8 @@ namespace SqlDialect {
 struct Statement
 {
     enum Kind {
-        Plain,            // sql with "?" for each literal, params in order
-        AddColumnIfMissing // table/column/columnType; run only where the column is missing
+        Plain,               // sql with "?" for each literal, params in order
+        AddColumnIfMissing   // table/column/columnType; run only where the column is missing
     };
     Kind kind = Plain;
     QString sql;
@@ -48,4 +48,4 @@ struct Span
 };
 std::vector<Span> literalSpans(QStringView text);
 
-} // namespace SqlDialect
+}   // namespace SqlDialect

@@ -33,7 +33,7 @@ TemplateElement element(const char *name, const QString &contents, const char *x
     return e;
 }
 
-} // namespace
+}   // namespace
 
 const TemplateElements &ElementCatalogue()
 {
@@ -95,7 +95,7 @@ bool FkuzHas(const QString &fkuz, QChar letter)
     return fkuz.contains(letter);
 }
 
-} // namespace TemplateFlags
+}   // namespace TemplateFlags
 
 namespace TemplateStore {
 
@@ -109,7 +109,7 @@ QString flag(const QString &fkuz, char letter)
 {
     return TemplateFlags::FkuzHas(fkuz, QLatin1Char(letter)) ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
 }
-} // namespace
+}   // namespace
 
 QString SelectElementStatement(const QString &element)
 {
@@ -166,10 +166,9 @@ bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows)
                 e.fontName = text("FontName");
                 e.fontSize = text("FontSize");
                 e.colour = text("Farbe");
-                e.fkuz = TemplateFlags::MakeFkuz(TemplateFlags::ContainsY(text("Fett")),
-                                                 TemplateFlags::ContainsY(text("Kursiv")),
-                                                 TemplateFlags::ContainsY(text("Unterstrichen")),
-                                                 TemplateFlags::ContainsY(text("Zentriert")));
+                e.fkuz = TemplateFlags::MakeFkuz(
+                    TemplateFlags::ContainsY(text("Fett")), TemplateFlags::ContainsY(text("Kursiv")),
+                    TemplateFlags::ContainsY(text("Unterstrichen")), TemplateFlags::ContainsY(text("Zentriert")));
                 break;
             }
         }
@@ -188,4 +187,4 @@ void Save(TQOMMySQLTools &sql, TABSQuery &query, const TemplateElements &rows)
     }
 }
 
-} // namespace TemplateStore
+}   // namespace TemplateStore

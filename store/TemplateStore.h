@@ -10,8 +10,17 @@ class TQOMMySQLTools;
 
 // Rows of the catalogue, in their fixed order.
 enum ElementIndex {
-    ElDTUrkunde = 0, ElDTEvent, ElDTSubEvent, ElDSp0, ElDSp1, ElDSp2, ElDSp3,
-    ElDMResults, ElDTFooterL, ElDTFooterR, ElBGFile,
+    ElDTUrkunde = 0,
+    ElDTEvent,
+    ElDTSubEvent,
+    ElDSp0,
+    ElDSp1,
+    ElDSp2,
+    ElDSp3,
+    ElDMResults,
+    ElDTFooterL,
+    ElDTFooterR,
+    ElBGFile,
     ElementCount
 };
 constexpr int TextElementCount = 10;
@@ -19,17 +28,17 @@ constexpr int TextElementCount = 10;
 // One element of a template as the editor holds it: every value as text.
 struct TemplateElement
 {
-    QString element;     // catalogue name, e.g. "DTUrkunde"
+    QString element;   // catalogue name, e.g. "DTUrkunde"
     bool visible = true;
-    QString contents;    // Inhalt, or the picture file name for BGFile
-    QString x;           // PosX, mm
-    QString y;           // PosY, mm
-    QString l;           // Width, mm
+    QString contents;   // Inhalt, or the picture file name for BGFile
+    QString x;          // PosX, mm
+    QString y;          // PosY, mm
+    QString l;          // Width, mm
     QString fontName;
     QString fontSize;
-    QString fkuz;        // "FK.Z": bold, italic, underlined, centred
-    QString colour;      // Farbe, 0x00BBGGRR as decimal
-    QString hint;        // shown in the editor only
+    QString fkuz;     // "FK.Z": bold, italic, underlined, centred
+    QString colour;   // Farbe, 0x00BBGGRR as decimal
+    QString hint;     // shown in the editor only
 };
 
 using TemplateElements = std::array<TemplateElement, ElementCount>;
@@ -42,7 +51,7 @@ bool ContainsY(const QString &flag);   // upper-cased value contains "Y"
 bool EqualsY(const QString &flag);     // upper-cased value is exactly "Y"
 QString MakeFkuz(bool bold, bool italic, bool underline, bool centred);
 bool FkuzHas(const QString &fkuz, QChar letter);   // letter anywhere in the string
-}
+}   // namespace TemplateFlags
 
 namespace TemplateStore {
 
@@ -63,4 +72,4 @@ bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows);
 // An engine error stops the save at that statement and passes through.
 void Save(TQOMMySQLTools &sql, TABSQuery &query, const TemplateElements &rows);
 
-} // namespace TemplateStore
+}   // namespace TemplateStore

@@ -27,7 +27,7 @@ MessageAnswer defaultAnswer(MessageButtons buttons)
     }
     return MessageAnswer::Ok;
 }
-} // namespace
+}   // namespace
 
 MessagePresenter setMessagePresenter(MessagePresenter p)
 {
@@ -59,7 +59,13 @@ void showStandardError(const QString &text)
     showMessage({MessageIcon::Error, programName(), text, MessageButtons::Ok});
 }
 
-QString programName() { return programNameStorage(); }
-void setProgramName(const QString &name) { programNameStorage() = name; }
+QString programName()
+{
+    return programNameStorage();
+}
+void setProgramName(const QString &name)
+{
+    programNameStorage() = name;
+}
 
-} // namespace lb
+}   // namespace lb

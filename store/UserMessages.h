@@ -11,16 +11,28 @@
 
 namespace lb {
 
-enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageIcon {
+    None,
+    Information,
+    Warning,
+    Error,
+    Question
+};
 
 enum class MessageButtons {
-    Ok,              // a single OK button
+    Ok,   // a single OK button
     YesNo,
     YesNoCancel,
     YesAllNoCancel   // "Ja", "Ja, alle", "Nein", "Abbrechen" (file replace questions)
 };
 
-enum class MessageAnswer { Ok, Yes, YesToAll, No, Cancel };
+enum class MessageAnswer {
+    Ok,
+    Yes,
+    YesToAll,
+    No,
+    Cancel
+};
 
 struct UserMessage
 {
@@ -50,4 +62,4 @@ void showStandardError(const QString &text);
 QString programName();
 void setProgramName(const QString &name);
 
-} // namespace lb
+}   // namespace lb

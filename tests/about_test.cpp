@@ -1,8 +1,8 @@
 // The about box: the window that TAboutBoxDlg builds, and the main window's about command.
 
 #include "app/Main.h"
-#include "support/MessageRecorder.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
 #include "ui/About.h"
 #include "ui/Aboutdlg.h"
 
@@ -100,4 +100,4 @@ TEST(AboutBox, MainWindowCommandShowsTheVersionUnderTheProgramName)
     EXPECT_EQ(messages.count(), 0);
 }
 
-} // namespace
+}   // namespace

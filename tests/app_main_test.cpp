@@ -8,10 +8,10 @@
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "store/FileCopy.h"
-#include "support/EventLoop.h"
-#include "support/MessageRecorder.h"
-#include "support/QStringPrinter.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
 
@@ -19,12 +19,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -48,8 +48,7 @@
 // Qt's own test library delivers key presses through this function, so the shortcut map
 // sees them first, as with keys typed on a real keyboard.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString &text = QString(), bool autorep = false,
-                                               ushort count = 1);
+                                               const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -78,10 +77,7 @@ QString settingsFile()
 class Program : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QFile::remove(settingsFile());
-    }
+    void SetUp() override { QFile::remove(settingsFile()); }
     void TearDown() override
     {
         program.reset();
@@ -172,8 +168,8 @@ TEST_F(Program, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].title, lb::programName());
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
-    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("RegSetValue failed: Software\\QOM\\")) ||
-                messages.texts()[0] == QStringLiteral("RegOpenKey failed!"))
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("RegSetValue failed: Software\\QOM\\"))
+                || messages.texts()[0] == QStringLiteral("RegOpenKey failed!"))
         << messages.texts()[0].toStdString();
 
     ASSERT_TRUE(QDir(settingsFile()).removeRecursively());
@@ -242,7 +238,10 @@ TEST_F(Program, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
     TFormMain &main = start();
     EXPECT_EQ(main.windowTitle(), lb::programName());
     EXPECT_EQ(main.size(), QSize(372, 195));
-    const struct { QSize asked, held; } cases[] = {
+    const struct
+    {
+        QSize asked, held;
+    } cases[] = {
         {{450, 210}, {450, 210}}, {{100, 100}, {372, 195}}, {{2000, 2000}, {500, 220}},
         {{371, 221}, {372, 220}}, {{501, 194}, {500, 195}}, {{372, 195}, {372, 195}},
     };
@@ -261,7 +260,13 @@ TEST_F(Program, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
 TEST_F(Program, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
 {
     TFormMain &main = start();
-    const struct { QWidget *button; int x; const char *text; int tag; } toolbar[] = {
+    const struct
+    {
+        QWidget *button;
+        int x;
+        const char *text;
+        int tag;
+    } toolbar[] = {
         {main.SBNewFromTemplate, 8, "Neu aus Template", 0},
         {main.SBOpen, 32, "Datei öffnen", 0},
         {main.SBConfig, 56, "Konfiguration", 0},
@@ -320,10 +325,21 @@ TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         }
     }
     const QStringList expected = {
-        "&Datei", "  Neu aus Template anlegen ...", "  -", "  ö&ffnen ... [Ctrl+O]", "  drucken (Urkunden) Tag 100",
-        "  exportieren (für Web) Tag 200", "  -", "  &Beenden",
-        "Konfiguration", "  Konfiguration [Ctrl+C]", "  Urkunde [Ctrl+U]",
-        "&Hilfe", "  &Hilfe [F1]", "  -", "  Ü&ber [Ctrl+F1]",
+        "&Datei",
+        "  Neu aus Template anlegen ...",
+        "  -",
+        "  ö&ffnen ... [Ctrl+O]",
+        "  drucken (Urkunden) Tag 100",
+        "  exportieren (für Web) Tag 200",
+        "  -",
+        "  &Beenden",
+        "Konfiguration",
+        "  Konfiguration [Ctrl+C]",
+        "  Urkunde [Ctrl+U]",
+        "&Hilfe",
+        "  &Hilfe [F1]",
+        "  -",
+        "  Ü&ber [Ctrl+F1]",
     };
     EXPECT_EQ(seen, expected);
 }
@@ -488,7 +504,7 @@ TEST_F(Program, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
     for (bool useMenu : {false, true}) {
         TFormMain &main = start();
         int closed = 0;
-    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+        QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
         cfg().ShowNonModal();
         if (useMenu)
             main.Beenden1->trigger();
@@ -507,13 +523,16 @@ TEST_F(Program, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
-    ASSERT_TRUE(FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(),
-                               FileCopy::Collision::Replace));
+    ASSERT_TRUE(
+        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
     cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
     cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
     cfg().EdWebOutDir->setText(dir.filePath(QStringLiteral("Web")));
     const int athletes =
-        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords")).at(0).at(0).toInt();
+        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))
+            .at(0)
+            .at(0)
+            .toInt();
     ASSERT_GT(athletes, 1);
 
     int closed = 0;
@@ -540,8 +559,8 @@ TEST_F(Program, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
 {
     TFormMain &main = start();
     const QFileInfo executable(QCoreApplication::applicationFilePath());
-    EXPECT_EQ(main.HelpFile, executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() +
-                                 QStringLiteral(".html"));
+    EXPECT_EQ(main.HelpFile,
+              executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".html"));
     QTemporaryDir dir;
     main.HelpFile = dir.filePath(QStringLiteral("Lorbeerblatt.html"));
     main.Hilfe2->trigger();
@@ -590,4 +609,4 @@ TEST_F(Program, HelpWindowShowsThePageAtItsBeginning)
     EXPECT_FALSE(help->isVisible());
 }
 
-} // namespace
+}   // namespace

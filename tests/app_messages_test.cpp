@@ -3,19 +3,19 @@
 #include "app/Application.h"
 #include "app/MessageBoxPresenter.h"
 #include "store/Errors.h"
-#include "support/MessageRecorder.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -67,8 +67,8 @@ TEST(StandardErrorDisplay, ClickHandlerErrorIsShownAndTheButtonStillWorks)
     button.show();
     for (int i = 0; i < 2; ++i) {
         const QPointF centre = QRectF(button.rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         TApplication::DeliverEvent(&button, &press);
@@ -125,8 +125,8 @@ TEST(MessageBoxPresenter, ShowsGermanButtonsAndReturnsTheAnswer)
                     b->click();
             }
         });
-        const A answer = PresentInMessageBox({lb::MessageIcon::Warning, QStringLiteral("Lorbeerblatt"),
-                                              QStringLiteral("Datei ersetzen?"), c.buttons});
+        const A answer = PresentInMessageBox(
+            {lb::MessageIcon::Warning, QStringLiteral("Lorbeerblatt"), QStringLiteral("Datei ersetzen?"), c.buttons});
         QStringList sortedShown = shownTexts, sortedExpected = c.texts;
         sortedShown.sort();
         sortedExpected.sort();
@@ -162,4 +162,4 @@ TEST(GermanQtTexts, FileDialogAndEditMenuSpeakGerman)
     EXPECT_TRUE(items.contains(QStringLiteral("Kopieren"))) << items.join(QLatin1Char('|')).toStdString();
 }
 
-} // namespace
+}   // namespace

@@ -7,8 +7,8 @@
 
 #include "app/Just1_32.h"
 #include "app/Main.h"
-#include "support/EventLoop.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,8 +59,8 @@ struct Copy
     // Ends within the time, with exit code 0.
     bool endsOrderly(int timeoutMs = 15000)
     {
-        return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+        return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
     }
     bool stillRunsAfter(int ms) { return !process.waitForFinished(ms); }
 };
@@ -161,4 +161,4 @@ TEST(SingleInstance, LockOfAKilledCopyDoesNotBlockTheNextStart)
     EXPECT_EQ(next.process.state(), QProcess::Running);
 }
 
-} // namespace
+}   // namespace

@@ -3,8 +3,8 @@
 
 #include "certificate/CommandGate.h"
 #include "store/Errors.h"
-#include "support/EventLoop.h"
-#include "support/MessageRecorder.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -30,11 +30,11 @@ TEST(CommandGate, RunsAtOnceWhenIdleAndQueuesInArrivalOrderOtherwise)
         processEventsFor(30);   // a modal window's loop: nothing runs inside A
         order << QStringLiteral("A ends");
     });
-    EXPECT_EQ(order, (QStringList{"A begins", "A ends"}));
+    EXPECT_EQ(order, (QStringList {"A begins", "A ends"}));
     EXPECT_FALSE(gate.Busy());
 
     processEventsFor(50);
-    EXPECT_EQ(order, (QStringList{"A begins", "A ends", "B", "C", "D"}));
+    EXPECT_EQ(order, (QStringList {"A begins", "A ends", "B", "C", "D"}));
     EXPECT_EQ(gate.PendingCount(), 0);
 }
 
@@ -49,7 +49,7 @@ TEST(CommandGate, WorkArrivingBeforeTheQueueHasDrainedWaitsBehindIt)
     gate.RunOrDefer([&] { order << QStringLiteral("later"); });
     EXPECT_TRUE(order.isEmpty());
     processEventsFor(50);
-    EXPECT_EQ(order, (QStringList{"waited", "later"}));
+    EXPECT_EQ(order, (QStringList {"waited", "later"}));
 }
 
 TEST(CommandGate, QueuedWorkDoesNotRunInsideTheNestedLoopOfOtherQueuedWork)
@@ -64,7 +64,7 @@ TEST(CommandGate, QueuedWorkDoesNotRunInsideTheNestedLoopOfOtherQueuedWork)
     });
     EXPECT_TRUE(order.isEmpty());   // Defer never runs at once
     processEventsFor(100);
-    EXPECT_EQ(order, (QStringList{"B begins", "B ends", "C"}));
+    EXPECT_EQ(order, (QStringList {"B begins", "B ends", "C"}));
 }
 
 TEST(CommandGate, HoldKeepsWorkWaitingUntilItEnds)
@@ -79,7 +79,7 @@ TEST(CommandGate, HoldKeepsWorkWaitingUntilItEnds)
         order << QStringLiteral("held work ends");
     }
     processEventsFor(30);
-    EXPECT_EQ(order, (QStringList{"held work ends", "job"}));
+    EXPECT_EQ(order, (QStringList {"held work ends", "job"}));
 }
 
 TEST(CommandGate, ErrorsOfImmediateWorkReachTheCallerAndOfQueuedWorkTheErrorDisplay)
@@ -104,8 +104,8 @@ TEST(CommandGate, ErrorsOfImmediateWorkReachTheCallerAndOfQueuedWorkTheErrorDisp
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Tabelle fehlt"));
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
-    EXPECT_EQ(order, (QStringList{"box closed", "after the error"}));
+    EXPECT_EQ(order, (QStringList {"box closed", "after the error"}));
     EXPECT_FALSE(gate.Busy());
 }
 
-} // namespace
+}   // namespace

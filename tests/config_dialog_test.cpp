@@ -1,18 +1,18 @@
 // The configuration dialog as a real widget: its pages, the two picks through a real shared
 // file dialog, the buttons and the resize rule.
 
-#include "support/MessageRecorder.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
 #include "ui/Config.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -73,7 +73,7 @@ class ConfigDialog : public ::testing::Test
 protected:
     lbtest::MessageRecorder messages;
     SharedOpenDialog open;
-    TFormCfg cfg{open.dialog};
+    TFormCfg cfg {open.dialog};
 };
 
 TEST_F(ConfigDialog, TreeIsTheOnlyWayBetweenThePages)
@@ -107,7 +107,11 @@ TEST_F(ConfigDialog, TreeIsTheOnlyWayBetweenThePages)
 
 TEST_F(ConfigDialog, ShowTabTakesAnIndexOutOfRangeAsTheFirstPage)
 {
-    const struct { int index; int page; } cases[] = {{1, 1}, {0, 0}, {1, 1}, {2, 0}, {1, 1}, {-1, 0}, {1, 1}, {99, 0}};
+    const struct
+    {
+        int index;
+        int page;
+    } cases[] = {{1, 1}, {0, 0}, {1, 1}, {2, 0}, {1, 1}, {-1, 0}, {1, 1}, {99, 0}};
     for (const auto &c : cases) {
         cfg.ShowTab(c.index);
         EXPECT_EQ(cfg.PCConfig->currentIndex(), c.page) << "index " << c.index;
@@ -129,14 +133,16 @@ TEST_F(ConfigDialog, PicksPutTheChosenFullPathIntoTheirFieldAndSetTitleAndFilter
     cfg.SBOpenTemplate->click();
     EXPECT_EQ(QDir(shown.folder).canonicalPath(), QDir(lastFolder.path()).canonicalPath());
     EXPECT_EQ(shown.title, QStringLiteral("Urkunden- Template öffnen ..."));
-    EXPECT_EQ(shown.filters, QStringList({QStringLiteral("Templates *.abs (*.abs)"), QStringLiteral("Alle Dateien (*)")}));
+    EXPECT_EQ(shown.filters,
+              QStringList({QStringLiteral("Templates *.abs (*.abs)"), QStringLiteral("Alle Dateien (*)")}));
     EXPECT_EQ(cfg.EdDBTemplate->text(), templ);
     EXPECT_EQ(cfg.EdDBNames->text(), QStringLiteral("unverändert"));
 
     answerDialog(open.dialog, results, shown);
     cfg.SBOpenNames->click();
     EXPECT_EQ(shown.title, QStringLiteral("Datenbank für Namen öffnen ..."));
-    EXPECT_EQ(shown.filters, QStringList({QStringLiteral("Leistungen *.abs (*.abs)"), QStringLiteral("Alle Dateien (*)")}));
+    EXPECT_EQ(shown.filters,
+              QStringList({QStringLiteral("Leistungen *.abs (*.abs)"), QStringLiteral("Alle Dateien (*)")}));
     EXPECT_EQ(cfg.EdDBNames->text(), results);
     EXPECT_EQ(cfg.EdDBTemplate->text(), templ);
 
@@ -157,7 +163,11 @@ TEST_F(ConfigDialog, PicksPutTheChosenFullPathIntoTheirFieldAndSetTitleAndFilter
 TEST_F(ConfigDialog, OkAbortAndEscapeOnlyCloseAndKeepWhatWasTyped)
 {
     const QString typed = QStringLiteral("  /kein/Pfad/da.abs ");
-    enum Close { Ok, Abort, Escape };
+    enum Close {
+        Ok,
+        Abort,
+        Escape
+    };
     for (Close how : {Ok, Abort, Escape}) {
         cfg.show();
         cfg.EdDBTemplate->setText(typed);
@@ -167,8 +177,7 @@ TEST_F(ConfigDialog, OkAbortAndEscapeOnlyCloseAndKeepWhatWasTyped)
             cfg.BBOk->click();
         else if (how == Abort)
             cfg.BBAbort->click();
-        else
-        {
+        else {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&cfg, &escape);
         }
@@ -213,4 +222,4 @@ TEST_F(ConfigDialog, ShownNonModallyBesideItsOwner)
     cfg.hide();
 }
 
-} // namespace
+}   // namespace

@@ -5,8 +5,8 @@
 #include "certificate/DataCore.h"
 #include "net/DemoJob.h"
 #include "net/JobIntake.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,8 +68,10 @@ TEST(DemoJob, SevenMessagesOfOneJobWithTheSendersLayout)
 
         TJsonDocument doc;
         ASSERT_TRUE(doc.Read(text));
-        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"JIDS"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
-        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"SDIJ"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"JIDS"),
+                  std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"SDIJ"),
+                  std::optional<QString>(QStringLiteral("LBB1A62693C")));
         const int add = doc.Member(doc.Member(TJsonDocument::Root, u"DBNAMES"), u"ADD");
         ASSERT_GE(add, 0);
         for (int r = doc.At(add).firstChild; r >= 0; r = doc.At(r).nextSibling)
@@ -84,7 +86,8 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     QTemporaryDir dir;
     const QString templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
     const QString resultsPath = dir.filePath(QStringLiteral("Results.abs"));
-    ASSERT_TRUE(QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"), templatePath));
+    ASSERT_TRUE(
+        QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"), templatePath));
     ASSERT_TRUE(QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Results/Results.abs"), resultsPath));
     QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
@@ -96,7 +99,8 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; },
         [&](int tag) {
             EXPECT_EQ(tag, 100);
-            printRowCounts.push_back(int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
+            printRowCounts.push_back(
+                int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
         });
     intake.DataModuleCreate();
     ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
@@ -105,12 +109,13 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     SBMyJSONDemoClick(intake);
     intake.DataModuleDestroy();
 
-    EXPECT_EQ(printRowCounts, std::vector<int>{85});
+    EXPECT_EQ(printRowCounts, std::vector<int> {85});
     EXPECT_EQ(intake.Sleeper.Interval(), 50u);
     EXPECT_EQ(messages.count(), 0);
 
     const auto rows = lbtest::querySqlite(
-        resultsPath, QStringLiteral("SELECT RaceID, AthleteID, Lauf, WbTitel, Strecke, Wettkampf, Verein FROM RaceRecords"));
+        resultsPath,
+        QStringLiteral("SELECT RaceID, AthleteID, Lauf, WbTitel, Strecke, Wettkampf, Verein FROM RaceRecords"));
     ASSERT_EQ(rows.size(), 85u);
     QSet<QString> athleteIds, clubs;
     int withoutTitle = 0;
@@ -124,10 +129,13 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
             EXPECT_EQ(r[3], QString());
             EXPECT_EQ(r[4], QString());
         } else {
-            EXPECT_EQ(r[3], r[0] == QStringLiteral("R00000001") ? QStringLiteral("1/1 StdL") : QStringLiteral("1/2 StdL"));
+            EXPECT_EQ(r[3],
+                      r[0] == QStringLiteral("R00000001") ? QStringLiteral("1/1 StdL") : QStringLiteral("1/2 StdL"));
             EXPECT_EQ(r[4], QStringLiteral("0km"));
         }
-        EXPECT_EQ(r[2], r[0] == QStringLiteral("R00000001") ? QStringLiteral("Stundenlauf") : QStringLiteral("Halbstundenlauf"));
+        EXPECT_EQ(r[2],
+                  r[0] == QStringLiteral("R00000001") ? QStringLiteral("Stundenlauf")
+                                                      : QStringLiteral("Halbstundenlauf"));
     }
     EXPECT_EQ(withoutTitle, 14);
     EXPECT_EQ(athleteIds.size(), 85);
@@ -141,7 +149,8 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
     lbtest::MessageRecorder messages;
     TDataCore core;
     TCommandGate gate;
-    TJobIntake intake(core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
+    TJobIntake intake(
+        core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
     SBMyJSONDemoClick(intake);
     ASSERT_EQ(messages.count(), 7);
     for (const lb::UserMessage &m : messages.messages()) {
@@ -150,4 +159,4 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
     }
 }
 
-} // namespace
+}   // namespace

@@ -5,10 +5,10 @@
 #include "app/DataModule.h"
 #include "app/Main.h"
 #include "app/Program.h"
-#include "support/EventLoop.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
-#include "support/WidgetInput.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
+#include "tests/support/WidgetInput.h"
 #include "ui/Config.h"
 #include "ui/ReportPreview.h"
 
@@ -75,14 +75,15 @@ TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
     waitFor([] { return false; }, 300);
     ReportPreview::shownHook = nullptr;
 
-    EXPECT_EQ(previewPages, std::vector<int>{85});
-    EXPECT_EQ(rowsWhilePreview, std::vector<int>{85});
+    EXPECT_EQ(previewPages, std::vector<int> {85});
+    EXPECT_EQ(rowsWhilePreview, std::vector<int> {85});
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(program.DModule().Sleeper.Interval(), 50u);
     EXPECT_TRUE(program.DModule().JobIntake.JsonRxBuffer.isEmpty());
     EXPECT_FALSE(program.DModule().CommandGate.Busy());
 
-    const auto rows = lbtest::querySqlite(resultsPath, QStringLiteral("SELECT AthleteID, Wettkampf, Verein FROM RaceRecords"));
+    const auto rows =
+        lbtest::querySqlite(resultsPath, QStringLiteral("SELECT AthleteID, Wettkampf, Verein FROM RaceRecords"));
     ASSERT_EQ(rows.size(), 85u);
     QSet<QString> athletes, clubs;
     for (const QStringList &r : rows) {
@@ -115,16 +116,20 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     program.FormCfg().EdDBNames->setText(resultsPath);
     program.FormCfg().EdWebOutDir->setText(webOut);
 
-    auto count = [&] { return int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()); };
+    auto count = [&] {
+        return int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size());
+    };
     auto row = [](const char *id, const char *name) {
         return QByteArray("{\"RID\":\"R00000001\",\"AID\":\"") + id + "\",\"NNAME\":\"" + name
-               + "\",\"FNAME\":\"Eva\",\"TEAM\":\"LG S\xC3\xBC" "d\",\"RACE\":\"Stundenlauf\",\"AK\":\"W40\","
-                 "\"VALUE\":\"12000\",\"PL\":\"1\",\"AKPL\":\"1\",\"WB\":\"Lauf\",\"ORT\":\"Ort\",\"DATE\":\"01.11.2011\"}";
+            + "\",\"FNAME\":\"Eva\",\"TEAM\":\"LG S\xC3\xBC"
+              "d\",\"RACE\":\"Stundenlauf\",\"AK\":\"W40\","
+              "\"VALUE\":\"12000\",\"PL\":\"1\",\"AKPL\":\"1\",\"WB\":\"Lauf\",\"ORT\":\"Ort\",\"DATE\":\"01.11."
+              "2011\"}";
     };
-    const QByteArray first = "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Erste") + ","
-                             + row("A2", "Zweite") + "],\"PRINT\":\"START\"},\"SDIJ\":\"LBB1A62693C\"}";
+    const QByteArray first = "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Erste")
+        + "," + row("A2", "Zweite") + "],\"PRINT\":\"START\"},\"SDIJ\":\"LBB1A62693C\"}";
     const QByteArray second = "{\"JIDS\":\"LBB1A62693D\",\"DBNAMES\":{\"ADD\":[" + row("A3", "Dritte")
-                              + "],\"WEB\":\"\"},\"SDIJ\":\"LBB1A62693D\"}";
+        + "],\"WEB\":\"\"},\"SDIJ\":\"LBB1A62693D\"}";
 
     std::vector<int> previewPages;
     int rowsBeforeClose = -1;
@@ -143,7 +148,7 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     const bool exported = waitFor([&] { return QFile::exists(webOut + QStringLiteral("/index.htm")); }, 10000);
     ReportPreview::shownHook = nullptr;
 
-    EXPECT_EQ(previewPages, std::vector<int>{2});
+    EXPECT_EQ(previewPages, std::vector<int> {2});
     EXPECT_EQ(rowsBeforeClose, 2);
     ASSERT_TRUE(exported);
     EXPECT_TRUE(waitFor([&] { return !module.CommandGate.Busy() && module.CommandGate.PendingCount() == 0; }));
@@ -152,4 +157,4 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
-} // namespace
+}   // namespace

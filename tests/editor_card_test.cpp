@@ -5,11 +5,11 @@
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/ReportEngine.h"
-#include "support/EditorFixture.h"
-#include "support/FakeOutputHost.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
-#include "support/WidgetInput.h"
+#include "tests/support/EditorFixture.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
+#include "tests/support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/HexBin.h"
@@ -21,14 +21,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
-#include <QSpinBox>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QPushButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,10 +72,11 @@ protected:
     TemplateElement row(int r) const { return form->Rows()[r]; }
     std::vector<QStringList> element(const QString &name) const
     {
-        return querySqlite(file, QStringLiteral("SELECT Visible, Inhalt, PosX, PosY, Width, FontName, FontSize, Fett, "
-                                                "Kursiv, Unterstrichen, Zentriert, Farbe FROM Textfields WHERE "
-                                                "Element = '%1' ORDER BY rowid")
-                                     .arg(name));
+        return querySqlite(file,
+                           QStringLiteral("SELECT Visible, Inhalt, PosX, PosY, Width, FontName, FontSize, Fett, "
+                                          "Kursiv, Unterstrichen, Zentriert, Farbe FROM Textfields WHERE "
+                                          "Element = '%1' ORDER BY rowid")
+                               .arg(name));
     }
     void openAndSelect(int r)
     {
@@ -86,7 +87,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(QOMTools, FilterNumericKeyPassesOnlyDigitsMinusBackspaceAndTab)
 {
@@ -101,7 +102,7 @@ TEST_F(EditorTest, CreatedWithCatalogueDefaultsAndAnEmptyDisabledCard)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Urkunde konfigurieren"));
     ASSERT_EQ(form->LVElements->rowCount(), 11);
     ASSERT_EQ(form->LVElements->columnCount(), 10);
-    const QStringList captions{"Sichtbar", "Inhalt", "X", "Y", "L", "Font", "Größe", "FKUZ", "FarbCode", "Hinweise"};
+    const QStringList captions {"Sichtbar", "Inhalt", "X", "Y", "L", "Font", "Größe", "FKUZ", "FarbCode", "Hinweise"};
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(form->LVElements->horizontalHeaderItem(c)->text(), captions[c]);
     const TemplateElements rows = form->Rows();
@@ -140,16 +141,18 @@ TEST_F(EditorTest, ResizingKeepsThePageAndOkAtTheRightOfItsBar)
 
 TEST_F(EditorTest, LoadAppliesRowsByNameKeepsMissingOnesAndReadsFlagsLoosely)
 {
-    runSqlite(file, QStringLiteral(
-                        "DELETE FROM Textfields WHERE Element = 'DSp3';"
-                        // a later row of the same element wins
-                        "INSERT INTO Textfields VALUES ('DSp0','Y','zweite','7','8','9','Courier New','11','N','N','N','N','255');"
-                        // flags in lower case and as words
-                        "UPDATE Textfields SET Visible='yes', Fett='y', Kursiv='yes', Unterstrichen='Yes', Zentriert='n' "
-                        "  WHERE Element = 'DSp1';"
-                        "UPDATE Textfields SET Visible='N' WHERE Element = 'DMResults';"
-                        "INSERT INTO Textfields VALUES ('Fremd','Y','x','1','1','1','Arial','1','N','N','N','N','0');"
-                        "UPDATE Template SET BackgroundFile = 'Blau.jpg';"));
+    runSqlite(
+        file,
+        QStringLiteral(
+            "DELETE FROM Textfields WHERE Element = 'DSp3';"
+            // a later row of the same element wins
+            "INSERT INTO Textfields VALUES ('DSp0','Y','zweite','7','8','9','Courier New','11','N','N','N','N','255');"
+            // flags in lower case and as words
+            "UPDATE Textfields SET Visible='yes', Fett='y', Kursiv='yes', Unterstrichen='Yes', Zentriert='n' "
+            "  WHERE Element = 'DSp1';"
+            "UPDATE Textfields SET Visible='N' WHERE Element = 'DMResults';"
+            "INSERT INTO Textfields VALUES ('Fremd','Y','x','1','1','1','Arial','1','N','N','N','N','0');"
+            "UPDATE Template SET BackgroundFile = 'Blau.jpg';"));
     form->OpenEditor();
     ASSERT_TRUE(form->isVisible());
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -183,13 +186,15 @@ TEST_F(EditorTest, OpeningWithoutAUsableTemplateShowsNothing)
         std::function<void()> prepare;
     } cases[] = {
         {"missing file", [&] { path = dir.filePath(QStringLiteral("fehlt.abs")); }},
-        {"no database", [&] {
+        {"no database",
+         [&] {
              path = dir.filePath(QStringLiteral("kein.abs"));
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("Dies ist keine Datenbank, sondern nur Text, der lang genug ist.");
          }},
-        {"empty Template table", [&] {
+        {"empty Template table",
+         [&] {
              path = dir.filePath(QStringLiteral("leer.abs"));
              runSqlite(path, QStringLiteral("CREATE TABLE Template (BackgroundFile VARCHAR(255));"));
          }},
@@ -302,7 +307,8 @@ TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
         TUpDown *upDown;
         QLineEdit *edit;
         int min, max;
-    } spins[] = {{form->UDX0, form->EdX0mm, 1, 220}, {form->UDY0, form->EdY0mm, 1, 320}, {form->UDL, form->EdLmm, 5, 210}};
+    } spins[] = {
+        {form->UDX0, form->EdX0mm, 1, 220}, {form->UDY0, form->EdY0mm, 1, 320}, {form->UDL, form->EdLmm, 5, 210}};
     for (const auto &s : spins) {
         s.upDown->SetPosition(s.max + 50);
         EXPECT_EQ(s.edit->text(), QString::number(s.max));
@@ -352,9 +358,10 @@ TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
     QStringList captions;
     for (QAction *a : form->PMVars->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, QStringList({"Variable einfügen ...", "-", "Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort",
-                                     "Datum", "TagDD", "JahrYY", "Name", "Vorname", "Verein", "Leistung", "Platz",
-                                     "AK", "AKPlatz", "-", "Hintergrundbild (75dpi)"}));
+    EXPECT_EQ(captions,
+              QStringList({"Variable einfügen ...", "-", "Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort", "Datum",
+                           "TagDD", "JahrYY", "Name", "Vorname", "Verein", "Leistung", "Platz", "AK", "AKPlatz", "-",
+                           "Hintergrundbild (75dpi)"}));
     EXPECT_FALSE(form->PMVars->actions().first()->isEnabled());
     form->EdContents->setText(QStringLiteral("Am "));
     form->EdContents->setCursorPosition(3);
@@ -404,7 +411,10 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
 
     // A click on the swatch opens it too; cancelling changes nothing.
     int calls = 0;
-    form->RunFontDialog = [&](TFontChoice &) { ++calls; return false; };
+    form->RunFontDialog = [&](TFontChoice &) {
+        ++calls;
+        return false;
+    };
     pressLeftButton(form->PnColor, QPoint(2, 2));
     pressLeftButton(form->LbFontName, QPoint(2, 2));
     EXPECT_EQ(calls, 2);
@@ -503,11 +513,12 @@ TEST_F(EditorTest, PictureDialogOnlyForTheBackgroundRowStoresTheBareName)
 
 TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
 {
-    runSqlite(file, QStringLiteral(
-                        "DELETE FROM Textfields WHERE Element = 'DSp3';"
-                        "INSERT INTO Textfields VALUES ('DSp0','Y','alt','7','8','9','Arial','11','N','N','N','N','0');"
-                        "INSERT INTO Textfields VALUES ('BGFile','Y','alt.jpg','','','','','','N','N','N','N','');"
-                        "INSERT INTO Template VALUES ('zweite.jpg');"));
+    runSqlite(
+        file,
+        QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp3';"
+                       "INSERT INTO Textfields VALUES ('DSp0','Y','alt','7','8','9','Arial','11','N','N','N','N','0');"
+                       "INSERT INTO Textfields VALUES ('BGFile','Y','alt.jpg','','','','','','N','N','N','N','');"
+                       "INSERT INTO Template VALUES ('zweite.jpg');"));
     openAndSelect(ElDSp1);
     form->EdContents->clear();   // stored as NULL
     waitFor(form->RefreshList);
@@ -525,8 +536,9 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
 
     EXPECT_EQ(element(QStringLiteral("DSp1")).at(0).at(1), QStringLiteral("<NULL>"));
     const QStringList dsp2 = element(QStringLiteral("DSp2")).at(0);
-    EXPECT_EQ(dsp2, QStringList({"N", "Sie sagte 'Hallo' \\ o'k", "-5", "200", "210", "Arial", "32", "Y", "N", "N", "N",
-                                 "0"}));
+    EXPECT_EQ(
+        dsp2,
+        QStringList({"N", "Sie sagte 'Hallo' \\ o'k", "-5", "200", "210", "Arial", "32", "Y", "N", "N", "N", "0"}));
     EXPECT_TRUE(element(QStringLiteral("DSp3")).empty());
     // Both rows of a repeated element receive the values the editor showed (the later one).
     const auto dsp0 = element(QStringLiteral("DSp0"));
@@ -535,7 +547,7 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
     EXPECT_EQ(dsp0[0].at(1), QStringLiteral("alt"));
     EXPECT_EQ(element(QStringLiteral("BGFile")).at(0).at(1), QStringLiteral("Rot.jpg!"));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT BackgroundFile FROM Template")),
-              (std::vector<QStringList>{{"Rot.jpg!"}, {"Rot.jpg!"}}));
+              (std::vector<QStringList> {{"Rot.jpg!"}, {"Rot.jpg!"}}));
     EXPECT_EQ(element(QStringLiteral("DTUrkunde")).at(0),
               QStringList({"Y", "Urkunde", "0", "60", "210", "Arial", "96", "Y", "Y", "N", "Y", "6790488"}));
 
@@ -549,15 +561,17 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
 
 TEST_F(EditorTest, EngineErrorStopsTheSaveAtThatRowAndKeepsTheWindowOpen)
 {
-    runSqlite(file, QStringLiteral("CREATE TRIGGER sperre BEFORE UPDATE ON Textfields WHEN OLD.Element = 'DSp2' "
-                                   "BEGIN SELECT RAISE(ABORT, 'Element gesperrt'); END;"));
+    runSqlite(file,
+              QStringLiteral("CREATE TRIGGER sperre BEFORE UPDATE ON Textfields WHEN OLD.Element = 'DSp2' "
+                             "BEGIN SELECT RAISE(ABORT, 'Element gesperrt'); END;"));
     form->OpenEditor();
     for (int r = 0; r < ElementCount; ++r)
         form->LVElements->item(r, 1)->setText(QStringLiteral("neu %1").arg(r));
     form->BBOkClick();
 
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("Element gesperrt"))) << messages.texts().first().toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("Element gesperrt")))
+        << messages.texts().first().toStdString();
     EXPECT_TRUE(form->isVisible());
     for (const char *saved : {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1"})
         EXPECT_TRUE(element(QLatin1String(saved)).at(0).at(1).startsWith(QStringLiteral("neu"))) << saved;
@@ -635,7 +649,7 @@ void mouseClick(QWidget *target, QPoint at = QPoint(4, 4))
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(EditorTest, VariablesButtonKeepsTheSelectionOfTheContents)
 {
@@ -674,9 +688,9 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
         chain << QApplication::focusWidget()->objectName();
         pressKey(form.get(), Qt::Key_Tab);
     }
-    EXPECT_EQ(chain, QStringList({"LVElements", "EdContents", "SBVars", "EdX0mm", "EdY0mm", "EdLmm", "SBFontDialog",
-                                  "CBFett", "CBKursiv", "CBUnderline", "CBZentriert", "BBAbort", "BBOk",
-                                  "LVElements"}));
+    EXPECT_EQ(chain,
+              QStringList({"LVElements", "EdContents", "SBVars", "EdX0mm", "EdY0mm", "EdLmm", "SBFontDialog", "CBFett",
+                           "CBKursiv", "CBUnderline", "CBZentriert", "BBAbort", "BBOk", "LVElements"}));
 }
 
 TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
@@ -752,7 +766,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFile)
 {
@@ -786,7 +800,7 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(element(QStringLiteral("DSp0")).at(0).at(1), QStringLiteral("Neu in A"));
     EXPECT_EQ(querySqlite(host.templatePath, QStringLiteral("SELECT Inhalt FROM Textfields WHERE Element='DSp0'")),
-              (std::vector<QStringList>{{"Aus B"}}));
+              (std::vector<QStringList> {{"Aus B"}}));
     // Every certificate of the run still comes from its own template.
     ASSERT_EQ(devices.previews.size(), 1u);
     ASSERT_EQ(devices.previews[0].pages.size(), 3u);
@@ -805,8 +819,11 @@ TEST_F(EditorTest, DisabledCardOpensNoFontDialog)
     form->OpenEditor();
     QApplication::setActiveWindow(form.get());
     int calls = 0;
-    form->RunFontDialog = [&](TFontChoice &) { ++calls; return true; };
-    for (QWidget *w : std::initializer_list<QWidget *>{form->LbFontName, form->LbFontHeight, form->PnColor})
+    form->RunFontDialog = [&](TFontChoice &) {
+        ++calls;
+        return true;
+    };
+    for (QWidget *w : std::initializer_list<QWidget *> {form->LbFontName, form->LbFontHeight, form->PnColor})
         mouseClick(w);
     EXPECT_EQ(calls, 0);
     form->LVElements->selectRow(ElDSp0);

@@ -2,10 +2,10 @@
 // selected row, the background picture, and clicks that select a row.
 
 #include "certificate/DataCore.h"
-#include "support/EditorFixture.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
-#include "support/WidgetInput.h"
+#include "tests/support/EditorFixture.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
+#include "tests/support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/FontColorDialog.h"
@@ -54,7 +54,7 @@ protected:
     TCfgUrkundePreview *preview = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 TEST(HexBin, TrimBlanksRemovesOnlySpacesAndTabsAtBothEnds)
 {
@@ -191,10 +191,7 @@ TEST_F(PreviewTest, BackgroundIsReadAfreshBesideTheTemplate)
         const char *name;
         bool ticked, shown;
     } cases[] = {
-        {" \tGruen.jpg  ", true, true},
-        {"Gruen.jpg", false, false},
-        {"fehlt.jpg", true, false},
-        {"", true, false},
+        {" \tGruen.jpg  ", true, true}, {"Gruen.jpg", false, false}, {"fehlt.jpg", true, false}, {"", true, false},
         {"sub/Blau.jpg", true, true},   // joined behind the template folder as it stands
     };
     for (const auto &c : cases) {
@@ -238,8 +235,7 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     }
     EXPECT_EQ(form.size(), QSize(735, 482));
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");
-    if (!snapshotDir.isEmpty())
-    {
+    if (!snapshotDir.isEmpty()) {
         form.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/editor.png"));
         TFontColorDialog font(&form);
         TFontChoice choice;

@@ -2,7 +2,7 @@
 // subfolders, and the three ways of meeting an existing file.
 
 #include "store/FileCopy.h"
-#include "support/MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,10 @@ namespace {
 using FileCopy::Collision;
 using lb::MessageAnswer;
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 class FileCopyTest : public ::testing::Test
 {
@@ -51,7 +54,8 @@ protected:
         QStringList files;
         QDir base(folder);
         std::function<void(const QString &)> walk = [&](const QString &path) {
-            for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            for (const QFileInfo &entry :
+                 QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
                 if (entry.isDir())
                     walk(entry.filePath());
                 else
@@ -72,21 +76,22 @@ TEST_F(FileCopyTest, WildcardCopiesEverythingInTheFolderWithSubfolders)
 {
     EXPECT_TRUE(FileCopy::Copy(source + u("/*.*"), target + u("/neu/tiefer"), Collision::Replace));
     EXPECT_EQ(tree(target + u("/neu/tiefer")),
-              (QStringList{u(".versteckt"), u("Unter/tief/d.css"), u("a.txt"), u("ohne_punkt")}));
+              (QStringList {u(".versteckt"), u("Unter/tief/d.css"), u("a.txt"), u("ohne_punkt")}));
     EXPECT_EQ(read(target + u("/neu/tiefer/Unter/tief/d.css")), QByteArray("D"));
     EXPECT_EQ(messages.count(), 0);
 
     EXPECT_TRUE(FileCopy::Copy(source + u("/*.css"), target + u("/css"), Collision::Replace));
-    EXPECT_EQ(tree(target + u("/css")), QStringList{});   // d.css lies in a subfolder
+    EXPECT_EQ(tree(target + u("/css")), QStringList {});   // d.css lies in a subfolder
     EXPECT_TRUE(FileCopy::Copy(source + u("/a.*"), target + u("/a"), Collision::Replace));
-    EXPECT_EQ(tree(target + u("/a")), QStringList{u("a.txt")});
+    EXPECT_EQ(tree(target + u("/a")), QStringList {u("a.txt")});
 }
 
 TEST_F(FileCopyTest, AFolderArrivesAsASubfolderAndAFileAsAFile)
 {
     EXPECT_TRUE(FileCopy::Copy(source, target, Collision::Replace));
-    EXPECT_EQ(tree(target), (QStringList{u("Quelle/.versteckt"), u("Quelle/Unter/tief/d.css"), u("Quelle/a.txt"),
-                                         u("Quelle/ohne_punkt")}));
+    EXPECT_EQ(tree(target),
+              (QStringList {u("Quelle/.versteckt"), u("Quelle/Unter/tief/d.css"), u("Quelle/a.txt"),
+                            u("Quelle/ohne_punkt")}));
     EXPECT_TRUE(FileCopy::Copy(source + u("/a.txt"), target + u("/einzeln"), Collision::Replace));
     EXPECT_EQ(read(target + u("/einzeln/a.txt")), QByteArray("A"));
     // The copy keeps the modification time of its original.
@@ -117,7 +122,13 @@ TEST_F(FileCopyTest, ReplaceOverwritesSilentlyAndRenameKeepsBoth)
 TEST_F(FileCopyTest, AskFollowsTheAnswers)
 {
     const QStringList names = {u("a.txt"), u("ohne_punkt"), u(".versteckt")};
-    const struct { std::vector<MessageAnswer> answers; bool result; int questions; const char *replaced; } cases[] = {
+    const struct
+    {
+        std::vector<MessageAnswer> answers;
+        bool result;
+        int questions;
+        const char *replaced;
+    } cases[] = {
         {{MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes}, true, 3, "YNY"},
         {{MessageAnswer::No, MessageAnswer::YesToAll}, true, 2, "NYY"},   // no question after "Ja, alle"
         {{MessageAnswer::Yes, MessageAnswer::Cancel}, false, 2, "YNN"},   // nothing after a cancel
@@ -134,9 +145,13 @@ TEST_F(FileCopyTest, AskFollowsTheAnswers)
         for (const auto &m : messages.messages())
             EXPECT_EQ(m.buttons, lb::MessageButtons::YesAllNoCancel);
         // Entries go in name order: ".versteckt", "Unter", "a.txt", "ohne_punkt".
-        const struct { const char *name, *content; } files[] = {{".versteckt", "C"}, {"a.txt", "A"}, {"ohne_punkt", "B"}};
+        const struct
+        {
+            const char *name, *content;
+        } files[] = {{".versteckt", "C"}, {"a.txt", "A"}, {"ohne_punkt", "B"}};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(read(target + u("/") + u(files[i].name)), QByteArray(c.replaced[i] == 'Y' ? files[i].content : "alt"))
+            EXPECT_EQ(read(target + u("/") + u(files[i].name)),
+                      QByteArray(c.replaced[i] == 'Y' ? files[i].content : "alt"))
                 << c.replaced << " " << files[i].name;
     }
 }
@@ -157,8 +172,8 @@ TEST_F(FileCopyTest, ProblemsAreReportedAndNothingHalfWrittenStays)
         EXPECT_EQ(m.title, u("Fehler beim Kopieren"));
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);
     }
-    EXPECT_EQ(tree(source), (QStringList{u(".versteckt"), u("Unter/tief/d.css"), u("a.txt"), u("ohne_punkt")}));
-    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u("a.txt")});
+    EXPECT_EQ(tree(source), (QStringList {u(".versteckt"), u("Unter/tief/d.css"), u("a.txt"), u("ohne_punkt")}));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {u("a.txt")});
 }
 
-} // namespace
+}   // namespace

@@ -4,17 +4,16 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "net/JobIntake.h"
-#include "support/EventLoop.h"
-#include "support/LoopbackSend.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LoopbackSend.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -48,9 +47,20 @@ protected:
     void SetUp() override
     {
         templatePath = lbtest::makeTemplateFile(dir.path());
-        resultsPath = lbtest::makeResultsFile(dir.path(), {{QStringLiteral("R9"), QStringLiteral("A9"), QStringLiteral("Alt"),
-                                                            QStringLiteral("Otto"), {}, QStringLiteral("Lauf"), {}, {},
-                                                            QStringLiteral("1"), {}, {}, {}, QStringLiteral("01.11.2011")}});
+        resultsPath = lbtest::makeResultsFile(dir.path(),
+                                              {{QStringLiteral("R9"),
+                                                QStringLiteral("A9"),
+                                                QStringLiteral("Alt"),
+                                                QStringLiteral("Otto"),
+                                                {},
+                                                QStringLiteral("Lauf"),
+                                                {},
+                                                {},
+                                                QStringLiteral("1"),
+                                                {},
+                                                {},
+                                                {},
+                                                QStringLiteral("01.11.2011")}});
         intake = std::make_unique<TJobIntake>(
             core, gate, [this] { return templatePath; }, [this] { return resultsPath; },
             [this](int tag) {
@@ -89,14 +99,16 @@ protected:
 
     std::vector<QStringList> table() const
     {
-        return lbtest::querySqlite(resultsPath, QStringLiteral("SELECT %1 FROM RaceRecords ORDER BY rowid").arg(Columns));
+        return lbtest::querySqlite(resultsPath,
+                                   QStringLiteral("SELECT %1 FROM RaceRecords ORDER BY rowid").arg(Columns));
     }
 
     // The surnames in the results file, as another program would read them.
     QStringList names() const
     {
         QStringList result;
-        for (const QStringList &r : lbtest::querySqlite(resultsPath, QStringLiteral("SELECT Name FROM RaceRecords ORDER BY rowid")))
+        for (const QStringList &r :
+             lbtest::querySqlite(resultsPath, QStringLiteral("SELECT Name FROM RaceRecords ORDER BY rowid")))
             result << r[0];
         return result;
     }
@@ -120,16 +132,18 @@ protected:
 
 TEST_F(IntakeTest, OneDatagramJobClearsAddsAndPrintsInOrder)
 {
-    send(job("\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Erste", ",\"FNAME\":\"Eva\",\"TEAM\":\"LG\",\"RACE\":\"Lauf\","
-                                                   "\"WBTITLE\":\"1/1\",\"DISTANCE\":\"5km\",\"AK\":\"W40\",\"VALUE\":\"1234\","
-                                                   "\"PL\":\"1\",\"AKPL\":\"2\",\"WB\":\"Herbstlauf\",\"ORT\":\"Ort\","
-                                                   "\"DATE\":\"01.11.2011\"")
+    send(job("\"CLEAR\":\"ALL\",\"ADD\":["
+             + row("A1", "Erste",
+                   ",\"FNAME\":\"Eva\",\"TEAM\":\"LG\",\"RACE\":\"Lauf\","
+                   "\"WBTITLE\":\"1/1\",\"DISTANCE\":\"5km\",\"AK\":\"W40\",\"VALUE\":\"1234\","
+                   "\"PL\":\"1\",\"AKPL\":\"2\",\"WB\":\"Herbstlauf\",\"ORT\":\"Ort\","
+                   "\"DATE\":\"01.11.2011\"")
              + "," + row("A2", "Zweite") + "],\"PRINT\":\"START\""));
 
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].tag, 100);
     // The rows are in the file, for every reader, when the print run starts.
-    EXPECT_EQ(commands[0].namesSeen, (QStringList{QStringLiteral("Erste"), QStringLiteral("Zweite")}));
+    EXPECT_EQ(commands[0].namesSeen, (QStringList {QStringLiteral("Erste"), QStringLiteral("Zweite")}));
     const auto rows = table();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].join(QLatin1Char('|')),
@@ -161,12 +175,12 @@ TEST_F(IntakeTest, JobInPiecesIsCollectedOnlyWhileThePausesStayShort)
         send(pieces[2]);
         if (gapBeforeLast > 200) {
             EXPECT_TRUE(commands.empty());
-            EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+            EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
             pause(250);   // the lone last piece goes by the time-out as well
             EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
         } else {
             ASSERT_EQ(commands.size(), 1u);
-            EXPECT_EQ(names(), QStringList{QStringLiteral("Neu")});
+            EXPECT_EQ(names(), QStringList {QStringLiteral("Neu")});
             EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
         }
     }
@@ -194,7 +208,7 @@ TEST_F(IntakeTest, ForeignIdentifiersAndMismatchedClosingsDoNothing)
         intake->TimerRxTimeoutTimer();
         send(c.text);
         EXPECT_TRUE(commands.empty());
-        EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+        EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
         EXPECT_EQ(intake->JsonRxBuffer.isEmpty(), !c.bufferKept);
     }
     // A text held after an empty "SDIJ" still blocks what follows until the time-out.
@@ -212,18 +226,20 @@ TEST_F(IntakeTest, OperationsRunInDocumentOrderWithRepeatedMembers)
              + row("A2", "Zwei") + "],\"PRINT\":\"START\",\"ADD\":\"kein Feld\""));
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].tag, 100);
-    EXPECT_EQ(commands[0].namesSeen, QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(commands[0].namesSeen, QStringList {QStringLiteral("Alt")});
     EXPECT_EQ(commands[1].tag, 200);
-    EXPECT_EQ(commands[1].namesSeen, (QStringList{QStringLiteral("Alt"), QStringLiteral("Eins")}));
+    EXPECT_EQ(commands[1].namesSeen, (QStringList {QStringLiteral("Alt"), QStringLiteral("Eins")}));
     EXPECT_EQ(commands[2].tag, 100);
-    EXPECT_EQ(commands[2].namesSeen, (QStringList{QStringLiteral("Alt"), QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+    EXPECT_EQ(commands[2].namesSeen,
+              (QStringList {QStringLiteral("Alt"), QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     EXPECT_EQ(table().size(), 3u);
 }
 
 TEST_F(IntakeTest, RowValuesFollowTheRowRules)
 {
     send(job("\"CLEAR\":\"ALL\",\"ADD\":["
-             "{\"AID\":\"A1\",\"NNAME\":\"O\\\"Brien\",\"TEAM\":\"LG \\\\Süd\\\\\",\"WB\":\"Lauf\",\"PL\":\"1\",\"AK\":\"W40\"},"
+             "{\"AID\":\"A1\",\"NNAME\":\"O\\\"Brien\",\"TEAM\":\"LG "
+             "\\\\Süd\\\\\",\"WB\":\"Lauf\",\"PL\":\"1\",\"AK\":\"W40\"},"
              "{\"AID\":\"A2\",\"NNAME\":\"Zahl\",\"PL\":3,\"AK\":null,\"ORT\":\"\"},"
              "\"kein Objekt\","
              "{\"AID\":\"A4\",\"NNAME\":\"M\xFCller\",\"FNAME\":\"J\xC3\xBCrgen\",\"TEAM\":\"M\\u00fchlbach\"}],"
@@ -252,8 +268,9 @@ TEST_F(IntakeTest, RowValuesFollowTheRowRules)
     EXPECT_EQ(col(3, "Verein"), QStringLiteral("Mühlbach"));
     // A second "ADD" starts from empty values; NUL characters are dropped.
     EXPECT_EQ(rows[4].join(QLatin1Char('|')), QStringLiteral("|B1|Neu|||xy|||||||||"));
-    EXPECT_EQ(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT COUNT(*) FROM RaceRecords WHERE Ort IS NULL"))[0][0],
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        lbtest::querySqlite(resultsPath, QStringLiteral("SELECT COUNT(*) FROM RaceRecords WHERE Ort IS NULL"))[0][0],
+        QStringLiteral("0"));
 }
 
 TEST_F(IntakeTest, GarbageInFrontSpoilsTheJobUntilTheTimeOut)
@@ -271,7 +288,8 @@ TEST_F(IntakeTest, GarbageInFrontSpoilsTheJobUntilTheTimeOut)
 
 TEST_F(IntakeTest, JobWithoutClosingRunsOnce)
 {
-    const QByteArray text = "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"ADD\":[" + row("A1", "Einmal") + "],\"PRINT\":\"\"}}";
+    const QByteArray text =
+        "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"ADD\":[" + row("A1", "Einmal") + "],\"PRINT\":\"\"}}";
     send(text);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(intake->JsonRxBuffer, text);
@@ -281,7 +299,7 @@ TEST_F(IntakeTest, JobWithoutClosingRunsOnce)
     pause(50);
     send("{}");
     EXPECT_EQ(commands.size(), 1u);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Alt"), QStringLiteral("Einmal")}));
+    EXPECT_EQ(names(), (QStringList {QStringLiteral("Alt"), QStringLiteral("Einmal")}));
     pause(250);
     send(text);   // after the time-out it is a new job
     EXPECT_EQ(commands.size(), 2u);
@@ -303,7 +321,7 @@ TEST_F(IntakeTest, UnusableTemplateShowsOneBoxPerDatagramAndTouchesNothing)
     EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
     EXPECT_FALSE(intake->TimerRxTimeout.isActive());
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
 }
 
 TEST_F(IntakeTest, DatagramsWhileTheBoxStandsGetABoxEachAfterIt)
@@ -327,7 +345,7 @@ TEST_F(IntakeTest, DatagramsWhileTheBoxStandsGetABoxEachAfterIt)
     EXPECT_EQ(deepest, 1);   // one after the other, never a box inside a box
     EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
 }
 
 TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
@@ -337,11 +355,11 @@ TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
     lbtest::runSqlite(templatePath, QStringLiteral("DELETE FROM Template;"));
     send(text.mid(10, 10));   // only adds text
     EXPECT_EQ(messages.count(), 0);
-    send(text.mid(20));       // would complete the job
+    send(text.mid(20));   // would complete the job
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, NotUsable);
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
     EXPECT_EQ(intake->JsonRxBuffer, text.left(20));   // the refused datagram left it as it was
 }
 
@@ -360,7 +378,7 @@ TEST_F(IntakeTest, MissingResultsFileIsReportedAndUsedOnceItIsThere)
     ASSERT_TRUE(QFile::copy(configured, resultsPath));
     send(job("\"ADD\":[" + row("A1", "Spät", ",\"WBTITLE\":\"1/1\",\"DISTANCE\":\"0km\"") + "]"));
     EXPECT_EQ(messages.count(), 2);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Alt"), QStringLiteral("Spät")}));
+    EXPECT_EQ(names(), (QStringList {QStringLiteral("Alt"), QStringLiteral("Spät")}));
     EXPECT_EQ(table()[1][6], QStringLiteral("1/1"));
 }
 
@@ -372,7 +390,7 @@ TEST_F(IntakeTest, DatagramFromAnotherAddressIsIgnored)
     EXPECT_EQ(intake->JsonRxBuffer, QByteArray("{\"JIDS\":\"LBB1A62693C\","));
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
 
     // The configured peer may also be named by its address.
     intake->TimerRxTimeoutTimer();
@@ -383,12 +401,13 @@ TEST_F(IntakeTest, DatagramFromAnotherAddressIsIgnored)
 
 TEST_F(IntakeTest, EngineErrorEndsTheJobKeepingTheRowsBefore)
 {
-    lbtest::runSqlite(resultsPath, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RaceRecords WHEN NEW.Name = 'Boom' "
-                                                  "BEGIN SELECT RAISE(ABORT, 'Zeile abgelehnt'); END;"));
+    lbtest::runSqlite(resultsPath,
+                      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON RaceRecords WHEN NEW.Name = 'Boom' "
+                                     "BEGIN SELECT RAISE(ABORT, 'Zeile abgelehnt'); END;"));
     send(job("\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Gut") + "," + row("A2", "Boom") + "," + row("A3", "Danach")
              + "],\"PRINT\":\"START\""));
     EXPECT_TRUE(commands.empty());
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Gut")});
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Gut")});
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Zeile abgelehnt")))
         << messages.messages()[0].text.toStdString();
@@ -398,7 +417,7 @@ TEST_F(IntakeTest, EngineErrorEndsTheJobKeepingTheRowsBefore)
     // The next job runs normally.
     send(job("\"ADD\":[" + row("A4", "Weiter") + "],\"PRINT\":\"START\""));
     EXPECT_EQ(commands.size(), 1u);
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Gut"), QStringLiteral("Weiter")}));
+    EXPECT_EQ(names(), (QStringList {QStringLiteral("Gut"), QStringLiteral("Weiter")}));
 }
 
 TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
@@ -421,10 +440,10 @@ TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
     };
     send(job("\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Zuerst") + "],\"PRINT\":\"START\""));
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(seenAtEnd, QStringList{QStringLiteral("Zuerst")});
+    EXPECT_EQ(seenAtEnd, QStringList {QStringLiteral("Zuerst")});
 
     ASSERT_TRUE(waitFor([&] { return commands.size() == 2; }));
-    EXPECT_EQ(names(), (QStringList{QStringLiteral("Zuerst"), QStringLiteral("Danach")}));
+    EXPECT_EQ(names(), (QStringList {QStringLiteral("Zuerst"), QStringLiteral("Danach")}));
     EXPECT_EQ(commands[1].namesSeen, names());
 
     // A job that had begun before a user's print run continues after it.
@@ -454,14 +473,14 @@ TEST_F(IntakeTest, SendJSonMessageCutsPiecesOf8091Bytes)
     intake->SendJSonMessage(QString(20000, QLatin1Char('x')));
     EXPECT_GE(clock.elapsed(), 140);   // a pause after each piece
     waitFor([&] { return sizes.size() >= 3; });
-    EXPECT_EQ(sizes, (std::vector<int>{8091, 8091, 3818}));
+    EXPECT_EQ(sizes, (std::vector<int> {8091, 8091, 3818}));
     EXPECT_EQ(intake->Sleeper.Interval(), 50u);
 
     sizes.clear();
     intake->SendJSonMessage(QString());
     intake->SendJSonMessage(QStringLiteral("ü"));
     waitFor([&] { return !sizes.empty(); }, 200);
-    EXPECT_EQ(sizes, std::vector<int>{2});
+    EXPECT_EQ(sizes, std::vector<int> {2});
 }
 
-} // namespace
+}   // namespace

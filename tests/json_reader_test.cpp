@@ -24,7 +24,7 @@ QString render(const TJsonDocument &doc, int node)
         for (int c = n.firstChild; c >= 0; c = doc.At(c).nextSibling)
             parts << (object ? doc.At(c).name + QLatin1Char(':') : QString()) + render(doc, c);
         return (object ? QStringLiteral("{") : QStringLiteral("[")) + parts.join(QLatin1Char(','))
-               + (object ? QStringLiteral("}") : QStringLiteral("]"));
+            + (object ? QStringLiteral("}") : QStringLiteral("]"));
     }
     }
     return {};
@@ -55,7 +55,8 @@ const DocumentCase documentCases[] = {
     {R"({"a":"1"}{"b":"2"})", R"({a:"1"})"},
     // repeated members stay, in document order
     {R"({"ADD":"1","PRINT":"x","ADD":"2"})", R"({ADD:"1",PRINT:"x",ADD:"2"})"},
-    {R"({"n":-1.5e3,"i":3,"t":true,"f":false,"z":null,"o":{},"e":[]})", R"({n:-1.5e3,i:3,t:true,f:false,z:null,o:{},e:[]})"},
+    {R"({"n":-1.5e3,"i":3,"t":true,"f":false,"z":null,"o":{},"e":[]})",
+     R"({n:-1.5e3,i:3,t:true,f:false,z:null,o:{},e:[]})"},
     // a brace inside a string is text
     {R"({"a":"}{][","b":"\"}"})", R"({a:"}{][",b:""}"})"},
     // no document
@@ -98,7 +99,7 @@ TEST(JsonReader, RefusesNestingBeyondTheLimitWithoutCrashing)
 
 struct StringCase
 {
-    const char *literal;     // between the quotes of {"v":"..."}
+    const char *literal;   // between the quotes of {"v":"..."}
     QString expected;
 };
 
@@ -201,4 +202,4 @@ TEST(JsonCompletionScanner, AgreesWithTheReaderByteByByte)
     }
 }
 
-} // namespace
+}   // namespace

@@ -1,8 +1,8 @@
 // New certificate project: copying the sample project into a chosen folder and picking the
 // template of the copy.
 
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
 #include "ui/NewProject.h"
 
@@ -107,7 +107,7 @@ protected:
     QWidget mainWindow;
     QFileDialog save;
     QFileDialog open;
-    TFormCfg cfg{open, &mainWindow};
+    TFormCfg cfg {open, &mainWindow};
     MessageRecorder messages;
     std::unique_ptr<WhenShown> saveAnswer, openAnswer;
     QString proposed, saveTitle, openStart;
@@ -115,7 +115,7 @@ protected:
     bool cfgVisibleDuringPick = false;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
 {
@@ -141,7 +141,8 @@ TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
 
     EXPECT_EQ(openStart, project);
     EXPECT_TRUE(cfgVisibleDuringPick);
-    EXPECT_EQ(cfg.EdDBTemplate->text(), QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
+    EXPECT_EQ(cfg.EdDBTemplate->text(),
+              QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
     EXPECT_EQ(cfg.EdDBNames->text(), QStringLiteral("/alt/Results.abs"));
     EXPECT_TRUE(QFile::exists(program.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"))));
 }
@@ -151,7 +152,7 @@ TEST_F(NewProjectTest, CancellingEndsTheCommandWhereItStands)
     // The save dialog: nothing is copied, no second message, no dialog.
     saveAnswer = std::make_unique<WhenShown>(save, [this] { save.reject(); });
     run();
-    EXPECT_EQ(messages.texts(), QStringList{FirstText});
+    EXPECT_EQ(messages.texts(), QStringList {FirstText});
     EXPECT_TRUE(QDir(target.path()).isEmpty());
     EXPECT_FALSE(cfg.isVisible());
 
@@ -179,8 +180,9 @@ TEST_F(NewProjectTest, AnEarlierCopyIsOnlyReplacedAfterAsking)
     ASSERT_GE(messages.count(), 3);
     EXPECT_EQ(messages.messages()[1].buttons, lb::MessageButtons::YesAllNoCancel);
     EXPECT_EQ(querySqlite(earlier, QStringLiteral("SELECT count(*) FROM Eigenes")).at(0).at(0), QStringLiteral("0"));
-    EXPECT_EQ(messages.messages().back().text, QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n")
-                                                   + QDir::toNativeSeparators(target.filePath(QStringLiteral("Ehrenblatt"))));
+    EXPECT_EQ(messages.messages().back().text,
+              QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n")
+                  + QDir::toNativeSeparators(target.filePath(QStringLiteral("Ehrenblatt"))));
 }
 
 TEST_F(NewProjectTest, WithoutASampleFolderTheMessageAndThePickNameTheTarget)

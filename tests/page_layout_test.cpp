@@ -5,7 +5,7 @@
 #include "certificate/PageLayout.h"
 #include "certificate/UrkundeReport.h"
 #include "store/Errors.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,8 @@ QColor pictureColour(const TRaveBitmap &bitmap)
 
 bool near(const QColor &a, const QColor &b)
 {
-    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12
+        && std::abs(a.blue() - b.blue()) < 12;
 }
 
 class PageLayoutTest : public ::testing::Test
@@ -59,8 +60,8 @@ protected:
 
     TRaveText &text(const char *name)
     {
-        auto *component = dynamic_cast<TRaveText *>(core.RvPUrkunden.FindRaveComponent(
-            QStringLiteral("RpUrkundeA4.Page1.") + QString::fromLatin1(name)));
+        auto *component = dynamic_cast<TRaveText *>(
+            core.RvPUrkunden.FindRaveComponent(QStringLiteral("RpUrkundeA4.Page1.") + QString::fromLatin1(name)));
         EXPECT_NE(component, nullptr) << name;
         return *component;
     }
@@ -94,7 +95,15 @@ TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
     EXPECT_NEAR(page->PaperWidth, 210.0 / 25.4, Eps);
     EXPECT_NEAR(page->PaperHeight, 297.0 / 25.4, Eps);
 
-    const struct { const char *name, *field, *font; int size; bool bold; TPrintJustify justify; int colour; bool memo; } design[] = {
+    const struct
+    {
+        const char *name, *field, *font;
+        int size;
+        bool bold;
+        TPrintJustify justify;
+        int colour;
+        bool memo;
+    } design[] = {
         {"DSp1", "Param.DSp1", "Arial", 22, true, TPrintJustify::pjCenter, 0, false},
         {"DTEvent", "Param.PDTEvent", "Arial", 20, true, TPrintJustify::pjCenter, 0x800000, false},
         {"DTSubEvent", "Param.PDTSubEvent", "Arial", 14, true, TPrintJustify::pjCenter, 0x800000, false},
@@ -161,11 +170,15 @@ TEST_F(PageLayoutTest, DefaultTitleElementLandsWhereTheTemplateSays)
 
 TEST_F(PageLayoutTest, PositionsAndTheWidthRule)
 {
-    const struct { const char *x, *y, *w; double left, top, width; } cases[] = {
+    const struct
+    {
+        const char *x, *y, *w;
+        double left, top, width;
+    } cases[] = {
         {"0", "60", "210", 0.0, 2.047244, 8.267717},
-        {"0", "60", "0", 0.0, 2.047244, 8.267717},           // full sheet width
-        {"20", "8", "0", 0.787402, 0.0, 7.957716},           // (21 - L) / 2.54, L in inches
-        {"20", "100", "0.05", 0.787402, 3.622047, 7.957716}, // below 0.1 mm counts as 0
+        {"0", "60", "0", 0.0, 2.047244, 8.267717},             // full sheet width
+        {"20", "8", "0", 0.787402, 0.0, 7.957716},             // (21 - L) / 2.54, L in inches
+        {"20", "100", "0.05", 0.787402, 3.622047, 7.957716},   // below 0.1 mm counts as 0
         {"0", "0", "0.1", 0.0, -0.314961, 0.01 / 2.54},
         {"12.5", "-3", "33.3", 0.492126, -0.433071, 1.311024},
     };
@@ -182,13 +195,18 @@ TEST_F(PageLayoutTest, PositionsAndTheWidthRule)
 
 TEST_F(PageLayoutTest, StyleFlagsCountOnlyWhenExactlyY)
 {
-    const struct { const char *flag; bool set; } cases[] = {
+    const struct
+    {
+        const char *flag;
+        bool set;
+    } cases[] = {
         {"Y", true}, {"y", true}, {"Yes", false}, {"J", false}, {"", false}, {"N", false},
     };
     for (const auto &c : cases) {
         const QString v = QString::fromLatin1(c.flag);
         sql(QStringLiteral("UPDATE Textfields SET Zentriert = '%1', Fett = '%1', Kursiv = '%1', Unterstrichen = '%1' "
-                           "WHERE Element = 'DSp0';").arg(v));
+                           "WHERE Element = 'DSp0';")
+                .arg(v));
         apply();
         const TRaveText &t = text("DSp0");
         EXPECT_EQ(t.FontJustify, c.set ? TPrintJustify::pjCenter : TPrintJustify::pjLeft) << c.flag;
@@ -220,7 +238,7 @@ TEST_F(PageLayoutTest, MissingColumnRaisesAndKeepsWhatWasApplied)
     const TRaveText &title = text("DTUrkunde");
     EXPECT_NEAR(title.Left, 3.0 / 2.54, Eps);
     EXPECT_EQ(title.FontSize, 96);
-    EXPECT_EQ(title.FontColor, 0x800000);    // not reached: the design value stays
+    EXPECT_EQ(title.FontColor, 0x800000);   // not reached: the design value stays
 }
 
 TEST_F(PageLayoutTest, BackgroundCoversTheSheetFromTheTemplateFolder)
@@ -243,7 +261,7 @@ TEST_F(PageLayoutTest, BackgroundFallsBackToTheProgramPicture)
         "UPDATE Template SET BackgroundFile = 'Fehlt.jpg';",   // no such file
         "UPDATE Template SET BackgroundFile = '';",            // the template folder itself
         "UPDATE Template SET BackgroundFile = NULL;",
-        "DELETE FROM Template;",                               // no Template row
+        "DELETE FROM Template;",   // no Template row
     };
     for (const char *statement : cases) {
         background().Picture.reset();
@@ -284,4 +302,4 @@ TEST_F(PageLayoutTest, PictureThatIsNoJpegRaises)
     EXPECT_TRUE(near(pictureColour(background()), Qt::green));
 }
 
-} // namespace
+}   // namespace

@@ -4,7 +4,7 @@
 #include "certificate/Placeholders.h"
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,12 +13,15 @@ namespace {
 
 TEST(FirstPlaceholderName, FindsTheTextBetweenTheFirstBrackets)
 {
-    const struct { const char *text, *name; } cases[] = {
+    const struct
+    {
+        const char *text, *name;
+    } cases[] = {
         {"[Vorname] [Name]", "Vorname"},
         {"Platz: [Platz].", "Platz"},
-        {"Sieg ] in [Lauf]", ""},         // first "]" before the first "["
+        {"Sieg ] in [Lauf]", ""},   // first "]" before the first "["
         {"[]", ""},
-        {"a [b[c] d", "b[c"},             // may hold a further "["
+        {"a [b[c] d", "b[c"},   // may hold a further "["
         {"ohne Klammern", ""},
         {"nur [offen", ""},
         {"nur zu]", ""},
@@ -30,12 +33,15 @@ TEST(FirstPlaceholderName, FindsTheTextBetweenTheFirstBrackets)
 
 TEST(ReplacePlaceholder, ReplacesOnlyTheFirstOccurrenceAndEmptiesOnEmptyValue)
 {
-    const struct { const char *name, *text, *value, *result; } cases[] = {
+    const struct
+    {
+        const char *name, *text, *value, *result;
+    } cases[] = {
         {"Name", "[Name] und [Name]", "Berg", "Berg und [Name]"},
         {"Name", "Herr [Name]!", "Berg", "Herr Berg!"},
-        {"Name", "Herr [Name]!", "", ""},               // the whole text vanishes
+        {"Name", "Herr [Name]!", "", ""},   // the whole text vanishes
         {"Name", "ohne Platzhalter", "", "ohne Platzhalter"},
-        {"Name", "[name] klein", "Berg", "[name] klein"}, // the key is compared exactly
+        {"Name", "[name] klein", "Berg", "[name] klein"},   // the key is compared exactly
         {"", "a[]b", "X", "aXb"},
         {"Verein", "[Verein]", "Müller & Söhne", "Müller & Söhne"},
     };
@@ -53,12 +59,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         templateFile = dir.filePath(QStringLiteral("t.abs"));
-        lbtest::runSqlite(templateFile, QStringLiteral("CREATE TABLE Textfields (Element TEXT, Visible TEXT, Inhalt TEXT);"));
+        lbtest::runSqlite(templateFile,
+                          QStringLiteral("CREATE TABLE Textfields (Element TEXT, Visible TEXT, Inhalt TEXT);"));
         resultsFile = lbtest::makeResultsFile(
-            dir.path(), {{QStringLiteral("R1"), QStringLiteral("A1"), QStringLiteral("Berg"), QStringLiteral("Anna"),
-                          QStringLiteral("[Ort]"), QStringLiteral("10 km"), QStringLiteral("W45"),
-                          QStringLiteral("0:41:03"), QStringLiteral("3"), QString(),
-                          QStringLiteral("[Wettkampf]"), QStringLiteral("Lindenhain"), QStringLiteral("01.11.2011")}});
+            dir.path(),
+            {{QStringLiteral("R1"), QStringLiteral("A1"), QStringLiteral("Berg"), QStringLiteral("Anna"),
+              QStringLiteral("[Ort]"), QStringLiteral("10 km"), QStringLiteral("W45"), QStringLiteral("0:41:03"),
+              QStringLiteral("3"), QString(), QStringLiteral("[Wettkampf]"), QStringLiteral("Lindenhain"),
+              QStringLiteral("01.11.2011")}});
         results.SetDatabaseFileName(resultsFile);
         resultsQuery.SetSQL({QStringLiteral("SELECT *, CAST(Platz AS INTEGER) AS PlatzNr FROM RaceRecords")});
         resultsQuery.Open();
@@ -67,9 +75,12 @@ protected:
 
     void addElement(const QString &element, const QString &visible, const QString &inhalt)
     {
-        auto quote = [](QString v) { return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
-        lbtest::runSqlite(templateFile, QStringLiteral("INSERT INTO Textfields VALUES (%1, %2, %3);")
-                                            .arg(quote(element), quote(visible), quote(inhalt)));
+        auto quote = [](QString v) {
+            return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        };
+        lbtest::runSqlite(templateFile,
+                          QStringLiteral("INSERT INTO Textfields VALUES (%1, %2, %3);")
+                              .arg(quote(element), quote(visible), quote(inhalt)));
     }
 
     // Puts the element's row on the template query, as the print run's SELECT does.
@@ -90,27 +101,30 @@ protected:
 
     QTemporaryDir dir;
     QString templateFile, resultsFile;
-    TABSDatabase templates{QStringLiteral("Urkunden")};
-    TABSQuery elementQuery{templates};
-    TABSDatabase results{QStringLiteral("Namen")};
-    TABSQuery resultsQuery{results};
+    TABSDatabase templates {QStringLiteral("Urkunden")};
+    TABSQuery elementQuery {templates};
+    TABSDatabase results {QStringLiteral("Namen")};
+    TABSQuery resultsQuery {results};
     int counter = 0;
 };
 
 TEST_F(FillFromRow, FillsPlaceholdersFromTheCurrentRow)
 {
-    const struct { const char *inhalt, *result; } cases[] = {
+    const struct
+    {
+        const char *inhalt, *result;
+    } cases[] = {
         {"[Vorname] [Name]", "Anna Berg"},
-        {"[vorname]", "Anna"},                        // column names without regard to case
+        {"[vorname]", "Anna"},   // column names without regard to case
         {"[Platz]. Platz", "3. Platz"},
-        {"(AK [AK]: [AKPlatz]. Platz)", ""},         // AKPlatz empty: the element prints nothing
+        {"(AK [AK]: [AKPlatz]. Platz)", ""},   // AKPlatz empty: the element prints nothing
         {"Sieg ] in [Lauf]", "Sieg ] in [Lauf]"},
-        {"[X]", ""},                                 // one-letter name
-        {"[Unbekannt]", ""},                         // no such column
+        {"[X]", ""},           // one-letter name
+        {"[Unbekannt]", ""},   // no such column
         {"  ein Text ohne Klammern \t", "ein Text ohne Klammern"},
-        {"[]Anna", ""},                              // the first pass with the empty name
-        {"[Verein]", "Lindenhain"},                  // a value with brackets is filled again
-        {"Tag [TagDD], Jahr [JahrYY]", ""},          // not derived in this file: empty values
+        {"[]Anna", ""},                       // the first pass with the empty name
+        {"[Verein]", "Lindenhain"},           // a value with brackets is filled again
+        {"Tag [TagDD], Jahr [JahrYY]", ""},   // not derived in this file: empty values
         {"[PlatzNr]. [Datum]", "3. 01.11.2011"},
     };
     for (const auto &c : cases)
@@ -125,7 +139,11 @@ TEST_F(FillFromRow, ShowsContentsUnchangedWhileFieldNamesAreShown)
 
 TEST_F(FillFromRow, VisibleCountsWhenItContainsY)
 {
-    const struct { const char *visible; bool shown; } cases[] = {
+    const struct
+    {
+        const char *visible;
+        bool shown;
+    } cases[] = {
         {"Y", true}, {"y", true}, {"yes", true}, {"JY", true}, {"N", false}, {"", false}, {"J", false},
     };
     for (const auto &c : cases)
@@ -136,7 +154,10 @@ TEST_F(FillFromRow, VisibleCountsWhenItContainsY)
 
 TEST_F(FillFromRow, TitleRuleReplacesOnlyTheFirstPlaceholderByUrkunde)
 {
-    const struct { const char *inhalt, *result; } cases[] = {
+    const struct
+    {
+        const char *inhalt, *result;
+    } cases[] = {
         {"[Titel]", "Urkunde"},
         {"Urkunde", "Urkunde"},
         {"[A] für [Name]", "Urkunde für [Name]"},
@@ -154,8 +175,9 @@ TEST_F(FillFromRow, TitleRuleReplacesOnlyTheFirstPlaceholderByUrkunde)
 
 TEST_F(FillFromRow, MissingVisibleOrInhaltColumnRaises)
 {
-    lbtest::runSqlite(templateFile, QStringLiteral("CREATE TABLE Kaputt (Element TEXT, Inhalt TEXT);"
-                                                   "INSERT INTO Kaputt VALUES ('E', '[Name]');"));
+    lbtest::runSqlite(templateFile,
+                      QStringLiteral("CREATE TABLE Kaputt (Element TEXT, Inhalt TEXT);"
+                                     "INSERT INTO Kaputt VALUES ('E', '[Name]');"));
     elementQuery.SetSQL({QStringLiteral("SELECT * FROM Kaputt")});
     elementQuery.Open();
     EXPECT_THROW(FillVarsByValues(elementQuery, resultsQuery, true), EABSError);
@@ -165,8 +187,9 @@ TEST_F(FillFromRow, MissingVisibleOrInhaltColumnRaises)
 // Values that bring back their own placeholder must end, with what was filled kept.
 TEST_F(FillFromRow, SelfReferencingValuesEnd)
 {
-    lbtest::runSqlite(resultsFile, QStringLiteral("UPDATE RaceRecords SET Vorname = '[Vorname]', Name = 'x[Name]', "
-                                                  "Verein = '[Lauf]', Lauf = '[Verein]';"));
+    lbtest::runSqlite(resultsFile,
+                      QStringLiteral("UPDATE RaceRecords SET Vorname = '[Vorname]', Name = 'x[Name]', "
+                                     "Verein = '[Lauf]', Lauf = '[Verein]';"));
     resultsQuery.Open();
 
     EXPECT_EQ(fill(QStringLiteral("[Vorname]")), QStringLiteral("[Vorname]"));
@@ -178,4 +201,4 @@ TEST_F(FillFromRow, SelfReferencingValuesEnd)
     EXPECT_LE(grown.size(), Placeholders::MaxFilledLength + 20);
 }
 
-} // namespace
+}   // namespace

@@ -4,10 +4,10 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "support/FakeOutputHost.h"
-#include "support/MessageRecorder.h"
-#include "support/PdfReadBack.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfReadBack.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,10 @@ const Word *find(const PageWords &words, const QString &text, double top = 0)
     return best;
 }
 
-double mmToPt(double mm) { return mm / 25.4 * 72.0; }
+double mmToPt(double mm)
+{
+    return mm / 25.4 * 72.0;
+}
 
 class PrintPdf : public ::testing::Test
 {
@@ -100,20 +103,25 @@ protected:
     KeepPreview devices;
     TDataCore core;
     TCommandGate gate;
-    TOutputCommands commands{core, host, gate};
+    TOutputCommands commands {core, host, gate};
 };
 
 TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
 {
-    host.resultsPath = lbtest::makeResultsFile(dir.path(), {
-        row("Jürgen", "Weißmüller", "Laufgruppe Mühlbach", "10 km Hauptlauf", "0:41:03", "3"),
-        row("Jonas", "Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1"),
-        row("Marie", "Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1"),
-    });
+    host.resultsPath = lbtest::makeResultsFile(
+        dir.path(),
+        {
+            row("Jürgen", "Weißmüller", "Laufgruppe Mühlbach", "10 km Hauptlauf", "0:41:03", "3"),
+            row("Jonas", "Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1"),
+            row("Marie", "Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1"),
+        });
     const std::vector<PageWords> pages = lbtest::pdfWords(printToPdf());
     ASSERT_EQ(pages.size(), 3u);
 
-    const struct { const char *name, *verein, *lauf, *leistung, *platz; } expected[] = {
+    const struct
+    {
+        const char *name, *verein, *lauf, *leistung, *platz;
+    } expected[] = {
         {"Jonas Brandt", "LG Lindenhain", "10 km Hauptlauf", "0:36:12", "1. Platz"},
         {"Jürgen Weißmüller", "Laufgruppe Mühlbach", "10 km Hauptlauf", "0:41:03", "3. Platz"},
         {"Marie Lehmann", "TSV Grünwald", "5 km Volkslauf", "0:19:55", "1. Platz"},
@@ -123,8 +131,8 @@ TEST_F(PrintPdf, EachAthleteOnHisOwnPage)
         const auto &e = expected[i];
         for (const char *part : {e.name, e.verein, e.lauf, e.leistung, e.platz, "Urkunde", "Herbstlauf 2026",
                                  "18.10.2026", "LG Lindenhain 1978 e.V."})
-            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << "page " << i + 1 << " lacks " << part << ": "
-                                                               << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part)))
+                << "page " << i + 1 << " lacks " << part << ": " << text.toStdString();
         // Nobody else's name on this page.
         for (size_t j = 0; j < pages.size(); ++j) {
             if (j != i) {
@@ -182,4 +190,4 @@ TEST_F(PrintPdf, CarriesTheSixInformationFields)
     EXPECT_TRUE(field("Page size").contains(QStringLiteral("595")));   // A4
 }
 
-} // namespace
+}   // namespace

@@ -6,10 +6,10 @@
 #include "certificate/ReportEngine.h"
 #include "ui/ReportDevices.h"
 
-#include <QHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,7 +32,8 @@ bool schedulerAnswers()
 QString pdfText(const QString &file, const QStringList &extra = {})
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), extra + QStringList{QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  extra + QStringList {QStringLiteral("-layout"), file, QStringLiteral("-")});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -54,8 +55,9 @@ std::string queueReport()
 {
     QProcess lpstat;
     lpstat.setProcessChannelMode(QProcess::MergedChannels);
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-p"), kQueue, QStringLiteral("-W"),
-                                            QStringLiteral("all"), QStringLiteral("-o"), kQueue});
+    lpstat.start(QStringLiteral("lpstat"),
+                 {QStringLiteral("-l"), QStringLiteral("-p"), kQueue, QStringLiteral("-W"), QStringLiteral("all"),
+                  QStringLiteral("-o"), kQueue});
     lpstat.waitForFinished(10000);
     return QString::fromLocal8Bit(lpstat.readAll()).toStdString();
 }
@@ -71,7 +73,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
 {
@@ -102,7 +104,8 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     bitmap->Picture = std::make_shared<const QImage>(green);
     bitmap->Width = 21 / 2.54;
     bitmap->Height = 29.7 / 2.54;
-    auto *name = static_cast<TRaveText *>(page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+    auto *name = static_cast<TRaveText *>(
+        page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
     name->Left = 1.0;
     name->Top = 2.0;
     name->Width = 6.0;
@@ -111,7 +114,8 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     project.AddReport(std::move(report));
     ASSERT_TRUE(project.SelectReport(QStringLiteral("RpUrkundeA4")));
 
-    const QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"), QStringLiteral("Carla Kranich")};
+    const QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"),
+                                  QStringLiteral("Carla Kranich")};
     int cursor = 0;
     connection.OnGetRow = [&] {
         connection.DataRows = int(athletes.size());
@@ -130,7 +134,8 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
 
     const QHash<QString, qint64> before = spoolFiles();
     project.Execute();
-    EXPECT_TRUE(devices.statusTexts.contains(QStringLiteral("Drucke Seite 3"))) << devices.statusTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(devices.statusTexts.contains(QStringLiteral("Drucke Seite 3")))
+        << devices.statusTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(devices.statusTexts.last().isEmpty());
 
     // Wait for a new PDF of the queue that holds our athletes and is written completely: its
@@ -162,11 +167,15 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     info.start(QStringLiteral("pdfinfo"), {output});
     info.waitForFinished(30000);
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")).match(infoText).hasMatch()) << infoText.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+59[45](\\.\\d+)? x 84[12](\\.\\d+)? pts")).match(infoText).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")).match(infoText).hasMatch())
+        << infoText.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+59[45](\\.\\d+)? x 84[12](\\.\\d+)? pts"))
+                    .match(infoText)
+                    .hasMatch())
         << infoText.toStdString();
     for (int i = 0; i < 3; ++i) {
-        const QString text = pdfText(output, {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1)});
+        const QString text = pdfText(
+            output, {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1)});
         EXPECT_TRUE(text.contains(athletes[i])) << "page " << i + 1 << ": " << text.toStdString();
         for (int j = 0; j < 3; ++j) {
             if (j != i) {
@@ -178,8 +187,9 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     // Full sheet at 100 %: the name stands one inch from the sheet's left edge, its line
     // two inches from the top (the converted font's ascent differs a little from Qt's).
     QProcess bbox;
-    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-l"), QStringLiteral("1"), output, QStringLiteral("-")});
+    bbox.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), output, QStringLiteral("-")});
     bbox.waitForFinished(30000);
     const auto word = QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>Anna</word>"))
                           .match(QString::fromUtf8(bbox.readAllStandardOutput()));

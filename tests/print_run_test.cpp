@@ -8,20 +8,20 @@
 #include "certificate/Version.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
-#include "support/EventLoop.h"
-#include "support/FakeOutputHost.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,7 +79,8 @@ public:
     void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
     std::vector<TPrinterEntry> Printers() const override
     {
-        return {{QStringLiteral("Buero"), QStringLiteral("usb://1")}, {QStringLiteral("PDF"), QStringLiteral("cups-pdf:/")}};
+        return {{QStringLiteral("Buero"), QStringLiteral("usb://1")},
+                {QStringLiteral("PDF"), QStringLiteral("cups-pdf:/")}};
     }
 };
 
@@ -132,12 +133,13 @@ protected:
         picture.fill(Qt::green);
         ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
         // Stored out of order: the print order is race, age class, distance, numeric place.
-        host.resultsPath = lbtest::makeResultsFile(dir.path(), {
-            athlete("Carla", "Zeh", "10 km", "W30", "10"),
-            athlete("Anna", "Berg", "10 km", "W30", "1"),
-            athlete("Dora", "Adam", "5 km", "W20", "1"),
-            athlete("Berta", "Kurz", "10 km", "W30", "2"),
-        });
+        host.resultsPath = lbtest::makeResultsFile(dir.path(),
+                                                   {
+                                                       athlete("Carla", "Zeh", "10 km", "W30", "10"),
+                                                       athlete("Anna", "Berg", "10 km", "W30", "1"),
+                                                       athlete("Dora", "Adam", "5 km", "W20", "1"),
+                                                       athlete("Berta", "Kurz", "10 km", "W30", "2"),
+                                                   });
         core.RvSys.SetOutputDevices(&devices);
         // Log the report events around the handlers the commands bound.
         auto before = core.RvSys.OnBeforePrint;
@@ -149,7 +151,9 @@ protected:
         };
         core.RvConn.OnGetRow = [this, getRow] {
             getRow();
-            log << QStringLiteral("getrow rows=%1 %2").arg(core.RvConn.DataRows).arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
+            log << QStringLiteral("getrow rows=%1 %2")
+                       .arg(core.RvConn.DataRows)
+                       .arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
         };
         core.RvConn.OnNext = [this, next] {
             next();
@@ -179,7 +183,7 @@ protected:
     RecordingDevices devices;
     TDataCore core;
     TCommandGate gate;
-    TOutputCommands commands{core, host, gate};
+    TOutputCommands commands {core, host, gate};
 };
 
 TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
@@ -187,23 +191,23 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
 
     ASSERT_EQ(devices.previews.size(), 1u);
-    EXPECT_EQ(names(devices.previews[0]),
-              (QStringList{"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
+    EXPECT_EQ(names(devices.previews[0]), (QStringList {"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
     // FillRowItems runs in the get-row and in the next event: each next already holds the
     // following athlete; the progress bar reaches its maximum.
-    EXPECT_EQ(log, (QStringList{
-                       "progress 4",
-                       "before tag=100 row=0",
-                       "getrow rows=4 Anna Berg",
-                       "next index=1 step=1 Berta Kurz",
-                       "getrow rows=4 Berta Kurz",
-                       "next index=2 step=2 Carla Zeh",
-                       "getrow rows=4 Carla Zeh",
-                       "next index=3 step=3 Dora Adam",
-                       "getrow rows=4 Dora Adam",
-                       "next index=4 step=4 Dora Adam",
-                       "progress hidden",
-                   }));
+    EXPECT_EQ(log,
+              (QStringList {
+                  "progress 4",
+                  "before tag=100 row=0",
+                  "getrow rows=4 Anna Berg",
+                  "next index=1 step=1 Berta Kurz",
+                  "getrow rows=4 Berta Kurz",
+                  "next index=2 step=2 Carla Zeh",
+                  "getrow rows=4 Carla Zeh",
+                  "next index=3 step=3 Dora Adam",
+                  "getrow rows=4 Dora Adam",
+                  "next index=4 step=4 Dora Adam",
+                  "progress hidden",
+              }));
     EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_EQ(messages.count(), 0);
@@ -212,10 +216,14 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
 
     // Each element's parameter, filled from the sample template.
     const RecordedPage &first = devices.previews[0].pages[0];
-    const struct { const char *parameter, *text; } expected[] = {
-        {"DTUrkunde", "Urkunde"}, {"PDTEvent", "Herbstlauf"}, {"PDTSubEvent", "10 km"},
-        {"DSp0", "Anna Berg"}, {"DSp1", "LG Lindenhain"}, {"DSp2", "0:40:00"}, {"DSp3", "1. Platz"},
-        {"DMResults", "(AK W30: 1. Platz)"}, {"DTFooterL", "LG Lindenhain 1978 e.V."}, {"DTFooterR", "18.10.2026"},
+    const struct
+    {
+        const char *parameter, *text;
+    } expected[] = {
+        {"DTUrkunde", "Urkunde"},    {"PDTEvent", "Herbstlauf"},          {"PDTSubEvent", "10 km"},
+        {"DSp0", "Anna Berg"},       {"DSp1", "LG Lindenhain"},           {"DSp2", "0:40:00"},
+        {"DSp3", "1. Platz"},        {"DMResults", "(AK W30: 1. Platz)"}, {"DTFooterL", "LG Lindenhain 1978 e.V."},
+        {"DTFooterR", "18.10.2026"},
     };
     for (const auto &e : expected)
         EXPECT_EQ(textOf(first, QString::fromLatin1(e.parameter)), QString::fromUtf8(e.text)) << e.parameter;
@@ -258,7 +266,8 @@ TEST_F(PrintRun, TheFieldNamesBoxCountsAsItStoodWhenTheCommandBegan)
         core.RvConn.OnGetRow = getRow;
         ASSERT_FALSE(devices.previews.empty());
         EXPECT_EQ(names(devices.previews.back()),
-                  atStart ? QStringList{"[Vorname] [Name]"} : QStringList({"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}))
+                  atStart ? QStringList {"[Vorname] [Name]"}
+                          : QStringList({"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}))
             << atStart;
     }
 }
@@ -288,8 +297,9 @@ TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
     core.GenSerials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
     EXPECT_EQ(core.RvRdoPDF.Title, QStringLiteral("Urkunde001"));
-    EXPECT_EQ(core.RvRdoPDF.Producer,
-              TGenSerials::MakeSerialAt(QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)), QStringLiteral("ID: X"), QString()));
+    EXPECT_EQ(
+        core.RvRdoPDF.Producer,
+        TGenSerials::MakeSerialAt(QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)), QStringLiteral("ID: X"), QString()));
     EXPECT_TRUE(core.RvRdoPDF.Producer.startsWith(QStringLiteral("ID: X")));
     EXPECT_EQ(core.RvRdoPDF.Creator, QStringLiteral("Lorbeerblatt, Version ") + VersionText());
     EXPECT_EQ(core.RvRdoPDF.Author, QStringLiteral("TAKTOR"));
@@ -300,11 +310,16 @@ TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
 TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
 {
     const QString emptyResults = lbtest::makeResultsFile(dir.path(), {}, QStringLiteral("Leer.abs"));
-    const QString noTemplateRow = lbtest::makeTemplateFile(dir.path(), QStringLiteral("x.jpg"), QStringLiteral("OhneZeile.abs"));
+    const QString noTemplateRow =
+        lbtest::makeTemplateFile(dir.path(), QStringLiteral("x.jpg"), QStringLiteral("OhneZeile.abs"));
     lbtest::runSqlite(noTemplateRow, QStringLiteral("DELETE FROM Template;"));
     const QString goodTemplate = host.templatePath, goodResults = host.resultsPath;
 
-    const struct { QString templatePath, resultsPath; const char *what; } cases[] = {
+    const struct
+    {
+        QString templatePath, resultsPath;
+        const char *what;
+    } cases[] = {
         {goodTemplate, emptyResults, "empty RaceRecords"},
         {noTemplateRow, goodResults, "no Template row"},
         {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file"},
@@ -363,8 +378,7 @@ TEST_F(PrintRun, WebExportCommandIsCleanedUpToo)
     host.webOutDir = dir.filePath(QStringLiteral("web"));
     try {
         commands.BBUrkundeClick(TOutputCommands::TagWebExport);   // no web template here
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(core.RvPUrkunden.Tag, 200);
     expectCleanedUp();
@@ -385,7 +399,7 @@ TEST_F(PrintRun, ReportEventsActOnlyWhileACommandTagIsSet)
     // A Tag without an output of its own opens, lays out and cleans up, and prints nothing.
     commands.BBUrkundeClick(300);
     EXPECT_TRUE(devices.previews.empty());
-    EXPECT_EQ(log, (QStringList{"progress 4", "progress hidden"}));
+    EXPECT_EQ(log, (QStringList {"progress 4", "progress hidden"}));
     expectCleanedUp();
 }
 
@@ -402,11 +416,12 @@ TEST_F(PrintRun, ElementWithoutTextfieldsRowKeepsItsParameter)
 TEST_F(PrintRun, TemplateChangesShowInTheNextCommand)
 {
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
-    lbtest::runSqlite(host.templatePath, QStringLiteral("UPDATE Textfields SET Inhalt = '[Name], [Vorname]' WHERE Element = 'DSp0';"
-                                                        "UPDATE Textfields SET Visible = 'N' WHERE Element = 'DSp1';"));
+    lbtest::runSqlite(host.templatePath,
+                      QStringLiteral("UPDATE Textfields SET Inhalt = '[Name], [Vorname]' WHERE Element = 'DSp0';"
+                                     "UPDATE Textfields SET Visible = 'N' WHERE Element = 'DSp1';"));
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 2u);
-    EXPECT_EQ(names(devices.previews[1]), (QStringList{"Berg, Anna", "Kurz, Berta", "Zeh, Carla", "Adam, Dora"}));
+    EXPECT_EQ(names(devices.previews[1]), (QStringList {"Berg, Anna", "Kurz, Berta", "Zeh, Carla", "Adam, Dora"}));
     EXPECT_EQ(textOf(devices.previews[1].pages[0], QStringLiteral("DSp1")), QString());
 }
 
@@ -431,20 +446,20 @@ TEST_F(PrintRun, CommandsAndJobsArrivingDuringARunWaitForIt)
         EXPECT_TRUE(commands.Running());
     };
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
-    EXPECT_EQ(order, QStringList{"preview 1"});
+    EXPECT_EQ(order, QStringList {"preview 1"});
     EXPECT_EQ(gate.PendingCount(), 3);
 
     processEventsFor(200);
-    EXPECT_EQ(order, (QStringList{"preview 1", "job", "preview 2", "preview 3", "preview 4"}));
+    EXPECT_EQ(order, (QStringList {"preview 1", "job", "preview 2", "preview 3", "preview 4"}));
     ASSERT_EQ(devices.previews.size(), 4u);
     EXPECT_EQ(devices.previews[0].pages.size(), 4u);   // the first run was not disturbed
     for (size_t i = 1; i < 4; ++i)
-        EXPECT_EQ(names(devices.previews[i]), QStringList{"Dora Adam"});
+        EXPECT_EQ(names(devices.previews[i]), QStringList {"Dora Adam"});
     EXPECT_EQ(gate.PendingCount(), 0);
     expectCleanedUp();
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -464,10 +479,10 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
         QTimer::singleShot(20, &dialog, &QDialog::reject);
     };
     commands.BBUrkundeClick(TOutputCommands::TagPrint);
-    EXPECT_EQ(shownPages, std::vector<int>{4});
+    EXPECT_EQ(shownPages, std::vector<int> {4});
     processEventsFor(300);
     ReportPreview::shownHook = nullptr;
-    EXPECT_EQ(shownPages, (std::vector<int>{4, 4}));
+    EXPECT_EQ(shownPages, (std::vector<int> {4, 4}));
     expectCleanedUp();
 }
 
@@ -498,4 +513,4 @@ TEST_F(PrintRun, QuittingWhileThePreviewIsOpenEndsTheCommandCleanly)
     expectCleanedUp();
 }
 
-} // namespace
+}   // namespace

@@ -25,7 +25,8 @@ struct SmallReport
         page = report->AddPage(QStringLiteral("Page1"));
         page->BandLeft = 0.6 / 2.54;
         page->BandTop = 0.5 / 2.54;
-        auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+        auto *bitmap =
+            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
         bitmap->Picture = std::make_shared<const QImage>(QImage(20, 30, QImage::Format_RGB32));
         page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1")));
         page->Add(std::make_unique<TRaveDataMemo>(QStringLiteral("DMResults"), QStringLiteral("Param.DMResults")));
@@ -60,7 +61,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 TEST(ReportLookup, ReportsPagesAndComponentsAreFoundWithoutRegardToCase)
 {
@@ -75,7 +76,8 @@ TEST(ReportLookup, ReportsPagesAndComponentsAreFoundWithoutRegardToCase)
     EXPECT_EQ(r.project.FindPage(QStringLiteral("Page1")), nullptr);
 
     EXPECT_EQ(r.project.FindRaveComponent(QStringLiteral("dsp1"), page)->Name(), QStringLiteral("DSp1"));
-    EXPECT_EQ(r.project.FindRaveComponent(QStringLiteral("rpurkundea4.page1.DMRESULTS"))->Name(), QStringLiteral("DMResults"));
+    EXPECT_EQ(r.project.FindRaveComponent(QStringLiteral("rpurkundea4.page1.DMRESULTS"))->Name(),
+              QStringLiteral("DMResults"));
     EXPECT_EQ(r.project.FindRaveComponent(QStringLiteral("DSp9"), page), nullptr);
     EXPECT_EQ(r.project.FindRaveComponent(QStringLiteral("RpUrkundeA4.Page1")), nullptr);   // a page, not a component
     EXPECT_NE(dynamic_cast<TRaveDataMemo *>(r.project.FindRaveComponent(QStringLiteral("DMResults"), page)), nullptr);
@@ -90,7 +92,10 @@ TEST(ReportRun, RaisesEventsInOrderAndRecordsOnePagePerRow)
     int cursor = 0;
     r.connection.DataRows = 7;   // reset by the run to 1 row, index 0
     r.connection.DataIndex = 5;
-    r.system.OnBeforePrint = [&] { events.push_back(QStringLiteral("before")); cursor = 0; };
+    r.system.OnBeforePrint = [&] {
+        events.push_back(QStringLiteral("before"));
+        cursor = 0;
+    };
     r.connection.OnGetRow = [&] {
         events.push_back(QStringLiteral("row %1/%2").arg(r.connection.DataIndex).arg(r.connection.DataRows));
         r.connection.DataRows = int(athletes.size());
@@ -123,7 +128,7 @@ TEST(ReportRun, RaisesEventsInOrderAndRecordsOnePagePerRow)
 
     const std::vector<QString> expected = {
         QStringLiteral("before"), QStringLiteral("row 0/1"), QStringLiteral("next"), QStringLiteral("row 1/3"),
-        QStringLiteral("next"), QStringLiteral("row 2/3"), QStringLiteral("next"), QStringLiteral("output")};
+        QStringLiteral("next"),   QStringLiteral("row 2/3"), QStringLiteral("next"), QStringLiteral("output")};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(deferredName, QStringLiteral("/tmp/x.pdf"));
     EXPECT_EQ(deferredAuthor, QStringLiteral("Zeitnahme"));
@@ -133,7 +138,8 @@ TEST(ReportRun, RaisesEventsInOrderAndRecordsOnePagePerRow)
     ASSERT_EQ(doc.pages.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         // Items in page order: background (no text), DSp1, DMResults.
-        EXPECT_EQ(doc.pages[size_t(i)].texts, QStringList({QString(), athletes[i], QStringLiteral("Platz %1").arg(i + 1)}));
+        EXPECT_EQ(doc.pages[size_t(i)].texts,
+                  QStringList({QString(), athletes[i], QStringLiteral("Platz %1").arg(i + 1)}));
     }
     // One layout for the whole run: the picture is held once, not once per page.
     EXPECT_EQ(doc.pages[0].layout, doc.pages[2].layout);
@@ -184,7 +190,10 @@ TEST(ReportRun, EndsWhenNoHandlerAdvancesTheConnection)
     for (bool withIdleHandler : {false, true}) {
         SmallReport r;
         int rows = 0;
-        r.connection.OnGetRow = [&] { r.connection.DataRows = 4; ++rows; };
+        r.connection.OnGetRow = [&] {
+            r.connection.DataRows = 4;
+            ++rows;
+        };
         if (withIdleHandler)
             r.connection.OnNext = [] {};
         r.project.Execute();
@@ -204,7 +213,7 @@ TEST(ReportRun, GoesToTheDestinationAndShowsTheStatusWhileGenerating)
     r.project.Execute();
     r.system.DefaultDest = TReportDest::rdPrinter;
     r.project.Execute();
-    EXPECT_EQ(devices.calls, (std::vector<QString>{QStringLiteral("preview"), QStringLiteral("print 2")}));
+    EXPECT_EQ(devices.calls, (std::vector<QString> {QStringLiteral("preview"), QStringLiteral("print 2")}));
     EXPECT_EQ(devices.previewPages, 2u);
     ASSERT_FALSE(devices.statusTexts.empty());
     EXPECT_EQ(devices.statusTexts.front(), QStringLiteral("Erzeuge Seite 1"));
@@ -258,14 +267,18 @@ TEST(ReportPrinter, NameRuleWithAndWithoutPort)
         {QStringLiteral("HP LaserJet"), QStringLiteral("LPT1:")},
         {QStringLiteral("Lorbeerblatt_PDF"), QString()},
     };
-    struct Case { const char *name; int expected; };
+    struct Case
+    {
+        const char *name;
+        int expected;
+    };
     const Case cases[] = {
         {"Buero", 0},
-        {"buero", -1},                    // a plain name must equal a device name
+        {"buero", -1},   // a plain name must equal a device name
         {"Buer", -1},
         {"HP LaserJet on LPT1:", 1},
-        {"hp laserjet ON lpt1:", 1},      // with " on " without regard to case
-        {"LaserJet on LPT1", 1},          // looked for within "device on port"
+        {"hp laserjet ON lpt1:", 1},   // with " on " without regard to case
+        {"LaserJet on LPT1", 1},       // looked for within "device on port"
         {"HP LaserJet on LPT2:", -1},
         {"lorbeerblatt_pdf on cups-pdf:/", 2},   // unknown port: the device part decides
         {"Andere on LPT1:", -1},
@@ -287,8 +300,8 @@ TEST(ReportPrinter, NameRuleWithAndWithoutPort)
 TEST(ReportComponents, WindowsColoursAndJpegPictures)
 {
     EXPECT_EQ(ColorFromWindows(0), QColor(0, 0, 0));
-    EXPECT_EQ(ColorFromWindows(0x000080), QColor(128, 0, 0));      // red in the lowest byte
-    EXPECT_EQ(ColorFromWindows(0x800000), QColor(0, 0, 128));      // navy
+    EXPECT_EQ(ColorFromWindows(0x000080), QColor(128, 0, 0));   // red in the lowest byte
+    EXPECT_EQ(ColorFromWindows(0x800000), QColor(0, 0, 128));   // navy
     EXPECT_EQ(ColorFromWindows(0x00FF8040), QColor(0x40, 0x80, 0xFF));
     EXPECT_EQ(ColorFromWindows(16777215), QColor(255, 255, 255));
 

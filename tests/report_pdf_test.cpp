@@ -4,7 +4,7 @@
 
 #include "certificate/PdfDocumentInfo.h"
 #include "certificate/ReportEngine.h"
-#include "support/PdfReadBack.h"
+#include "tests/support/PdfReadBack.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -109,7 +109,7 @@ int firstLuminanceQuantiser(const QString &file)
     return dqt >= 0 && dqt + 5 < jpeg.size() ? int(quint8(jpeg[dqt + 5])) : -1;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
 {
@@ -120,18 +120,22 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     layout->items.push_back(textItem(QStringLiteral("R"), 1.0, 5.0, 4.0, TPrintJustify::pjRight));
     // Wider than its box: runs over both edges, still centred.
     layout->items.push_back(textItem(QStringLiteral("W"), 3.0, 7.0, 0.5, TPrintJustify::pjCenter));
-    RecordedItem bold = textItem(QStringLiteral("B"), 1.0, 9.0, 6.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
+    RecordedItem bold =
+        textItem(QStringLiteral("B"), 1.0, 9.0, 6.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
     bold.bold = true;
     layout->items.push_back(bold);
     ReportDocument doc;
-    doc.pages.push_back({layout, {QStringLiteral("Links"), QStringLiteral("Mitte"), QStringLiteral("Rechts"),
-                                  QStringLiteral("Überbreite"), QStringLiteral("Fettschrift")}});
+    doc.pages.push_back({layout,
+                         {QStringLiteral("Links"), QStringLiteral("Mitte"), QStringLiteral("Rechts"),
+                          QStringLiteral("Überbreite"), QStringLiteral("Fettschrift")}});
     const QString file = dir.filePath(QStringLiteral("texts.pdf"));
     TRvRenderPDF().Render(doc, file);
 
     const QString info = runTool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))
-                    .match(info).hasMatch()) << info.toStdString();
+                    .match(info)
+                    .hasMatch())
+        << info.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")).match(info).hasMatch());
 
     const auto words = wordsOf(file);
@@ -139,7 +143,7 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     if (const Word *w = find(words, QStringLiteral("Links"))) {
         EXPECT_NEAR(w->xMin, boxLeft, 2.0);
         EXPECT_NEAR(w->yMin, 1.0 * kPointsPerInch, 2.0);   // the line hangs from the box's top
-        EXPECT_NEAR(w->yMax - w->yMin, 20 * 1.15, 3.0);     // 20 pt line height
+        EXPECT_NEAR(w->yMax - w->yMin, 20 * 1.15, 3.0);    // 20 pt line height
     }
     if (const Word *w = find(words, QStringLiteral("Mitte"))) {
         EXPECT_NEAR((w->xMin + w->xMax) / 2, (boxLeft + boxRight) / 2, 1.0);
@@ -173,7 +177,8 @@ TEST(ReportPdf, MemoWrapsWithinItsWidthAndIsClippedAtItsHeight)
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    RecordedItem memo = textItem(QStringLiteral("M"), 1.0, 2.0, 2.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
+    RecordedItem memo =
+        textItem(QStringLiteral("M"), 1.0, 2.0, 2.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
     memo.kind = RecordedItem::Memo;
     memo.height = 2.0;
     layout->items.push_back(memo);
@@ -181,7 +186,8 @@ TEST(ReportPdf, MemoWrapsWithinItsWidthAndIsClippedAtItsHeight)
     for (int i = 1; i <= 20; ++i)
         lines << QStringLiteral("Zeile%1").arg(i, 2, 10, QLatin1Char('0'));
     // A long paragraph that must wrap, then Windows line ends for the rest.
-    const QString text = QStringLiteral("eins zwei drei vier fuenf sechs sieben acht neun zehn\r\n") + lines.join(QStringLiteral("\r\n"));
+    const QString text = QStringLiteral("eins zwei drei vier fuenf sechs sieben acht neun zehn\r\n")
+        + lines.join(QStringLiteral("\r\n"));
     ReportDocument doc;
     doc.pages.push_back({layout, {text}});
     const QString file = dir.filePath(QStringLiteral("memo.pdf"));
@@ -273,12 +279,15 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
     EXPECT_EQ(firstLuminanceQuantiser(coarseFile), 16);
 
     // And the picture is what the page shows: its colours at the sheet's corners and middle.
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                     QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), file, dir.filePath(QStringLiteral("seite"))});
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), QStringLiteral("-f"),
+             QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"), file,
+             dir.filePath(QStringLiteral("seite"))});
     QImage shown(dir.filePath(QStringLiteral("seite-3.png")));
     ASSERT_FALSE(shown.isNull());
     auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8
+            && std::abs(a.blue() - b.blue()) < 8;
     };
     const QImage &source = *background.picture;
     for (QPointF at : {QPointF(0.03, 0.03), QPointF(0.5, 0.6), QPointF(0.97, 0.97)}) {
@@ -313,12 +322,12 @@ TEST(ReportPdf, FailuresNameTheFileAndLeaveNothingBehind)
     QDir(dir.path()).mkdir(QStringLiteral("belegt.pdf"));
     EXPECT_THROW(TRvRenderPDF().Render(doc, blocked), EReportError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{QStringLiteral("belegt.pdf")});
+              QStringList {QStringLiteral("belegt.pdf")});
 
     // An existing file is replaced only by a complete one.
     const QString existing = dir.filePath(QStringLiteral("alt.pdf"));
     TRvRenderPDF().Render(doc, existing);
-    doc.pages[0].texts = QStringList{QStringLiteral("Ersetzt")};
+    doc.pages[0].texts = QStringList {QStringLiteral("Ersetzt")};
     TRvRenderPDF().Render(doc, existing);
     find(wordsOf(existing), QStringLiteral("Ersetzt"));
 }
@@ -332,7 +341,7 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
 
     constexpr int kThreads = 6, kFilesEach = 4;
     std::vector<QThread *> threads;
-    std::atomic<int> errors{0};
+    std::atomic<int> errors {0};
     for (int t = 0; t < kThreads; ++t) {
         threads.push_back(QThread::create([&, t] {
             for (int f = 0; f < kFilesEach; ++f) {
@@ -354,5 +363,6 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
     EXPECT_EQ(errors.load(), 0);
     for (int t = 0; t < kThreads; ++t)
         for (int f = 0; f < kFilesEach; ++f)
-            find(wordsOf(dir.filePath(QStringLiteral("%1_%2.pdf").arg(t).arg(f))), QStringLiteral("Athlet%1x%2").arg(t).arg(f));
+            find(wordsOf(dir.filePath(QStringLiteral("%1_%2.pdf").arg(t).arg(f))),
+                 QStringLiteral("Athlet%1x%2").arg(t).arg(f));
 }

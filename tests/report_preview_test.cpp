@@ -37,13 +37,15 @@ struct PreviewRun
     {
         auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
         TRavePage *page = report->AddPage(QStringLiteral("Page1"));
-        auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+        auto *bitmap =
+            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
         QImage green(210, 297, QImage::Format_RGB32);
         green.fill(QColor(0, 160, 0));
         bitmap->Picture = std::make_shared<const QImage>(green);
         bitmap->Width = 21 / 2.54;
         bitmap->Height = 29.7 / 2.54;
-        auto *title = static_cast<TRaveText *>(page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+        auto *title = static_cast<TRaveText *>(
+            page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
         title->Top = 1.0;
         title->Width = 21 / 2.54;
         title->FontSize = 72;
@@ -74,7 +76,7 @@ bool hasNavyPixels(const QImage &image)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
 {
@@ -114,7 +116,7 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
     run.system.DefaultDest = TReportDest::rdPreview;
     run.project.Execute();   // returns once the preview is closed
     EXPECT_TRUE(hookCalled);
-    EXPECT_EQ(run.devices.printedPages, std::vector<size_t>{3});
+    EXPECT_EQ(run.devices.printedPages, std::vector<size_t> {3});
 }
 
 TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
@@ -138,7 +140,7 @@ TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
     };
     run.project.Execute();
     EXPECT_TRUE(disabledWhilePrinting);
-    EXPECT_EQ(run.devices.printedPages, (std::vector<size_t>{3, 3}));
+    EXPECT_EQ(run.devices.printedPages, (std::vector<size_t> {3, 3}));
 }
 
 TEST(ReportPreview, OffersPrintingOnlyWhenAllowedAndIsModalOnlyWhenAsked)

@@ -12,9 +12,9 @@
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
-#include "support/FakeOutputHost.h"
-#include "support/MessageRecorder.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,7 +146,7 @@ TEST(SampleTemplate, LoadsWithEveryElementAtTheCatalogueDefaults)
     // Start from names only, so a missing row shows as empty values instead of defaults.
     TemplateElements rows = ElementCatalogue();
     for (TemplateElement &e : rows)
-        e = TemplateElement{e.element, false, {}, {}, {}, {}, {}, {}, {}, {}, e.hint};
+        e = TemplateElement {e.element, false, {}, {}, {}, {}, {}, {}, {}, {}, e.hint};
 
     TABSDatabase db(QStringLiteral("Urkunden"));
     db.SetDatabaseFileName(file);
@@ -181,7 +181,7 @@ TEST(SampleTemplate, TableHoldsOneRowPerTextElementWithExactFlagsAndItsPicture)
     ASSERT_EQ(int(textfields.size()), TextElementCount);
     for (int i = 0; i < TextElementCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(textfields[i][0], ElementCatalogue()[i].element); // catalogue order
+        EXPECT_EQ(textfields[i][0], ElementCatalogue()[i].element);   // catalogue order
         // The page layout takes a style flag only when it is exactly "Y".
         for (int c = 1; c < textfields[i].size(); ++c)
             EXPECT_TRUE(textfields[i][c] == QLatin1String("Y") || textfields[i][c] == QLatin1String("N"))
@@ -203,8 +203,9 @@ TEST(SampleResults, ShipsTheTableWithoutTheColumnsTheProgramAdds)
     QSet<QString> columns;
     for (const QStringList &row : info)
         columns.insert(row[1]);
-    const QSet<QString> expected = {"RaceID", "AthleteID", "Name", "Vorname", "Verein", "Lauf", "AK",
-                                    "Leistung", "Platz", "AKPlatz", "Wettkampf", "Ort", "Datum", "TagDD", "JahrYY"};
+    const QSet<QString> expected = {"RaceID",    "AthleteID", "Name",     "Vorname", "Verein",
+                                    "Lauf",      "AK",        "Leistung", "Platz",   "AKPlatz",
+                                    "Wettkampf", "Ort",       "Datum",    "TagDD",   "JahrYY"};
     EXPECT_EQ(columns, expected);
 }
 
@@ -220,8 +221,8 @@ TEST(SampleResults, OpensForOutputWithTwoRacesOfPlausibleRows)
     EXPECT_GE(query.RecordCount(), 10);
     EXPECT_LE(query.RecordCount(), 16);
 
-    QStringList races;          // in print order, each race once
-    QSet<QString> pdfNames;     // the web export names each PDF RaceID + AthleteID
+    QStringList races;        // in print order, each race once
+    QSet<QString> pdfNames;   // the web export names each PDF RaceID + AthleteID
     bool germanLetters = false;
     for (query.First(); !query.Eof(); query.Next()) {
         auto value = [&](const char *column) { return query.FieldByName(QLatin1String(column)).AsString(); };
@@ -278,15 +279,17 @@ TEST_F(WebTemplate, IsWindows1252AndSaysSo)
     EXPECT_TRUE(bytes.contains("Windows-1252")) << "a comment names the file's encoding";
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     // German letters are single bytes, not UTF-8 sequences.
-    EXPECT_TRUE(bytes.contains("Gl\xFC" "ckwunsch"));
-    EXPECT_FALSE(QRegularExpression(QStringLiteral("\u00C3[\u0080-\u00BF]")).match(QString::fromLatin1(bytes)).hasMatch());
+    EXPECT_TRUE(bytes.contains("Gl\xFC"
+                               "ckwunsch"));
+    EXPECT_FALSE(
+        QRegularExpression(QStringLiteral("\u00C3[\u0080-\u00BF]")).match(QString::fromLatin1(bytes)).hasMatch());
 }
 
 TEST_F(WebTemplate, MarkersStandOnceEachInTheOrderOfThePage)
 {
     const QStringList markers = {"[Ehrenblatt]", "<!--[BlockRepeat]-->", "[BlockHeader]", "<!--[LineRepeat]-->",
-                                 "[Pos]", "[NameVorname]", "[Verein]", "[Leistung]", "[Urkunde]",
-                                 "<!--[/LineRepeat]-->"};
+                                 "[Pos]",        "[NameVorname]",        "[Verein]",      "[Leistung]",
+                                 "[Urkunde]",    "<!--[/LineRepeat]-->"};
     const QString text = lines.join(QLatin1Char('\n'));
     int previous = -1;
     for (const QString &marker : markers) {
@@ -317,7 +320,8 @@ TEST_F(WebTemplate, EmptyValuesCanOnlyEmptyTheirOwnCell)
 
     const int title = lineOf(QStringLiteral("[Ehrenblatt]"));
     EXPECT_FALSE(lines[title].contains(QLatin1Char('&')));
-    for (int i = lineOf(QStringLiteral("<!--[BlockRepeat]-->")); i < lineOf(QStringLiteral("<!--[/LineRepeat]-->")); ++i)
+    for (int i = lineOf(QStringLiteral("<!--[BlockRepeat]-->")); i < lineOf(QStringLiteral("<!--[/LineRepeat]-->"));
+         ++i)
         EXPECT_FALSE(lines[i].contains(QLatin1Char('&'))) << lines[i].toStdString();
 }
 
@@ -331,7 +335,7 @@ TEST_F(WebTemplate, CompanionFilesThePageUsesAreShipped)
             const QString file = m.next().captured(1);
             EXPECT_TRUE(QFileInfo(folder.filePath(file)).isFile()) << file.toStdString();
         }
-    EXPECT_GE(found, 2); // stylesheet and logo
+    EXPECT_GE(found, 2);   // stylesheet and logo
 }
 
 // --- the whole sample project through the web export --------------------------------------
@@ -401,10 +405,10 @@ TEST(HelpPage, OpensAtItsBeginningAndCoversTheWorkflowOfAnEvent)
     EXPECT_EQ(browser.verticalScrollBar()->value(), 0);
 
     const QString text = browser.toPlainText();
-    for (const char *phrase : {"Neu aus Template anlegen", "Konfiguration der Pfade", "Template für Urkunden",
-                               "Urkundenvorlage einrichten", "[Vorname] [Name]", "44001", "Druckvorschau anzeigen",
-                               "WebExport", "Feldnamen anstelle von Inhalten anzeigen",
-                               "Template oder/und Ergebnisse können nicht geöffnet werden."})
+    for (const char *phrase :
+         {"Neu aus Template anlegen", "Konfiguration der Pfade", "Template für Urkunden", "Urkundenvorlage einrichten",
+          "[Vorname] [Name]", "44001", "Druckvorschau anzeigen", "WebExport",
+          "Feldnamen anstelle von Inhalten anzeigen", "Template oder/und Ergebnisse können nicht geöffnet werden."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
 }
 
@@ -422,4 +426,4 @@ TEST(HelpPage, EveryLinkInsideThePageHasItsTarget)
     EXPECT_GE(links, 5);
 }
 
-} // namespace
+}   // namespace

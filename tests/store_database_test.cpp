@@ -2,8 +2,8 @@
 // dialect, literal safety, cursor and field reading, locks and transactions.
 
 #include "store/AbsDatabase.h"
-#include "support/SqliteFixture.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +28,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("t.abs"));
-        runSqlite(file, QStringLiteral("CREATE TABLE t (Name VARCHAR(20), Platz VARCHAR(5), Datum VARCHAR(10));"
-                                       "INSERT INTO t VALUES ('Brandt', '2', '01.11.2011');"
-                                       "INSERT INTO t VALUES ('Fuchs', '10', '18.10.2026');"
-                                       "INSERT INTO t VALUES ('Lehmann', '1', NULL);"));
+        runSqlite(file,
+                  QStringLiteral("CREATE TABLE t (Name VARCHAR(20), Platz VARCHAR(5), Datum VARCHAR(10));"
+                                 "INSERT INTO t VALUES ('Brandt', '2', '01.11.2011');"
+                                 "INSERT INTO t VALUES ('Fuchs', '10', '18.10.2026');"
+                                 "INSERT INTO t VALUES ('Lehmann', '1', NULL);"));
         db.SetDatabaseFileName(file);
     }
 
@@ -51,14 +52,15 @@ protected:
     {
         QStringList values;
         for (query.First(); !query.Eof(); query.Next())
-            values << (query.FieldByName(name).IsNull() ? QStringLiteral("<NULL>") : query.FieldByName(name).AsString());
+            values << (query.FieldByName(name).IsNull() ? QStringLiteral("<NULL>")
+                                                        : query.FieldByName(name).AsString());
         return values;
     }
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db{QStringLiteral("Namen")};
-    TABSQuery query{db};
+    TABSDatabase db {QStringLiteral("Namen")};
+    TABSQuery query {db};
 };
 
 TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)
@@ -114,7 +116,8 @@ TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
         {QStringLiteral("SELECT * FROM t WHERE Name=\"open"), QStringLiteral("unterminated string literal")},
         {QStringLiteral("DELETE FROM t; DELETE FROM t"), QStringLiteral("only one statement")},
         {QStringLiteral("SELECT * FROM t WHERE Name=?"), QStringLiteral("unrecognized token: \"?\"")},
-        {QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"), QStringLiteral("no such table: Missing")},
+        {QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"),
+         QStringLiteral("no such table: Missing")},
         {QStringLiteral(";"), QStringLiteral("empty statement")},
     };
     for (const auto &c : statements) {
@@ -123,8 +126,7 @@ TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
             query.Open();
             ADD_FAILURE() << "no error for " << c.sql.toStdString();
         } catch (const EABSError &e) {
-            EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": ")))
-                << e.what();
+            EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": "))) << e.what();
             EXPECT_TRUE(e.message().contains(c.text)) << e.what();
         }
         EXPECT_FALSE(query.Active());
@@ -136,14 +138,14 @@ TEST_F(DatabaseTest, SelectFormsAndOrderOverCastAlias)
 {
     open({QStringLiteral("SELECT Name, CAST(Platz as Integer) as PlatzNr"), QStringLiteral("FROM t"),
           QStringLiteral("ORDER BY PlatzNr;")});
-    EXPECT_EQ(column(QStringLiteral("name")), (QStringList{"Lehmann", "Brandt", "Fuchs"}));
-    EXPECT_EQ(column(QStringLiteral("PLATZNR")), (QStringList{"1", "2", "10"}));
+    EXPECT_EQ(column(QStringLiteral("name")), (QStringList {"Lehmann", "Brandt", "Fuchs"}));
+    EXPECT_EQ(column(QStringLiteral("PLATZNR")), (QStringList {"1", "2", "10"}));
     query.First();
     EXPECT_EQ(query.FieldByName(QStringLiteral("PlatzNr")).AsInteger(), 1);
 
     open({QStringLiteral("SELECT *"), QStringLiteral("FROM t"), QStringLiteral("WHERE Name=\"Fuchs\";")});
     ASSERT_EQ(query.RecordCount(), 1);
-    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum"}));
+    EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Datum")).AsString(), QStringLiteral("18.10.2026"));
 
     open({QStringLiteral("SELECT * FROM t WHERE Name='Brandt'")});
@@ -195,11 +197,11 @@ TEST_F(DatabaseTest, AlterAddsAColumnOnlyWhereMissing)
 {
     const QString add = QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10));");
     exec(add);
-    exec(add);   // no error where it exists
+    exec(add);                                                                    // no error where it exists
     exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS name VARCHAR(45))"));   // names compared without case
     const auto info = querySqlite(file, QStringLiteral("SELECT name, type FROM pragma_table_info('t')"));
     ASSERT_EQ(info.size(), 4u);
-    EXPECT_EQ(info[3], (QStringList{"Strecke", "VARCHAR(10)"}));
+    EXPECT_EQ(info[3], (QStringList {"Strecke", "VARCHAR(10)"}));
     // Without the guard an existing column is an error, as in plain SQL.
     query.SetSQL({QStringLiteral("ALTER TABLE t ADD (Strecke VARCHAR(10))")});
     EXPECT_THROW(query.ExecSQL(), EABSError);
@@ -211,8 +213,8 @@ TEST_F(DatabaseTest, UpdateWithSubstringAndLength)
     exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS JahrYY VARCHAR(2))"));
     exec(QStringLiteral("UPDATE t SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);"));
     open({QStringLiteral("SELECT * FROM t ORDER BY Name")});
-    EXPECT_EQ(column(QStringLiteral("TagDD")), (QStringList{"01", "18", "<NULL>"}));
-    EXPECT_EQ(column(QStringLiteral("JahrYY")), (QStringList{"11", "26", "<NULL>"}));
+    EXPECT_EQ(column(QStringLiteral("TagDD")), (QStringList {"01", "18", "<NULL>"}));
+    EXPECT_EQ(column(QStringLiteral("JahrYY")), (QStringList {"11", "26", "<NULL>"}));
 }
 
 TEST_F(DatabaseTest, CursorAndFieldConversions)
@@ -307,17 +309,17 @@ TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
 {
     const QString all = QStringLiteral("SELECT * FROM t WHERE Name=\"Brandt\"");
     open({all});
-    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum"}));
+    EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum"}));
 
     exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10))"));
     open({all});
-    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum", "Strecke"}));
+    EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum", "Strecke"}));
     EXPECT_TRUE(query.FieldByName(QStringLiteral("Strecke")).IsNull());
 
     // Another program changes the schema while the connection stays open.
     runSqlite(file, QStringLiteral("ALTER TABLE t ADD COLUMN Lauf TEXT; UPDATE t SET Lauf='10 km';"));
     open({all});
-    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Platz", "Datum", "Strecke", "Lauf"}));
+    EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum", "Strecke", "Lauf"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Lauf")).AsString(), QStringLiteral("10 km"));
 
     runSqlite(file, QStringLiteral("DROP TABLE t"));
@@ -330,7 +332,7 @@ TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
     }
     runSqlite(file, QStringLiteral("CREATE TABLE t (Name TEXT, Wert INTEGER); INSERT INTO t VALUES ('Brandt', 7);"));
     open({all});
-    EXPECT_EQ(query.FieldNames(), (QStringList{"Name", "Wert"}));
+    EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Wert"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Wert")).AsInteger(), 7);
 }
 
@@ -358,7 +360,7 @@ TEST_F(DatabaseTest, PreparedStatementsAfterErrorsRepointingAndManyForms)
     EXPECT_THROW(insert(QStringLiteral("c"), QStringLiteral("NULL")), EABSError);
     insert(QStringLiteral("c"), QStringLiteral("\"4\""));
     runSqlite(file, QStringLiteral("INSERT INTO u VALUES ('d', '5')"));
-    EXPECT_EQ(rows(file), (std::vector<QStringList>{{"a=1"}, {"b=3"}, {"c=4"}, {"d=5"}}));
+    EXPECT_EQ(rows(file), (std::vector<QStringList> {{"a=1"}, {"b=3"}, {"c=4"}, {"d=5"}}));
 
     // Inside a transaction, and then against another file with the same table.
     db.StartTransaction();
@@ -368,7 +370,7 @@ TEST_F(DatabaseTest, PreparedStatementsAfterErrorsRepointingAndManyForms)
     runSqlite(other, QStringLiteral("CREATE TABLE u (k TEXT PRIMARY KEY, v TEXT NOT NULL);"));
     db.SetDatabaseFileName(other);
     insert(QStringLiteral("a"), QStringLiteral("\"7\""));
-    EXPECT_EQ(rows(other), (std::vector<QStringList>{{"a=7"}}));
+    EXPECT_EQ(rows(other), (std::vector<QStringList> {{"a=7"}}));
     EXPECT_EQ(rows(file).size(), 5u);
 
     // More statement forms than are kept at once, then the first ones again.
@@ -424,4 +426,4 @@ TEST_F(DatabaseTest, WaitsForALockThatAnotherProgramHolds)
     }
 }
 
-} // namespace
+}   // namespace

@@ -2,7 +2,7 @@
 // the test main sets up.
 
 #include "store/Regstry.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <ostream>
-
 
 namespace {
 
@@ -78,7 +77,8 @@ TEST(Regstry, ValuesOfAnyLengthAndCharacterReadBackWhole)
     const QString values[] = {
         QString(255, QLatin1Char('a')),
         QString(256, QLatin1Char('b')),
-        QStringLiteral("C:\\Users\\Jürgen Groß\\Documents\\Ehrenblatt\\Results\\Results.abs") + QString(4000, QLatin1Char('x')),
+        QStringLiteral("C:\\Users\\Jürgen Groß\\Documents\\Ehrenblatt\\Results\\Results.abs")
+            + QString(4000, QLatin1Char('x')),
         QStringLiteral("@Invalid()"),
         QStringLiteral("a=b; c#d \"quoted\" 'single' \\\\server\\share"),
         QStringLiteral("line 1\nline 2\ttab"),
@@ -121,9 +121,10 @@ TEST(Regstry, WriteFailureRaises)
                        QStringLiteral("/x.abs"));
         FAIL() << "no error for a settings file that cannot be written";
     } catch (const ERegistryException &e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("RegSetValue failed: Software\\QOMBlocked\\Lorbeerblatt\\FilesTemplate set to /x.abs"));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("RegSetValue failed: Software\\QOMBlocked\\Lorbeerblatt\\FilesTemplate set to /x.abs"));
     }
 }
 
-} // namespace
+}   // namespace

@@ -3,8 +3,8 @@
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
-#include "support/SqliteFixture.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sqlite3.h>
-
 
 using lbtest::querySqlite;
 using lbtest::ResultRow;
@@ -52,23 +51,24 @@ protected:
     }
 
     QTemporaryDir dir;
-    TABSDatabase db{QStringLiteral("Namen")};
-    TABSQuery query{db};
+    TABSDatabase db {QStringLiteral("Namen")};
+    TABSQuery query {db};
     TQOMMySQLTools sql;
 };
 
 TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
 {
-    const QString file = lbtest::makeResultsFile(
-        dir.path(), {row("a2", "10 km", "M35", "2"), row("b1", "5 km", "W20", "1", "0:20:00", "18.10.2026"),
-                     row("a10", "10 km", "M35", "10"), row("a1", "10 km", "M35", "1"), row("c1", "10 km", "M30", "3"),
-                     row("a1b", "10 km", "M35", "1", "0:29:00")});
+    const QString file =
+        lbtest::makeResultsFile(dir.path(),
+                                {row("a2", "10 km", "M35", "2"), row("b1", "5 km", "W20", "1", "0:20:00", "18.10.2026"),
+                                 row("a10", "10 km", "M35", "10"), row("a1", "10 km", "M35", "1"),
+                                 row("c1", "10 km", "M30", "3"), row("a1b", "10 km", "M35", "1", "0:29:00")});
     // The connection pointed elsewhere before: the sequence repoints it.
     db.SetDatabaseFileName(dir.filePath(QStringLiteral("elsewhere.abs")));
 
     ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
     EXPECT_EQ(db.DatabaseFileName(), file);
-    EXPECT_EQ(athletes(), (QStringList{"c1", "a1b", "a1", "a2", "a10", "b1"}));
+    EXPECT_EQ(athletes(), (QStringList {"c1", "a1b", "a1", "a2", "a10", "b1"}));
     EXPECT_EQ(query.RecNo(), 0);
     EXPECT_EQ(query.FieldByName(QStringLiteral("platznr")).AsInteger(), 3);
     for (query.First(); !query.Eof(); query.Next()) {
@@ -91,12 +91,14 @@ TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
 // is not written at all, so a timing program holding the write lock does not hold up the opening.
 TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
 {
-    const QString file = lbtest::makeResultsFile(
-        dir.path(), {row("a", "10 km", "M35", "1"), row("b", "10 km", "M35", "2", "0:31:00", "18.10.2026"),
-                     row("c", "10 km", "M35", "3", "0:32:00", QString())});
-    lbtest::runSqlite(file, QStringLiteral("CREATE TABLE Rewritten (AthleteID TEXT);"
-                                           "CREATE TRIGGER LogUpdate AFTER UPDATE ON RaceRecords BEGIN "
-                                           "INSERT INTO Rewritten VALUES (new.AthleteID); END;"));
+    const QString file =
+        lbtest::makeResultsFile(dir.path(),
+                                {row("a", "10 km", "M35", "1"), row("b", "10 km", "M35", "2", "0:31:00", "18.10.2026"),
+                                 row("c", "10 km", "M35", "3", "0:32:00", QString())});
+    lbtest::runSqlite(file,
+                      QStringLiteral("CREATE TABLE Rewritten (AthleteID TEXT);"
+                                     "CREATE TRIGGER LogUpdate AFTER UPDATE ON RaceRecords BEGIN "
+                                     "INSERT INTO Rewritten VALUES (new.AthleteID); END;"));
     auto rewritten = [&] {
         QStringList ids;
         for (const QStringList &r : querySqlite(file, QStringLiteral("SELECT AthleteID FROM Rewritten ORDER BY 1")))
@@ -110,7 +112,7 @@ TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
     const std::vector<QStringList> expected = {{"a", "01", "11"}, {"b", "18", "26"}, {"c", "", ""}};
 
     ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
-    EXPECT_EQ(rewritten(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(rewritten(), (QStringList {"a", "b", "c"}));
     EXPECT_EQ(derived(), expected);
 
     sqlite3 *timing = nullptr;
@@ -123,12 +125,13 @@ TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
     db.Close();
     EXPECT_EQ(rewritten(), QStringList());
 
-    lbtest::runSqlite(file, QStringLiteral("UPDATE RaceRecords SET JahrYY='xx' WHERE AthleteID='a';"
-                                           "INSERT INTO RaceRecords (AthleteID, Lauf, Platz, Datum) "
-                                           "VALUES ('d', '10 km', '4', '03.04.2025');"));
+    lbtest::runSqlite(file,
+                      QStringLiteral("UPDATE RaceRecords SET JahrYY='xx' WHERE AthleteID='a';"
+                                     "INSERT INTO RaceRecords (AthleteID, Lauf, Platz, Datum) "
+                                     "VALUES ('d', '10 km', '4', '03.04.2025');"));
     rewritten();   // not the program's own update
     ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
-    EXPECT_EQ(rewritten(), (QStringList{"a", "d"}));
+    EXPECT_EQ(rewritten(), (QStringList {"a", "d"}));
     auto all = expected;
     all.push_back({"d", "03", "25"});
     EXPECT_EQ(derived(), all);
@@ -167,26 +170,38 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
     const struct
     {
         const char *athlete, *race, *ak, *place, *value;
-    } rows[] = {{"x10", "HM", "M40", "10", "1:30:00"}, {"x2", "HM", "M30", "2", "1:20:00"},
-                {"x1", "HM", "M45", "1", "1:10:00"}, {"y1", "5 km", "W20", "1", "0:20:00"}};
+    } rows[] = {{"x10", "HM", "M40", "10", "1:30:00"},
+                {"x2", "HM", "M30", "2", "1:20:00"},
+                {"x1", "HM", "M45", "1", "1:10:00"},
+                {"y1", "5 km", "W20", "1", "0:20:00"}};
     for (const auto &r : rows) {
-        RaceRecords::RowValues v{QStringLiteral("R1"), QString::fromLatin1(r.athlete), QStringLiteral("Groß"),
-                                 QStringLiteral("Jürgen"), QString(), QString::fromLatin1(r.race),
-                                 QStringLiteral("HM Titel"), QStringLiteral("21,1"), QString::fromLatin1(r.ak),
-                                 QString::fromLatin1(r.value), QString::fromLatin1(r.place), QStringLiteral("1"),
-                                 QStringLiteral("Lauf"), QStringLiteral("Ort"), QStringLiteral("18.10.2026")};
+        RaceRecords::RowValues v {QStringLiteral("R1"),
+                                  QString::fromLatin1(r.athlete),
+                                  QStringLiteral("Groß"),
+                                  QStringLiteral("Jürgen"),
+                                  QString(),
+                                  QString::fromLatin1(r.race),
+                                  QStringLiteral("HM Titel"),
+                                  QStringLiteral("21,1"),
+                                  QString::fromLatin1(r.ak),
+                                  QString::fromLatin1(r.value),
+                                  QString::fromLatin1(r.place),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("Lauf"),
+                                  QStringLiteral("Ort"),
+                                  QStringLiteral("18.10.2026")};
         ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::InsertStatement(v)));
     }
     ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::DeriveDayAndYear));
     ASSERT_TRUE(sql.RunSql(query, 0, RaceRecords::IntakeOrderQuery));
-    EXPECT_EQ(athletes(), (QStringList{"y1", "x1", "x2", "x10"}));
+    EXPECT_EQ(athletes(), (QStringList {"y1", "x1", "x2", "x10"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Verein")).AsString(), QString());
     EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Groß"));
     EXPECT_EQ(query.FieldByName(QStringLiteral("JahrYY")).AsString(), QStringLiteral("26"));
 
     // The shared derive-and-open step gives the same rows in intake order.
     ASSERT_TRUE(RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery));
-    EXPECT_EQ(athletes(), (QStringList{"y1", "x1", "x2", "x10"}));
+    EXPECT_EQ(athletes(), (QStringList {"y1", "x1", "x2", "x10"}));
 }
 
 TEST(InsertStatement, QuotesEachValueAndCannotBeBrokenOut)
@@ -205,4 +220,4 @@ TEST(InsertStatement, QuotesEachValueAndCannotBeBrokenOut)
     EXPECT_TRUE(RaceRecords::InsertStatement(v).contains(QStringLiteral("\"x'); DELETE FROM RaceRecords; --\"")));
 }
 
-} // namespace
+}   // namespace

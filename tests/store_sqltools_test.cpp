@@ -4,13 +4,12 @@
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
-#include "support/SqliteFixture.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-
 
 using lbtest::querySqlite;
 using lbtest::runSqlite;
@@ -23,23 +22,24 @@ protected:
     void SetUp() override
     {
         file = dir.filePath(QStringLiteral("t.abs"));
-        runSqlite(file, QStringLiteral("CREATE TABLE t (Element TEXT, Inhalt TEXT);"
-                                       "INSERT INTO t VALUES ('A', 'eins'), ('B', 'zwei');"));
+        runSqlite(file,
+                  QStringLiteral("CREATE TABLE t (Element TEXT, Inhalt TEXT);"
+                                 "INSERT INTO t VALUES ('A', 'eins'), ('B', 'zwei');"));
         db.SetDatabaseFileName(file);
     }
     int count() { return querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0).toInt(); }
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db{QStringLiteral("Urkunden")};
-    TABSQuery query{db};
+    TABSDatabase db {QStringLiteral("Urkunden")};
+    TABSQuery query {db};
     TQOMMySQLTools sql;
 };
 
 TEST_F(RunSqlTest, ModesOpenExecuteAndOther)
 {
     EXPECT_TRUE(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM t WHERE Element=\"B\";")));
-    EXPECT_EQ(query.SQL(), (QStringList{"SELECT *", "FROM t", "WHERE Element=\"B\";"}));
+    EXPECT_EQ(query.SQL(), (QStringList {"SELECT *", "FROM t", "WHERE Element=\"B\";"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Inhalt")).AsString(), QStringLiteral("zwei"));
 
     EXPECT_FALSE(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM t WHERE Element=\"C\";")));
@@ -64,7 +64,7 @@ TEST_F(RunSqlTest, NullForEmptyStoresNull)
     sql.RunSql(query, 1, QStringLiteral("UPDATE t SET Inhalt=\"\" WHERE Element=\"A\";"), true);
     sql.RunSql(query, 1, QStringLiteral("UPDATE t SET Inhalt=\"\" WHERE Element=\"B\";"), false);
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Element, Inhalt FROM t ORDER BY Element")),
-              (std::vector<QStringList>{{"A", "<NULL>"}, {"B", ""}}));
+              (std::vector<QStringList> {{"A", "<NULL>"}, {"B", ""}}));
     ASSERT_TRUE(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM t WHERE Element=\"A\"")));
     EXPECT_EQ(query.FieldByName(QStringLiteral("inhalt")).AsString(), QString());
 }
@@ -112,11 +112,11 @@ TEST(SplitClauses, LinesAtClauseWordsOutsideLiterals)
          {"UPDATE t SET a=\"x AND y\\\" AND z\"", "WHERE b=\"p ORDER BY q\"", "AND c='r AND s'"}},
     };
     for (const auto &c : cases) {
-        QStringList lines{QStringLiteral("old line")};
+        QStringList lines {QStringLiteral("old line")};
         TQOMMySQLTools::SplitClauses(lines, c.statement);
         EXPECT_EQ(lines, c.lines) << c.statement.toStdString();
     }
-    QStringList lines{QStringLiteral("old")};
+    QStringList lines {QStringLiteral("old")};
     TQOMMySQLTools::SplitClauses(lines, QString());
     EXPECT_TRUE(lines.isEmpty());
 }
@@ -176,8 +176,9 @@ TEST_F(RunSqlTest, EveryCharacterSurvivesBothWritingForms)
 
     // Editor form: escaped, with null-for-empty. A double quote reads back as a single quote.
     const QString escaped = TQOMMySQLTools::EscapeForSql(value + QChar(0));
-    ASSERT_TRUE(sql.RunSql(query, 1, QStringLiteral("UPDATE t SET Inhalt=\"") + escaped + QStringLiteral("\" WHERE Element=\"A\";"),
-                           true));
+    ASSERT_TRUE(sql.RunSql(
+        query, 1, QStringLiteral("UPDATE t SET Inhalt=\"") + escaped + QStringLiteral("\" WHERE Element=\"A\";"),
+        true));
     ASSERT_TRUE(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM t WHERE Element=\"A\"")));
     QString expected = value + QChar(0);
     expected.replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -185,4 +186,4 @@ TEST_F(RunSqlTest, EveryCharacterSurvivesBothWritingForms)
     EXPECT_EQ(count(), 2);
 }
 
-} // namespace
+}   // namespace

@@ -4,13 +4,12 @@
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/TemplateStore.h"
-#include "support/SqliteFixture.h"
-#include "support/QStringPrinter.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-
 
 using lbtest::querySqlite;
 using lbtest::runSqlite;
@@ -20,8 +19,8 @@ namespace {
 bool sameValues(const TemplateElement &a, const TemplateElement &b)
 {
     return a.element == b.element && a.visible == b.visible && a.contents == b.contents && a.x == b.x && a.y == b.y
-           && a.l == b.l && a.fontName == b.fontName && a.fontSize == b.fontSize && a.fkuz == b.fkuz
-           && a.colour == b.colour && a.hint == b.hint;
+        && a.l == b.l && a.fontName == b.fontName && a.fontSize == b.fontSize && a.fkuz == b.fkuz
+        && a.colour == b.colour && a.hint == b.hint;
 }
 
 TEST(ElementCatalogue, ElevenElementsInOrder)
@@ -30,8 +29,9 @@ TEST(ElementCatalogue, ElevenElementsInOrder)
     QStringList names;
     for (const TemplateElement &e : c)
         names << e.element;
-    EXPECT_EQ(names, (QStringList{"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1", "DSp2", "DSp3", "DMResults",
-                                  "DTFooterL", "DTFooterR", "BGFile"}));
+    EXPECT_EQ(names,
+              (QStringList {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0", "DSp1", "DSp2", "DSp3", "DMResults",
+                            "DTFooterL", "DTFooterR", "BGFile"}));
     EXPECT_EQ(c[ElDTFooterL].contents, QStringLiteral("LG Lindenhain 1978 e.V."));
     EXPECT_EQ(c[ElDTFooterL].fkuz, QStringLiteral(".K.."));
     EXPECT_EQ(c[ElBGFile].contents, QStringLiteral("UrkundeGruen.jpg"));
@@ -45,7 +45,7 @@ TEST(TemplateFlags, ContainsEqualsAndFkuz)
     {
         const char *flag;
         bool contains, equals;
-    } flags[] = {{"Y", true, true}, {"y", true, true}, {"yes", true, false}, {" Y", true, false},
+    } flags[] = {{"Y", true, true},   {"y", true, true},  {"yes", true, false}, {" Y", true, false},
                  {"N", false, false}, {"", false, false}, {"J", false, false}};
     for (const auto &f : flags) {
         EXPECT_EQ(TemplateFlags::ContainsY(QString::fromLatin1(f.flag)), f.contains) << f.flag;
@@ -67,10 +67,11 @@ TEST(TemplateStatements, BuiltExactlyAsTheEditorSendsThem)
     e.visible = false;
     e.contents = QStringLiteral("Say \"hi\" \\ o'k");
     e.fkuz = QStringLiteral("..U.");
-    EXPECT_EQ(TemplateStore::UpdateElementStatement(e),
-              QStringLiteral("UPDATE Textfields SET Visible=\"N\", Inhalt=\"Say \\'hi\\' \\\\ o\\'k\", PosX=\"0\", "
-                             "PosY=\"168\", Width=\"210\", FontName=\"Arial\", FontSize=\"22\", Fett=\"N\", "
-                             "Kursiv=\"N\", Unterstrichen=\"Y\", zentriert=\"N\", Farbe=\"0\" WHERE Element=\"DSp1\";"));
+    EXPECT_EQ(
+        TemplateStore::UpdateElementStatement(e),
+        QStringLiteral("UPDATE Textfields SET Visible=\"N\", Inhalt=\"Say \\'hi\\' \\\\ o\\'k\", PosX=\"0\", "
+                       "PosY=\"168\", Width=\"210\", FontName=\"Arial\", FontSize=\"22\", Fett=\"N\", "
+                       "Kursiv=\"N\", Unterstrichen=\"Y\", zentriert=\"N\", Farbe=\"0\" WHERE Element=\"DSp1\";"));
     EXPECT_EQ(TemplateStore::SelectElementStatement(QStringLiteral("DSp0")),
               QStringLiteral("SELECT * FROM Textfields WHERE Element=\"DSp0\";"));
     EXPECT_EQ(TemplateStore::UpdateBackgroundStatement(QStringLiteral("Blau's.jpg")),
@@ -87,15 +88,15 @@ protected:
     }
     QStringList textfield(const char *element)
     {
-        const auto rows = querySqlite(file, QStringLiteral("SELECT * FROM Textfields WHERE Element='%1'")
-                                                .arg(QLatin1String(element)));
+        const auto rows = querySqlite(
+            file, QStringLiteral("SELECT * FROM Textfields WHERE Element='%1'").arg(QLatin1String(element)));
         return rows.empty() ? QStringList() : rows.front();
     }
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db{QStringLiteral("Urkunden")};
-    TABSQuery query{db};
+    TABSDatabase db {QStringLiteral("Urkunden")};
+    TABSQuery query {db};
     TQOMMySQLTools sql;
 };
 
@@ -121,8 +122,9 @@ TEST_F(TemplateFileTest, WrittenTemplateReadsBack)
     rows[ElBGFile].contents = QStringLiteral("UrkundeBlau.jpg");
     TemplateStore::Save(sql, query, rows);
 
-    EXPECT_EQ(textfield("DTUrkunde"), (QStringList{"DTUrkunde", "N", "Ehren'urkunde' für [Vorname] AND FROM C:\\Bilder",
-                                                   "0", "60", "210", "Arial", "96", "N", "N", "Y", "N", "255"}));
+    EXPECT_EQ(textfield("DTUrkunde"),
+              (QStringList {"DTUrkunde", "N", "Ehren'urkunde' für [Vorname] AND FROM C:\\Bilder", "0", "60", "210",
+                            "Arial", "96", "N", "N", "Y", "N", "255"}));
     EXPECT_EQ(textfield("DSp0").at(2), QStringLiteral("<NULL>"));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT BackgroundFile FROM Template")).at(0).at(0),
               QStringLiteral("UrkundeBlau.jpg"));
@@ -139,14 +141,15 @@ TEST_F(TemplateFileTest, WrittenTemplateReadsBack)
 
 TEST_F(TemplateFileTest, MissingDuplicateUnknownAndBGFileRows)
 {
-    runSqlite(file, QStringLiteral(
-                        "DELETE FROM Textfields WHERE Element='DSp3';"
-                        "INSERT INTO Textfields VALUES ('DSp1', 'yes', 'later', '1', '2', '3', 'Courier New', '9', "
-                        "'yes', 'y', 'N', 'Yes', '42');"
-                        "INSERT INTO Textfields VALUES ('dsp2', 'Y', 'other case', '0', '0', '0', 'Arial', '9', 'N', "
-                        "'N', 'N', 'N', '0');"
-                        "INSERT INTO Textfields VALUES ('BGFile', 'Y', 'old.jpg', '0', '0', '0', 'Arial', '9', 'N', "
-                        "'N', 'N', 'N', '0');"));
+    runSqlite(
+        file,
+        QStringLiteral("DELETE FROM Textfields WHERE Element='DSp3';"
+                       "INSERT INTO Textfields VALUES ('DSp1', 'yes', 'later', '1', '2', '3', 'Courier New', '9', "
+                       "'yes', 'y', 'N', 'Yes', '42');"
+                       "INSERT INTO Textfields VALUES ('dsp2', 'Y', 'other case', '0', '0', '0', 'Arial', '9', 'N', "
+                       "'N', 'N', 'N', '0');"
+                       "INSERT INTO Textfields VALUES ('BGFile', 'Y', 'old.jpg', '0', '0', '0', 'Arial', '9', 'N', "
+                       "'N', 'N', 'N', '0');"));
     TemplateElements rows = ElementCatalogue();
     rows[ElDSp3].contents = QStringLiteral("kept from before");
     ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
@@ -161,12 +164,12 @@ TEST_F(TemplateFileTest, MissingDuplicateUnknownAndBGFileRows)
     TemplateStore::Save(sql, query, rows);
     EXPECT_TRUE(textfield("DSp3").isEmpty());
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Inhalt, Fett, zentriert FROM Textfields WHERE Element='DSp1'")),
-              (std::vector<QStringList>{{"both", "Y", "Y"}, {"both", "Y", "Y"}}));
+              (std::vector<QStringList> {{"both", "Y", "Y"}, {"both", "Y", "Y"}}));
     EXPECT_EQ(textfield("dsp2").at(2), QStringLiteral("other case"));
     // The BGFile row loaded into the background element and is updated like the others, its
     // contents being the background's name.
     EXPECT_EQ(textfield("BGFile"),
-              (QStringList{"BGFile", "Y", "neu.jpg", "0", "0", "0", "Arial", "9", "N", "N", "N", "N", "0"}));
+              (QStringList {"BGFile", "Y", "neu.jpg", "0", "0", "0", "Arial", "9", "N", "N", "N", "N", "0"}));
     rows[ElBGFile].x.clear();
     TemplateStore::Save(sql, query, rows);
     EXPECT_EQ(textfield("BGFile").at(3), QStringLiteral("<NULL>"));
@@ -198,15 +201,16 @@ TEST_F(TemplateFileTest, UnreadableTemplateLeavesRowsUntouched)
 
 TEST_F(TemplateFileTest, EngineErrorStopsTheSaveAtThatStatement)
 {
-    runSqlite(file, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Textfields WHEN old.Element='DSp1' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    runSqlite(file,
+              QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Textfields WHEN old.Element='DSp1' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     TemplateElements rows = ElementCatalogue();
     for (TemplateElement &e : rows)
         e.fontName = QStringLiteral("Courier New");
     EXPECT_THROW(TemplateStore::Save(sql, query, rows), EABSError);
     EXPECT_EQ(textfield("DSp0").at(6), QStringLiteral("Courier New"));   // written before the error
     EXPECT_EQ(textfield("DSp1").at(6), QStringLiteral("Arial"));
-    EXPECT_EQ(textfield("DSp2").at(6), QStringLiteral("Arial"));          // not reached
+    EXPECT_EQ(textfield("DSp2").at(6), QStringLiteral("Arial"));   // not reached
 }
 
-} // namespace
+}   // namespace

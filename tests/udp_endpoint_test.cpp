@@ -3,9 +3,9 @@
 
 #include "net/SocketErrors.h"
 #include "net/UDPVela.h"
-#include "support/EventLoop.h"
-#include "support/LoopbackSend.h"
-#include "support/MessageRecorder.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LoopbackSend.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -222,7 +222,8 @@ TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
     ASSERT_TRUE(lbtest::waitFor([&] { return recorder.count() >= 2; }, 2000));
     ASSERT_EQ(recorder.count(), 2);
     EXPECT_EQ(recorder.messages()[0].title, QStringLiteral("UDPVela"));
-    EXPECT_EQ(recorder.messages()[0].text, QStringLiteral("Error:\nUDP: Socket not started because ist's already running"));
+    EXPECT_EQ(recorder.messages()[0].text,
+              QStringLiteral("Error:\nUDP: Socket not started because ist's already running"));
     EXPECT_EQ(recorder.messages()[1].title, QStringLiteral("Mini_UDP"));
     EXPECT_TRUE(recorder.messages()[1].text.startsWith(
         QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: 127.0.0.1\nPort: ")));
@@ -263,4 +264,4 @@ TEST(UdpEndpoint, SystemErrorsMapOntoTheTableOfTexts)
     EXPECT_EQ(SocketErrorText(11001), QStringLiteral("Host not found"));
 }
 
-} // namespace
+}   // namespace

@@ -8,10 +8,10 @@
 #include "certificate/OutputCommands.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
-#include "support/FakeOutputHost.h"
-#include "support/MessageRecorder.h"
-#include "support/PdfReadBack.h"
-#include "support/SqliteFixture.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfReadBack.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,15 +28,18 @@
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A template page that shows each rule of the page on its own line (Windows-1252 bytes).
 const QByteArray TestPage =
-    "<html><head>&nbsp;Kopf \xe4</head>\r\n"                // head: copied byte for byte
-    "<h1>[Ehrenblatt] [Pos] \xe4</h1>\r\n"                  // title line: converted
-    "<p>Mitte &nbsp;\xe4</p>\n"                             // middle: copied byte for byte
+    "<html><head>&nbsp;Kopf \xe4</head>\r\n"   // head: copied byte for byte
+    "<h1>[Ehrenblatt] [Pos] \xe4</h1>\r\n"     // title line: converted
+    "<p>Mitte &nbsp;\xe4</p>\n"                // middle: copied byte for byte
     "<!--[BlockRepeat]-->\r\n"
-    "<h2>[BlockHeader] [BlockHeader]</h2>\r\n"              // only the first placeholder
+    "<h2>[BlockHeader] [BlockHeader]</h2>\r\n"   // only the first placeholder
     "<!--[LineRepeat]-->\r\n"
     "<tr><td>[Pos]</td><td>[NameVorname]</td><td>[Leistung]</td><td>[Urkunde]</td><td>[AK]</td></tr>\r"
     "<td>[Verein] &nbsp;</td>\r\n"
@@ -47,8 +50,8 @@ const QByteArray TestPage =
 lbtest::ResultRow row(const char *race, const char *athlete, const char *name, const char *vorname, const char *verein,
                       const char *lauf, const char *ak, const char *platz, const char *leistung = "0:40:00")
 {
-    return {u(race), u(athlete), u(name), u(vorname), u(verein), u(lauf), u(ak), u(leistung), u(platz),
-            u("1"), u("Stadtlauf €"), u("Lindenhain"), u("18.10.2026")};
+    return {u(race),     u(athlete), u(name), u(vorname),       u(verein),       u(lauf),        u(ak),
+            u(leistung), u(platz),   u("1"),  u("Stadtlauf €"), u("Lindenhain"), u("18.10.2026")};
 }
 
 class WebExportTest : public ::testing::Test
@@ -152,7 +155,7 @@ protected:
     TDataCore core;
     lbtest::FakeOutputHost host;
     TCommandGate gate;
-    TOutputCommands commands{core, host, gate};
+    TOutputCommands commands {core, host, gate};
 };
 
 TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
@@ -180,7 +183,8 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
         row1,
         u("<td>M&#252;ller &#38; S&#246;hne &#38;nbsp;</td>"),
         u("<!--[LineRepeat]-->"),
-        u("<tr><td>2</td><td>Dahl, Ben</td><td>0:45:10</td><td><a href=\"./PDF/R1A2.pdf\">Urkunde</a></td><td>[AK]</td></tr>"),
+        u("<tr><td>2</td><td>Dahl, Ben</td><td>0:45:10</td><td><a "
+          "href=\"./PDF/R1A2.pdf\">Urkunde</a></td><td>[AK]</td></tr>"),
         QString(),   // empty club: the whole line vanishes
         // race 2
         u("<!--[BlockRepeat]-->"),
@@ -202,7 +206,7 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     outputLines.replaceInStrings(u("&#321;&#243;d&#378;"), u("Ł&#243;dź"));
     EXPECT_EQ(host.outputLines, outputLines);
 
-    EXPECT_EQ(pdfFiles(), (QStringList{u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
+    EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
     EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_FALSE(host.progressVisible);
@@ -218,11 +222,10 @@ TEST_F(WebExportTest, AthletesWithoutARaceComeFirstWithoutARacePart)
     writeTemplatePage("<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n<h2>[BlockHeader]</h2>\r\n"
                       "<!--[LineRepeat]-->\r\n<p>[NameVorname]</p>\r\n<!--[/LineRepeat]-->\r\n");
     ASSERT_EQ(runExport(), QString());
-    EXPECT_EQ(pageLines(), (QStringList{u("<h1>Urkunden </h1>"),
-                                        u("<!--[LineRepeat]-->"), u("<p>Ohne, Lauf</p>"),
-                                        u("<!--[BlockRepeat]-->"), u("<h2>10 km</h2>"),
-                                        u("<!--[LineRepeat]-->"), u("<p>Berg, Anna</p>"),
-                                        u("<!--[/LineRepeat]-->")}));
+    EXPECT_EQ(pageLines(),
+              (QStringList {u("<h1>Urkunden </h1>"), u("<!--[LineRepeat]-->"), u("<p>Ohne, Lauf</p>"),
+                            u("<!--[BlockRepeat]-->"), u("<h2>10 km</h2>"), u("<!--[LineRepeat]-->"),
+                            u("<p>Berg, Anna</p>"), u("<!--[/LineRepeat]-->")}));
 }
 
 TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
@@ -235,7 +238,10 @@ TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
     core.GenSerials.Clock = [&] { return start.addSecs(2 * readings++); };
     ASSERT_EQ(runExport(), QString());
     ASSERT_EQ(readings, 4);
-    const struct { const char *file, *athlete; } certificates[] = {
+    const struct
+    {
+        const char *file, *athlete;
+    } certificates[] = {
         {"R1A1.pdf", "Anna Berg"}, {"R1A2.pdf", "Ben Dahl"}, {"R2A3.pdf", "Ça Öz"}, {"R2A4.pdf", "Piotr Nowak"}};
     for (const auto &c : certificates) {
         const QString path = exportDir + QStringLiteral("/PDF/") + u(c.file);
@@ -249,7 +255,8 @@ TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
         EXPECT_EQ(infoField(info, u("Keywords")), u("Urkunde"));
         EXPECT_TRUE(infoField(info, u("Creator")).startsWith(u("Lorbeerblatt, Version "))) << info.toStdString();
         const int index = int(&c - certificates);
-        EXPECT_EQ(infoField(info, u("Producer")), TGenSerials::MakeSerialAt(start.addSecs(2 * index), u("ID: X"), QString()))
+        EXPECT_EQ(infoField(info, u("Producer")),
+                  TGenSerials::MakeSerialAt(start.addSecs(2 * index), u("ID: X"), QString()))
             << c.file;
 
         const QString text = pdfText(path);
@@ -279,22 +286,21 @@ TEST_F(WebExportTest, FieldNamesGivePlaceholderPdfsButAPageWithValues)
 
 TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
 {
-    setResults({row("1", "23", "Erster", "A", "V", "Lauf", "A", "1"),
-                row("12", "3", "Zweiter", "B", "V", "Lauf", "B", "1"),
-                row("../..", "/boese", "Dritter", "C", "V", "Lauf", "C", "1"),
-                row("..", "", "Vierter", "D", "V", "Lauf", "D", "1"),
-                // The same name but for letter case: one file on many USB sticks and servers.
-                row("r", "x", "Fuenfter", "E", "V", "Lauf", "E", "1"),
-                row("R", "X", "Sechster", "F", "V", "Lauf", "F", "1"),
-                // An identifier far longer than a file name may be.
-                row(QByteArray(300, 'L').constData(), "9", "Siebter", "G", "V", "Lauf", "G", "1")});
+    setResults(
+        {row("1", "23", "Erster", "A", "V", "Lauf", "A", "1"), row("12", "3", "Zweiter", "B", "V", "Lauf", "B", "1"),
+         row("../..", "/boese", "Dritter", "C", "V", "Lauf", "C", "1"),
+         row("..", "", "Vierter", "D", "V", "Lauf", "D", "1"),
+         // The same name but for letter case: one file on many USB sticks and servers.
+         row("r", "x", "Fuenfter", "E", "V", "Lauf", "E", "1"), row("R", "X", "Sechster", "F", "V", "Lauf", "F", "1"),
+         // An identifier far longer than a file name may be.
+         row(QByteArray(300, 'L').constData(), "9", "Siebter", "G", "V", "Lauf", "G", "1")});
     ASSERT_EQ(runExport(), QString());
 
     const QString longName = QString(196, QLatin1Char('L')) + u(".pdf");
     QStringList files = pdfFiles();
     files.sort();
-    QStringList expectedFiles = {u(".._.._boese.pdf"), u("123.pdf"), u("123_2.pdf"), u("RX_2.pdf"), u("__.pdf"),
-                                 u("rx.pdf"), longName};
+    QStringList expectedFiles = {u(".._.._boese.pdf"), u("123.pdf"), u("123_2.pdf"), u("RX_2.pdf"),
+                                 u("__.pdf"),          u("rx.pdf"),  longName};
     expectedFiles.sort();
     EXPECT_EQ(files, expectedFiles);
     // Nothing arrived outside the export folder.
@@ -307,9 +313,12 @@ TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
     }
     EXPECT_TRUE(outside.isEmpty()) << outside.join(' ').toStdString();
 
-    const struct { const char *file, *athlete; } links[] = {
-        {"123.pdf", "A Erster"}, {"123_2.pdf", "B Zweiter"}, {".._.._boese.pdf", "C Dritter"}, {"__.pdf", "D Vierter"},
-        {"rx.pdf", "E Fuenfter"}, {"RX_2.pdf", "F Sechster"}, {nullptr, "G Siebter"}};
+    const struct
+    {
+        const char *file, *athlete;
+    } links[] = {{"123.pdf", "A Erster"}, {"123_2.pdf", "B Zweiter"}, {".._.._boese.pdf", "C Dritter"},
+                 {"__.pdf", "D Vierter"}, {"rx.pdf", "E Fuenfter"},   {"RX_2.pdf", "F Sechster"},
+                 {nullptr, "G Siebter"}};
     const QString page = WebPage::DecodeWindows1252(pageBytes());
     for (const auto &l : links) {
         const QString file = l.file ? u(l.file) : longName;
@@ -321,7 +330,11 @@ TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)
 TEST_F(WebExportTest, APageWithoutAMarkerIsRefusedBeforeAnythingIsWritten)
 {
     setTwoRaces();
-    const struct { QByteArray page; const char *marker; } cases[] = {
+    const struct
+    {
+        QByteArray page;
+        const char *marker;
+    } cases[] = {
         {"<html>\r\n<!--[BlockRepeat]-->\r\n<!--[LineRepeat]-->\r\n[Pos]\r\n", "[Ehrenblatt]"},
         {"<h1>[Ehrenblatt]</h1>\r\n<!--[LineRepeat]-->\r\n[Pos]\r\n", "<!--[BlockRepeat]-->"},
         {"<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n[Pos]\r\n<!--[/LineRepeat]-->\r\n", "<!--[LineRepeat]-->"},
@@ -368,10 +381,10 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     const QString error = runExport();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(exportDir + u("/index.htm")), QByteArray("alte Seite"));
-    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{u("index.htm")});
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList {u("index.htm")});
     // As one PDF after the other: the one before it is in place, none after it, no leftovers.
     EXPECT_EQ(QDir(exportDir + u("/PDF")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{u("R1A1.pdf"), u("R1A2.pdf")}));
+              (QStringList {u("R1A1.pdf"), u("R1A2.pdf")}));
     EXPECT_TRUE(QFileInfo(exportDir + u("/PDF/R1A1.pdf")).isFile());
     // The clean-up ran after the error.
     EXPECT_FALSE(host.progressVisible);
@@ -489,7 +502,7 @@ TEST_F(WebExportTest, ChromiumFindsOneLinkPerAthleteAndEveryPdf)
         EXPECT_TRUE(QFileInfo::exists(url.toLocalFile())) << target.toStdString();
         files << QFileInfo(url.toLocalFile()).fileName();
     }
-    EXPECT_EQ(files, (QStringList{u("R 7#1.pdf"), u("123.pdf"), u("123_2.pdf")}));   // "<i>..." sorts first
+    EXPECT_EQ(files, (QStringList {u("R 7#1.pdf"), u("123.pdf"), u("123_2.pdf")}));   // "<i>..." sorts first
 }
 
-} // namespace
+}   // namespace

@@ -10,12 +10,15 @@
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST(WebConvertStr, ConvertsExactlyTheCodesOfItsTableOverAll256Codes)
 {
     QSet<int> expected = {38, 128, 131, 134, 135, 138, 140, 149, 153, 154, 156, 159, 183, 186, 187};
-    for (auto [from, to] : {std::pair{161, 167}, {169, 171}, {174, 176}, {191, 214}, {216, 246}, {248, 255}})
+    for (auto [from, to] : {std::pair {161, 167}, {169, 171}, {174, 176}, {191, 214}, {216, 246}, {248, 255}})
         for (int code = from; code <= to; ++code)
             expected.insert(code);
     ASSERT_EQ(expected.size(), 91);
@@ -54,9 +57,13 @@ TEST(Windows1252, EveryByteReadsAndWritesBackUnchangedAndOtherCharactersBecomeRe
 
 TEST(TemplatePage, SplitsAtCrLfOrCrLfAndStopsAtAZeroByte)
 {
-    const struct { QByteArray bytes; QStringList lines; } cases[] = {
+    const struct
+    {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"a\n", {"a"}},                       // a final line break adds no line
+        {"a\n", {"a"}},   // a final line break adds no line
         {"a\r\n\r\n", {"a", ""}},
         {"\r\r\n\n", {"", "", ""}},
         {QByteArray("a\nb\0c\nd", 7), {"a", "b"}},
@@ -71,16 +78,20 @@ TEST(TemplatePage, NamesTheFirstMissingMarker)
 {
     const QString title = u("<h1>[Ehrenblatt]</h1>"), race = u("<!--[BlockRepeat]-->"),
                   athlete = u("<!--[LineRepeat]-->"), end = u("<!--[/LineRepeat]-->");
-    const struct { QStringList lines; const char *missing; } cases[] = {
+    const struct
+    {
+        QStringList lines;
+        const char *missing;
+    } cases[] = {
         {{u("kopf"), title, race, athlete, u("[Pos]"), end}, nullptr},
-        {{title, race, athlete}, nullptr},                           // no end marker: no error
-        {{title, race + athlete}, nullptr},                          // athlete marker on the race line
+        {{title, race, athlete}, nullptr},    // no end marker: no error
+        {{title, race + athlete}, nullptr},   // athlete marker on the race line
         {{u("kopf"), race, athlete, end}, "[Ehrenblatt]"},
-        {{race, title, athlete, end}, "<!--[BlockRepeat]-->"},      // race marker before the title
-        {{title + race, athlete}, "<!--[BlockRepeat]-->"},           // ... or on the title line
+        {{race, title, athlete, end}, "<!--[BlockRepeat]-->"},   // race marker before the title
+        {{title + race, athlete}, "<!--[BlockRepeat]-->"},       // ... or on the title line
         {{title, race, u("[Pos]"), end}, "<!--[LineRepeat]-->"},
-        {{title, athlete, race, end}, "<!--[LineRepeat]-->"},      // athlete marker before the race
-        {{u("[ehrenblatt]"), race, athlete}, "[Ehrenblatt]"},       // letter case counts
+        {{title, athlete, race, end}, "<!--[LineRepeat]-->"},   // athlete marker before the race
+        {{u("[ehrenblatt]"), race, athlete}, "[Ehrenblatt]"},   // letter case counts
         {{}, "[Ehrenblatt]"},
     };
     for (const auto &c : cases) {
@@ -113,7 +124,10 @@ TEST(PageLine, ValuesAreTextWhileTheTemplateAndTheLinkStayMarkup)
 
 TEST(PdfFileNames, KeepsOrdinaryNamesAndMakesOthersSafe)
 {
-    const struct { QString race, athlete, name; } cases[] = {
+    const struct
+    {
+        QString race, athlete, name;
+    } cases[] = {
         {u("1"), u("23"), u("123.pdf")},
         {u("R-1_a."), u("x.Y"), u("R-1_a.x.Y.pdf")},
         {u("Müller"), u("Ça"), u("MüllerÇa.pdf")},
@@ -126,7 +140,8 @@ TEST(PdfFileNames, KeepsOrdinaryNamesAndMakesOthersSafe)
         {QString(), QString(), u("_.pdf")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PdfFileNames::SafeName(c.race, c.athlete), c.name) << c.race.toStdString() << "|" << c.athlete.toStdString();
+        EXPECT_EQ(PdfFileNames::SafeName(c.race, c.athlete), c.name)
+            << c.race.toStdString() << "|" << c.athlete.toStdString();
 
     const QString longName = PdfFileNames::SafeName(QString(200, QChar(0x00FC)), u("1"));
     EXPECT_LE(longName.toUtf8().size(), PdfFileNames::MaxNameBytes);
@@ -155,4 +170,4 @@ TEST(PdfFileNames, LinkTargetsAreUrlEncoded)
     EXPECT_EQ(PdfFileNames::LinkTarget(u("Müller.pdf")), u("M%C3%BCller.pdf"));
 }
 
-} // namespace
+}   // namespace

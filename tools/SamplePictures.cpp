@@ -1,4 +1,4 @@
-#include "SamplePictures.h"
+#include "tools/SamplePictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,15 +20,15 @@ constexpr int kHeight = 877;
 
 const QColor kPaperCentre(255, 253, 247);
 const QColor kPaperEdge(246, 241, 225);
-const QColor kFrame(88, 157, 103); // the title colour of the template
+const QColor kFrame(88, 157, 103);   // the title colour of the template
 const QColor kFrameDark(52, 108, 66);
 const QColor kFrameLight(178, 212, 176);
 const QColor kGold(201, 160, 68);
 const QColor kGoldDark(150, 112, 38);
 
 // A few leaf shades, picked in turn along a branch so the foliage does not look flat.
-const QColor kLeafShades[] = {QColor(60, 122, 72), QColor(88, 157, 103), QColor(74, 138, 84),
-                              QColor(112, 170, 110), QColor(66, 130, 78)};
+const QColor kLeafShades[] = {QColor(60, 122, 72), QColor(88, 157, 103), QColor(74, 138, 84), QColor(112, 170, 110),
+                              QColor(66, 130, 78)};
 constexpr int kLeafShadeCount = int(sizeof(kLeafShades) / sizeof(kLeafShades[0]));
 
 QPointF onCircle(const QPointF &centre, qreal radius, qreal degrees)
@@ -39,8 +39,7 @@ QPointF onCircle(const QPointF &centre, qreal radius, qreal degrees)
 
 // One laurel leaf from its base at the origin along +x: a slim pointed blade made of two
 // Bézier curves, shaded across its width, with a light midrib.
-void drawLeaf(QPainter &p, const QPointF &base, qreal degrees, qreal length, const QColor &colour,
-              qreal opacity = 1.0)
+void drawLeaf(QPainter &p, const QPointF &base, qreal degrees, qreal length, const QColor &colour, qreal opacity = 1.0)
 {
     const qreal half = length * 0.21;
     QPainterPath blade;
@@ -104,8 +103,8 @@ void drawBranch(QPainter &p, const Branch &b)
     for (int i = 0; i < steps; ++i) {
         const qreal t0 = qreal(i) / steps;
         const qreal t1 = qreal(i + 1) / steps;
-        p.setPen(QPen(kFrameDark, qMax<qreal>(0.8, b.leafLength * 0.11 * (1.0 - 0.7 * t0)),
-                      Qt::SolidLine, Qt::RoundCap));
+        p.setPen(
+            QPen(kFrameDark, qMax<qreal>(0.8, b.leafLength * 0.11 * (1.0 - 0.7 * t0)), Qt::SolidLine, Qt::RoundCap));
         p.drawLine(pointAt(t0), pointAt(t1));
     }
     p.restore();
@@ -118,20 +117,20 @@ void drawBranch(QPainter &p, const Branch &b)
         const QColor outer = kLeafShades[(2 * i) % kLeafShadeCount];
         const QColor inner = kLeafShades[(2 * i + 3) % kLeafShadeCount];
         drawLeaf(p, pointAt(t), heading - 38.0 * direction, b.leafLength * scale, outer, b.opacity);
-        drawLeaf(p, pointAt(qMin<qreal>(1.0, t + 0.03)), heading + 34.0 * direction,
-                 b.leafLength * scale * 0.88, inner, b.opacity);
+        drawLeaf(p, pointAt(qMin<qreal>(1.0, t + 0.03)), heading + 34.0 * direction, b.leafLength * scale * 0.88, inner,
+                 b.opacity);
         if (b.berries && i % 3 == 1) {
             const qreal a = b.startDeg + t * (b.endDeg - b.startDeg);
-            drawBerry(p, onCircle(b.centre, b.radius - b.leafLength * 0.22, a + 2.0 * direction),
-                      b.leafLength * 0.12, b.opacity);
+            drawBerry(p, onCircle(b.centre, b.radius - b.leafLength * 0.22, a + 2.0 * direction), b.leafLength * 0.12,
+                      b.opacity);
         }
     }
     drawLeaf(p, pointAt(1.0), headingAt(1.0), b.leafLength * 0.55, kLeafShades[1], b.opacity);
 }
 
 // A wreath of two branches that start at the bottom of a circle and meet open at the top.
-void drawWreath(QPainter &p, const QPointF &centre, qreal radius, qreal leafLength, int pairs,
-                qreal gapDeg, qreal opacity = 1.0, bool berries = true)
+void drawWreath(QPainter &p, const QPointF &centre, qreal radius, qreal leafLength, int pairs, qreal gapDeg,
+                qreal opacity = 1.0, bool berries = true)
 {
     Branch left;
     left.centre = centre;
@@ -184,7 +183,8 @@ void drawBow(QPainter &p, const QPointF &knot, qreal size)
         tail.cubicTo(side * size * 0.35, size * 0.45, side * size * 0.55, size * 0.75, side * size * 0.95, size * 1.05);
         tail.lineTo(side * size * 0.80, size * 0.82);
         tail.lineTo(side * size * 0.62, size * 1.12);
-        tail.cubicTo(side * size * 0.35, size * 0.85, side * size * 0.12, size * 0.50, -side * size * 0.06, size * 0.12);
+        tail.cubicTo(side * size * 0.35, size * 0.85, side * size * 0.12, size * 0.50, -side * size * 0.06,
+                     size * 0.12);
         tail.closeSubpath();
         QLinearGradient g(0, 0, side * size, size);
         g.setColorAt(0, ribbon.lighter(118));
@@ -195,7 +195,8 @@ void drawBow(QPainter &p, const QPointF &knot, qreal size)
     for (int side : {-1, 1}) {
         QPainterPath loop;
         loop.moveTo(0, 0);
-        loop.cubicTo(side * size * 0.45, -size * 0.55, side * size * 0.95, -size * 0.30, side * size * 0.78, size * 0.05);
+        loop.cubicTo(side * size * 0.45, -size * 0.55, side * size * 0.95, -size * 0.30, side * size * 0.78,
+                     size * 0.05);
         loop.cubicTo(side * size * 0.62, size * 0.32, side * size * 0.30, size * 0.18, 0, 0);
         QLinearGradient g(0, -size * 0.5, 0, size * 0.3);
         g.setColorAt(0, ribbon.lighter(125));
@@ -286,7 +287,7 @@ void drawFrame(QPainter &p)
         p.setBrush(kPaperCentre);
         p.drawRect(QRectF(-2, -2, 4, 4));
         p.restore();
-        if (i < 2) { // the lower corners stay clear of the footer lines
+        if (i < 2) {   // the lower corners stay clear of the footer lines
             const QPointF base = corners[i] + QPointF(i == 0 ? 13 : -13, 13);
             drawLeaf(p, base, diagonals[i] - 22, 19, kLeafShades[0]);
             drawLeaf(p, base, diagonals[i] + 22, 19, kLeafShades[3]);
@@ -338,7 +339,7 @@ QImage drawBlank()
     return image;
 }
 
-} // namespace
+}   // namespace
 
 QImage draw(const QString &name)
 {
@@ -354,4 +355,4 @@ QImage draw(const QString &name)
     return image;
 }
 
-} // namespace SamplePictures
+}   // namespace SamplePictures

@@ -8,4 +8,4 @@ namespace SamplePictures {
 // "green": the sample certificate background; "blank": the plain fallback background.
 // Returns a null image for an unknown name.
 QImage draw(const QString &name);
-}
+}   // namespace SamplePictures

@@ -3,7 +3,7 @@
 //   lb_make_sample picture <name> <out.jpg>         a background picture (see SamplePictures.h)
 // Outputs are written to a temporary file and renamed, so a failed run leaves nothing half-made.
 
-#include "SamplePictures.h"
+#include "tools/SamplePictures.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,8 +29,9 @@ int makeDatabase(const QString &scriptPath, const QString &outPath)
     const QString tempPath = outPath + QStringLiteral(".tmp");
     QFile::remove(tempPath);
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
         sqlite3_close(db);
         return fail(QStringLiteral("cannot create %1").arg(tempPath));
     }
@@ -60,7 +61,7 @@ int makePicture(const QString &name, const QString &outPath)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -25,7 +25,7 @@ QLabel *label(QWidget *parent, int x, int y, int width, bool bold = false, const
     return l;
 }
 
-} // namespace
+}   // namespace
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {

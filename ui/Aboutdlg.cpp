@@ -12,7 +12,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-TAboutBoxDlg::TAboutBoxDlg(QObject *owner) : QObject(owner) {}
+TAboutBoxDlg::TAboutBoxDlg(QObject *owner) : QObject(owner)
+{}
 
 QString TAboutBoxDlg::LoggedOnUserName()
 {

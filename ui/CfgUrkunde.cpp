@@ -29,10 +29,23 @@
 
 namespace {
 
-enum Column { ColName = 0, ColContents, ColX, ColY, ColL, ColFont, ColSize, ColFkuz, ColColour, ColHint, ColumnCount };
+enum Column {
+    ColName = 0,
+    ColContents,
+    ColX,
+    ColY,
+    ColL,
+    ColFont,
+    ColSize,
+    ColFkuz,
+    ColColour,
+    ColHint,
+    ColumnCount
+};
 
-const char *const VariableNames[] = {"Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort", "Datum", "TagDD", "JahrYY",
-                                     "Name", "Vorname", "Verein", "Leistung", "Platz", "AK", "AKPlatz"};
+const char *const VariableNames[] = {"Wettkampf", "Lauf",     "WbTitel", "Strecke", "Ort",
+                                     "Datum",     "TagDD",    "JahrYY",  "Name",    "Vorname",
+                                     "Verein",    "Leistung", "Platz",   "AK",      "AKPlatz"};
 
 QLineEdit *makeMillimetreField(QWidget *parent, const char *name)
 {
@@ -44,7 +57,7 @@ QLineEdit *makeMillimetreField(QWidget *parent, const char *name)
     return edit;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -177,8 +190,8 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
             &TFormCfgUrkunde::BBAbortClick);
 
     // Tab leads from the list through the card to the two buttons.
-    QWidget *tabOrder[] = {LVElements, EdContents, SBVars, EdX0mm, EdY0mm, EdLmm, SBFontDialog,
-                           CBFett, CBKursiv, CBUnderline, CBZentriert, BBAbort, BBOk};
+    QWidget *tabOrder[] = {LVElements, EdContents, SBVars,      EdX0mm,      EdY0mm,  EdLmm, SBFontDialog,
+                           CBFett,     CBKursiv,   CBUnderline, CBZentriert, BBAbort, BBOk};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -215,7 +228,7 @@ void TFormCfgUrkunde::buildList()
     LVElements->setSelectionMode(QAbstractItemView::SingleSelection);
     LVElements->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LVElements->setTabKeyNavigation(false);   // Tab leaves the list for the card
-    LVElements->installEventFilter(this);      // Space ticks the row from any column
+    LVElements->installEventFilter(this);     // Space ticks the row from any column
     LVElements->setTextElideMode(Qt::ElideRight);
     // The selection stays visible while the list does not have the focus.
     QPalette pal = LVElements->palette();

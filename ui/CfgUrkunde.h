@@ -53,8 +53,8 @@ class TFormCfgUrkunde : public QWidget
 {
     Q_OBJECT
 public:
-    TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin,
-                    std::function<QString()> templatePath, QWidget *parent = nullptr);
+    TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin, std::function<QString()> templatePath,
+                    QWidget *parent = nullptr);
 
     // The menu entry "Urkunde": load the template and show the window.
     void OpenEditor();

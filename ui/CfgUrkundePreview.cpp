@@ -95,8 +95,7 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
         font.setItalic(TemplateFlags::FkuzHas(row.fkuz, u'K'));
         font.setUnderline(TemplateFlags::FkuzHas(row.fkuz, u'U'));
         label->setFont(font);
-        label->setAlignment((TemplateFlags::FkuzHas(row.fkuz, u'Z') ? Qt::AlignHCenter : Qt::AlignLeft)
-                            | Qt::AlignTop);
+        label->setAlignment((TemplateFlags::FkuzHas(row.fkuz, u'Z') ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         label->setText(row.contents);
 
         const int left = ElementNumber(row.x, 1);
@@ -122,8 +121,7 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
 
 bool TCfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const QVariant tag = watched->property("tag");
         if (tag.isValid()) {
             emit ElementClicked(tag.toInt());

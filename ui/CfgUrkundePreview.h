@@ -32,8 +32,8 @@ public:
     void TRefreshPreviewTimer();
 
     QTimer TRefreshPreview;
-    QLabel *ImBackground = nullptr;      // tag 10
-    std::array<QLabel *, TextElementCount> LbU{};   // LbU0 .. LbU9, tag = row
+    QLabel *ImBackground = nullptr;                  // tag 10
+    std::array<QLabel *, TextElementCount> LbU {};   // LbU0 .. LbU9, tag = row
 
     // The file the background picture is read from: the template's folder and the trimmed name.
     static QString BackgroundPath(const QString &templatePath, const QString &fileName);

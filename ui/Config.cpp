@@ -52,10 +52,9 @@ QToolButton *pickButton(const QString &hint, QWidget *page)
     return button;
 }
 
-} // namespace
+}   // namespace
 
-TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent)
-    : QDialog(parent), m_open(open)
+TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent) : QDialog(parent), m_open(open)
 {
     setObjectName(QStringLiteral("FormCfg"));
     setWindowTitle(QStringLiteral("Konfiguration"));
@@ -67,7 +66,7 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent)
     TVConfig = new QTreeWidget(this);
     TVConfig->setObjectName(QStringLiteral("TVConfig"));
     TVConfig->setHeaderHidden(true);
-    TVConfig->setRootIsDecorated(false);          // no connecting lines, no expanders
+    TVConfig->setRootIsDecorated(false);   // no connecting lines, no expanders
     TVConfig->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TVConfig->setIconSize(QSize(16, 16));
     auto *paths = new QTreeWidgetItem(TVConfig, QStringList(QStringLiteral("Pfade")));
@@ -99,8 +98,8 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent)
     heading(QStringLiteral("Netzwerkverbindung konfigurieren"), TS1);
 
     m_buttonBar = new QWidget(this);
-    BBAbort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Abbrechen"), m_buttonBar);
+    BBAbort =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), m_buttonBar);
     BBAbort->setObjectName(QStringLiteral("BBAbort"));
     BBAbort->setAutoDefault(false);
     BBOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), m_buttonBar);
@@ -202,8 +201,14 @@ void TFormCfg::TVConfigChange(QTreeWidgetItem *item)
         ShowTab(TVConfig->indexOfTopLevelItem(item));
 }
 
-void TFormCfg::BBOkClick() { accept(); }
-void TFormCfg::BBAbortClick() { reject(); }
+void TFormCfg::BBOkClick()
+{
+    accept();
+}
+void TFormCfg::BBAbortClick()
+{
+    reject();
+}
 
 void TFormCfg::showEvent(QShowEvent *event)
 {

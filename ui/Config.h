@@ -26,10 +26,10 @@ public:
     QLineEdit *EdDBNames = nullptr;      // results database file
     QLineEdit *EdWebOutDir = nullptr;    // web export folder
 
-    QTreeWidget *TVConfig = nullptr;     // "Pfade", "Netzwerk": the only way to switch pages
-    QStackedWidget *PCConfig = nullptr;  // the pages, without tabs
-    QWidget *TS0 = nullptr;              // page "Pfade"
-    QWidget *TS1 = nullptr;              // page "Netzwerk"
+    QTreeWidget *TVConfig = nullptr;      // "Pfade", "Netzwerk": the only way to switch pages
+    QStackedWidget *PCConfig = nullptr;   // the pages, without tabs
+    QWidget *TS0 = nullptr;               // page "Pfade"
+    QWidget *TS1 = nullptr;               // page "Netzwerk"
     QToolButton *SBOpenTemplate = nullptr;
     QToolButton *SBOpenNames = nullptr;
     QPushButton *BBOk = nullptr;

@@ -107,8 +107,8 @@ bool TFontColorDialog::Execute(QWidget *parent, TFontChoice &choice)
 
 void TFontColorDialog::pickColour()
 {
-    const QColor colour = QColorDialog::getColor(m_colour, this, QStringLiteral("Schriftfarbe"),
-                                                 QColorDialog::DontUseNativeDialog);
+    const QColor colour =
+        QColorDialog::getColor(m_colour, this, QStringLiteral("Schriftfarbe"), QColorDialog::DontUseNativeDialog);
     if (colour.isValid()) {
         m_colour = colour;
         updateSample();
@@ -117,8 +117,7 @@ void TFontColorDialog::pickColour()
 
 void TFontColorDialog::updateSample()
 {
-    ColorButton->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;")
-                                   .arg(m_colour.name()));
+    ColorButton->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(m_colour.name()));
     QFont font(CBFace->currentText());
     font.setPointSize(qMin(EdSize->value(), 36));
     font.setBold(CBBold->isChecked());

@@ -15,7 +15,7 @@ class QSpinBox;
 struct TFontChoice
 {
     QString name;
-    int size = 14;          // points
+    int size = 14;   // points
     QColor colour = Qt::black;
     bool bold = false;
     bool italic = false;

@@ -1,8 +1,11 @@
 #include "ui/HexBin.h"
 
 namespace {
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
 }
+}   // namespace
 
 QString THexBin::TrimBlanks(const QString &text)
 {

@@ -11,15 +11,16 @@
 namespace {
 const QString SampleFolder = QStringLiteral("Ehrenblatt");
 const QString InfoTitle = QStringLiteral("Information");
-} // namespace
+}   // namespace
 
 void SBNewFromTemplateClick(QWidget *mainWindow, TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
                             const QString &programDir)
 {
     Q_UNUSED(mainWindow);
-    lb::showInformation(InfoTitle, QStringLiteral("Geben Sie ein Ziel für das neue Urkunden- Projekt an.\n"
-                                                  "Es werden die erforderlichen Daten aus dem Programmverzeichnis\n"
-                                                  "dorthin zur Weiterbearbeitung kopiert."));
+    lb::showInformation(InfoTitle,
+                        QStringLiteral("Geben Sie ein Ziel für das neue Urkunden- Projekt an.\n"
+                                       "Es werden die erforderlichen Daten aus dem Programmverzeichnis\n"
+                                       "dorthin zur Weiterbearbeitung kopiert."));
 
     QString source = programDir;
     if (!source.endsWith(QLatin1Char('/')))
@@ -44,8 +45,8 @@ void SBNewFromTemplateClick(QWidget *mainWindow, TFormCfg &cfg, QFileDialog &sav
 
     const QString copied = QDir(target).filePath(SampleFolder);
     const QString project = QFileInfo(copied).isDir() ? copied : target;
-    lb::showInformation(InfoTitle, QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n")
-                                       + QDir::toNativeSeparators(project));
+    lb::showInformation(
+        InfoTitle, QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n") + QDir::toNativeSeparators(project));
 
     cfg.ShowNonModal();
     open.setDirectory(project);

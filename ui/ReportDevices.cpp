@@ -1,9 +1,9 @@
-#include "ReportDevices.h"
+#include "ui/ReportDevices.h"
 
-#include "ReportPreview.h"
-#include "ReportStatusWindow.h"
 #include "certificate/PageRenderer.h"
 #include "store/UserMessages.h"
+#include "ui/ReportPreview.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -12,7 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-ReportDevices::ReportDevices(QWidget *parent) : m_parent(parent) {}
+ReportDevices::ReportDevices(QWidget *parent) : m_parent(parent)
+{}
 
 ReportDevices::~ReportDevices()
 {
@@ -40,13 +41,16 @@ void ReportDevices::Status(const QString &text, TRvSystem &system)
 
 void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
 {
-    ReportPreview preview(document, system, [this, &document, &system] {
-        try {
-            Print(document, system);
-        } catch (const ELorbeerblatt &error) {
-            lb::showStandardError(error.message());
-        }
-    }, m_parent);
+    ReportPreview preview(
+        document, system,
+        [this, &document, &system] {
+            try {
+                Print(document, system);
+            } catch (const ELorbeerblatt &error) {
+                lb::showStandardError(error.message());
+            }
+        },
+        m_parent);
     // The recorded pages live only as long as this call, so the preview always waits here
     // until it is closed; without soPreviewModal the other windows stay usable meanwhile
     // (QDialog::exec would make it modal in any case).
@@ -91,16 +95,17 @@ void ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
     const bool showStatus = system.SystemOptions & soShowStatus;
     QPainter painter;
     if (!painter.begin(&printer))
-        throw EReportError(QStringLiteral("Der Drucker \"%1\" kann nicht angesprochen werden.")
-                               .arg(printer.printerName()));
+        throw EReportError(
+            QStringLiteral("Der Drucker \"%1\" kann nicht angesprochen werden.").arg(printer.printerName()));
     // Full page at 100 %: the painter's origin is the sheet's corner, one inch is the
     // printer's resolution.
     const double dpi = printer.resolution();
     PageRenderer renderer;
     for (size_t i = 0; i < document.pages.size(); ++i) {
         if (showStatus)
-            Status(system.StatusFormat.isEmpty() ? QString()
-                                                 : QString(system.StatusFormat).replace(QStringLiteral("%p"), QString::number(i + 1)),
+            Status(system.StatusFormat.isEmpty()
+                       ? QString()
+                       : QString(system.StatusFormat).replace(QStringLiteral("%p"), QString::number(i + 1)),
                    system);
         QApplication::processEvents();
         if (i > 0 && !printer.newPage()) {

@@ -1,4 +1,4 @@
-#include "ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include "certificate/PageRenderer.h"
 
@@ -24,16 +24,13 @@ constexpr int kSheetMargin = 20;   // pixels of grey around the sheet
 constexpr int kRulerSize = 24;
 constexpr double kMinZoom = 0.1, kMaxZoom = 4.0;
 const QColor kDeskColour(128, 128, 128);   // around the sheet
-} // namespace
+}   // namespace
 
 // The sheet of the current page, drawn with the page renderer at the preview's zoom.
 class PreviewCanvas : public QWidget
 {
 public:
-    explicit PreviewCanvas(ReportPreview &preview) : m_preview(preview)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    explicit PreviewCanvas(ReportPreview &preview) : m_preview(preview) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     QSizeF SheetInches() const
     {
@@ -144,7 +141,8 @@ protected:
                     painter.drawText(QPointF(2, pos + 10), label);
             }
         }
-        painter.drawLine(horizontal ? QLineF(0, depth - 1, width(), depth - 1) : QLineF(depth - 1, 0, depth - 1, height()));
+        painter.drawLine(horizontal ? QLineF(0, depth - 1, width(), depth - 1)
+                                    : QLineF(depth - 1, 0, depth - 1, height()));
     }
 
 private:
@@ -161,13 +159,11 @@ QToolButton *makeButton(QWidget *parent, const QString &text, const QString &tip
     button->setAutoRaise(true);
     return button;
 }
-} // namespace
+}   // namespace
 
 ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &system, std::function<void()> print,
                              QWidget *parent)
-    : QDialog(parent, Qt::Window)
-    , m_document(document)
-    , m_print(std::move(print))
+    : QDialog(parent, Qt::Window), m_document(document), m_print(std::move(print))
 {
     setWindowTitle(system.TitlePreview);
     setModal(true);
@@ -325,7 +321,7 @@ void ReportPreview::PrintAll()
             preview.m_printing = false;
             preview.m_printButton->setEnabled(true);
         }
-    } done{*this};
+    } done {*this};
     m_print();
 }
 

@@ -1,11 +1,10 @@
-#include "ReportStatusWindow.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 ReportStatusWindow::ReportStatusWindow(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
-    , m_label(new QLabel(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_label(new QLabel(this))
 {
     setModal(false);
     m_label->setAlignment(Qt::AlignCenter);

@@ -125,7 +125,7 @@ void printer(QPainter &p)
     p.drawEllipse(QPointF(18.3, 12.3), 1.1, 1.1);
 }
 
-} // namespace
+}   // namespace
 
 namespace ProgramIcons {
 
@@ -301,4 +301,4 @@ QIcon Application()
     });
 }
 
-} // namespace ProgramIcons
+}   // namespace ProgramIcons

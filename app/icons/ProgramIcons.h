@@ -15,4 +15,4 @@ QIcon WebExport();         // globe
 QIcon Exit();              // door with an arrow
 QIcon Application();       // laurel wreath around a medal
 
-} // namespace ProgramIcons
+}   // namespace ProgramIcons

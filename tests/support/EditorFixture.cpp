@@ -1,6 +1,6 @@
-#include "support/EditorFixture.h"
+#include "tests/support/EditorFixture.h"
 
-#include "support/SqliteFixture.h"
+#include "tests/support/SqliteFixture.h"
 
 namespace lbtest {
 
@@ -11,4 +11,4 @@ void EditorFixture::makeEditor(const QString &backgroundFile)
     form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
 }
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -3,7 +3,7 @@
 // folder; message boxes are recorded and answered.
 
 #include "certificate/DataCore.h"
-#include "support/MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/HexBin.h"
 #include "ui/QOMTools.h"
@@ -31,4 +31,4 @@ protected:
     std::unique_ptr<TFormCfgUrkunde> form;
 };
 
-} // namespace lbtest
+}   // namespace lbtest

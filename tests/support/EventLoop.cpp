@@ -1,4 +1,4 @@
-#include "support/EventLoop.h"
+#include "tests/support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,4 +22,4 @@ void processEventsFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-} // namespace lbtest
+}   // namespace lbtest

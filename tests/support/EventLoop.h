@@ -11,4 +11,4 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000);
 // Processes events for ms milliseconds.
 void processEventsFor(int ms);
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -43,4 +43,4 @@ public:
     QStringList &OutputLines() override { return outputLines; }
 };
 
-} // namespace lbtest
+}   // namespace lbtest

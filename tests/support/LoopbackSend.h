@@ -10,4 +10,4 @@ namespace lbtest {
 // (e.g. "127.0.0.2"); fails the test when the socket cannot be bound or the datagram not sent.
 void sendDatagramFrom(const char *source, quint16 port, const QByteArray &data);
 
-} // namespace lbtest
+}   // namespace lbtest

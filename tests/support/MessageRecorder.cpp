@@ -1,4 +1,4 @@
-#include "support/MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QStringList>
 
@@ -35,4 +35,4 @@ lb::MessageAnswer MessageRecorder::present(const lb::UserMessage &message)
     return message.buttons == lb::MessageButtons::Ok ? lb::MessageAnswer::Ok : lb::MessageAnswer::Yes;
 }
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -35,4 +35,4 @@ private:
     lb::MessagePresenter m_previous;
 };
 
-} // namespace lbtest
+}   // namespace lbtest

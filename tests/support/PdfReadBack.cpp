@@ -1,4 +1,4 @@
-#include "support/PdfReadBack.h"
+#include "tests/support/PdfReadBack.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -40,4 +40,4 @@ std::vector<PdfPageWords> pdfWords(const QString &pdf)
     return pages;
 }
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -22,4 +22,4 @@ using PdfPageWords = std::vector<PdfWord>;
 // The words of each page of a PDF file, in the order pdftotext gives them ("&amp;" read as "&").
 std::vector<PdfPageWords> pdfWords(const QString &pdf);
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -1,4 +1,4 @@
-#include "support/SqliteFixture.h"
+#include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +37,7 @@ QString readTextFile(const QString &path)
     }
     return QString::fromUtf8(f.readAll());
 }
-} // namespace
+}   // namespace
 
 void runSqlite(const QString &file, const QString &sql)
 {
@@ -88,10 +88,10 @@ QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &row
     for (const ResultRow &r : rows) {
         sql += QStringLiteral("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, "
                               "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (%1);\n")
-                   .arg(QStringList{sqlQuote(r.raceId), sqlQuote(r.athleteId), sqlQuote(r.name), sqlQuote(r.vorname),
-                                    sqlQuote(r.verein), sqlQuote(r.lauf), sqlQuote(r.ak), sqlQuote(r.leistung),
-                                    sqlQuote(r.platz), sqlQuote(r.akPlatz), sqlQuote(r.wettkampf), sqlQuote(r.ort),
-                                    sqlQuote(r.datum)}
+                   .arg(QStringList {sqlQuote(r.raceId), sqlQuote(r.athleteId), sqlQuote(r.name), sqlQuote(r.vorname),
+                                     sqlQuote(r.verein), sqlQuote(r.lauf), sqlQuote(r.ak), sqlQuote(r.leistung),
+                                     sqlQuote(r.platz), sqlQuote(r.akPlatz), sqlQuote(r.wettkampf), sqlQuote(r.ort),
+                                     sqlQuote(r.datum)}
                             .join(QLatin1Char(',')));
     }
     runSqlite(file, sql);
@@ -111,4 +111,4 @@ QString programDir()
     return QStringLiteral(LB_TEST_PROGRAM_DIR);
 }
 
-} // namespace lbtest
+}   // namespace lbtest

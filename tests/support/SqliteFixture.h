@@ -17,8 +17,7 @@ std::vector<QStringList> querySqlite(const QString &file, const QString &sql);
 // One result row, column name to value, for makeResultsFile.
 struct ResultRow
 {
-    QString raceId, athleteId, name, vorname, verein, lauf, ak, leistung, platz, akPlatz,
-        wettkampf, ort, datum;
+    QString raceId, athleteId, name, vorname, verein, lauf, ak, leistung, platz, akPlatz, wettkampf, ort, datum;
 };
 
 // A results file with RaceRecords (without WbTitel and Strecke, as shipped) holding rows.
@@ -32,4 +31,4 @@ QString makeTemplateFile(const QString &folder, const QString &backgroundFile = 
 // The folder of the built program (executable and shipped data).
 QString programDir();
 
-} // namespace lbtest
+}   // namespace lbtest

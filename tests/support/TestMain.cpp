@@ -1,7 +1,7 @@
 // Test entry: a QApplication on the offscreen platform with private settings and
 // documents folders, so tests never touch the user's own files and can run side by side.
 
-#include "support/MessageRecorder.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
 #include <QDir>

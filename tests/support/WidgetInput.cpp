@@ -1,4 +1,4 @@
-#include "support/WidgetInput.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -21,4 +21,4 @@ void clickLeftButton(QWidget *target, const QPointF &p)
     QApplication::sendEvent(target, &release);
 }
 
-} // namespace lbtest
+}   // namespace lbtest

@@ -13,4 +13,4 @@ void pressLeftButton(QWidget *target, const QPointF &p);
 // Presses and releases the left mouse button at p (target's own coordinates).
 void clickLeftButton(QWidget *target, const QPointF &p);
 
-} // namespace lbtest
+}   // namespace lbtest
