@@ -2,7 +2,11 @@
 // writing one single-page PDF per athlete (as the web export does), all with the same
 // full-sheet background picture and ten texts per page. Prints pages per second.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/ReportComponents.h"
+#include "certificate/RvProject.h"
+#include "certificate/RvRenderPDF.h"
+#include "certificate/RvSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,9 @@
 // the report objects and the identifier generator. The data module holds one instance.
 
 #include "certificate/GenSerials.h"
-#include "certificate/ReportEngine.h"
+#include "certificate/RvProject.h"
+#include "certificate/RvRenderPDF.h"
+#include "certificate/RvSystem.h"
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 

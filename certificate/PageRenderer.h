@@ -10,7 +10,7 @@
 // the same image to the device on every page (the PDF engine then stores it once). Each
 // renderer is used by one thread; separate renderers share nothing mutable.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
 
 #include <QImage>
 #include <QPainter>

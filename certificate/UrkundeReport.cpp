@@ -1,6 +1,6 @@
 #include "certificate/UrkundeReport.h"
 
-#include "certificate/ReportEngine.h"
+#include "certificate/ReportComponents.h"
 
 namespace UrkundeReport {
 

@@ -3,7 +3,9 @@
 // Three certificates are printed without the preview, on the printer chosen by its name,
 // and read back from what the queue produced.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/ReportComponents.h"
+#include "certificate/RvProject.h"
+#include "certificate/RvSystem.h"
 #include "ui/ReportDevices.h"
 
 #include <QDirIterator>

@@ -1,7 +1,12 @@
 // The report engine's model: lookup of reports, pages and components, the order in which a
 // run raises its events and records pages, the destinations, and the printer name rule.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/ReportComponents.h"
+#include "certificate/RvProject.h"
+#include "certificate/RvRenderPDF.h"
+#include "certificate/RvSystem.h"
+#include "store/Errors.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,7 +3,9 @@
 // rendering on several threads at once.
 
 #include "certificate/PdfDocumentInfo.h"
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/RvRenderPDF.h"
+#include "store/Errors.h"
 #include "tests/support/PdfReadBack.h"
 
 #include <QFile>

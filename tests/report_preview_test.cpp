@@ -1,7 +1,10 @@
 // The preview and the status window, as real widgets (offscreen): what the preview shows
 // and offers, paging, zoom, printing from it, and that the program keeps working meanwhile.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/ReportComponents.h"
+#include "certificate/RvProject.h"
+#include "certificate/RvSystem.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
 

@@ -1,7 +1,7 @@
 #include "ui/CfgUrkunde.h"
 
 #include "certificate/DataCore.h"
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkundePreview.h"

@@ -1,6 +1,6 @@
 #include "ui/CfgUrkundePreview.h"
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
 #include "ui/HexBin.h"
 
 #include <QEvent>

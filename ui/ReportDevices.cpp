@@ -1,6 +1,7 @@
 #include "ui/ReportDevices.h"
 
 #include "certificate/PageRenderer.h"
+#include "store/Errors.h"
 #include "store/UserMessages.h"
 #include "ui/ReportPreview.h"
 #include "ui/ReportStatusWindow.h"

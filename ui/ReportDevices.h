@@ -3,7 +3,8 @@
 // printer chosen by name, and the status window. The main window registers one instance
 // with the report system (TRvSystem::SetOutputDevices).
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/RvSystem.h"
 #include "ui/ReportStatusWindow.h"
 
 #include <QPointer>

@@ -3,7 +3,8 @@
 // with rulers in centimetres on the top and left edges, page navigation, zoom and printing.
 // Pages are drawn when they are shown, from the recorded texts and layout.
 
-#include "certificate/ReportEngine.h"
+#include "certificate/RecordedDocument.h"
+#include "certificate/RvSystem.h"
 
 #include <QDialog>
 #include <functional>

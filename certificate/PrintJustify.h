@@ -1,0 +1,8 @@
+#pragma once
+// Horizontal alignment of a text component and of the text items recorded from it.
+
+enum class TPrintJustify {
+    pjLeft,
+    pjCenter,
+    pjRight
+};

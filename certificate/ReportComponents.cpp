@@ -1,0 +1,55 @@
+#include "certificate/ReportComponents.h"
+
+#include "store/Errors.h"
+
+#include <QDir>
+#include <QFile>
+
+void TRaveBitmap::LoadJpegFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EReportError(
+            QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+    QImage image;
+    if (!image.loadFromData(file.readAll(), "JPEG") || image.isNull())
+        throw EReportError(
+            QStringLiteral("Die Bilddatei \"%1\" ist kein gültiges JPEG-Bild.").arg(QDir::toNativeSeparators(path)));
+    Picture = std::make_shared<const QImage>(std::move(image));
+}
+
+namespace {
+
+// The first of items with this name (letter case aside); nullptr when there is none.
+template <typename T> T *findByName(const std::vector<std::unique_ptr<T>> &items, const QString &name)
+{
+    for (const auto &item : items) {
+        if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
+{
+    m_components.push_back(std::move(component));
+    return m_components.back().get();
+}
+
+TRaveComponent *TRavePage::FindComponent(const QString &name) const
+{
+    return findByName(m_components, name);
+}
+
+TRavePage *TRaveReport::AddPage(QString name)
+{
+    m_pages.push_back(std::make_unique<TRavePage>(std::move(name)));
+    return m_pages.back().get();
+}
+
+TRavePage *TRaveReport::FindPage(const QString &name) const
+{
+    return findByName(m_pages, name);
+}

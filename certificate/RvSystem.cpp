@@ -1,0 +1,34 @@
+#include "certificate/RvSystem.h"
+
+int TRvSystem::MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers)
+{
+    if (name.isEmpty())
+        return -1;
+    static const QString on = QStringLiteral(" on ");
+    const bool withPort = name.contains(on, Qt::CaseInsensitive);
+    for (size_t i = 0; i < printers.size(); ++i) {
+        const TPrinterEntry &printer = printers[i];
+        if (!withPort) {
+            if (printer.name == name)
+                return int(i);
+        } else if (!printer.port.isEmpty()) {
+            if ((printer.name + on + printer.port).contains(name, Qt::CaseInsensitive))
+                return int(i);
+        } else {
+            const QString device = name.left(name.lastIndexOf(on, -1, Qt::CaseInsensitive));
+            if (device.compare(printer.name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+bool TRvSystem::SelectPrinter(const QString &name)
+{
+    const std::vector<TPrinterEntry> printers = m_devices ? m_devices->Printers() : std::vector<TPrinterEntry>();
+    const int index = MatchPrinter(name, printers);
+    if (index < 0)
+        return false;
+    m_printerName = printers[size_t(index)].name;
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The report system: where a run's recorded document goes (preview, printer or PDF file),
+// the texts of the preview and status windows, and the printer selection by name.
+//
+// Preview, printer and status window are widgets; the windows register them with
+// TRvSystem::SetOutputDevices. Without them, preview and printing do nothing.
+
+#include "certificate/RecordedDocument.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class TRvRenderPDF;
+class TRvSystem;
+
+enum class TReportDest {
+    rdPreview,
+    rdPrinter,
+    rdFile
+};
+
+enum TSystemOption {
+    soShowStatus = 0x1,
+    soAllowPrintFromPreview = 0x2,
+    soPreviewModal = 0x4
+};
+using TSystemOptions = int;
+
+// A printer as the devices know it: the device name and, where known, its port.
+struct TPrinterEntry
+{
+    QString name;
+    QString port;
+};
+
+// The widgets that show a document; the windows provide them (ui/).
+class ReportOutputDevices
+{
+public:
+    virtual ~ReportOutputDevices() = default;
+    // Modal preview (caption TitlePreview, maximised, rulers in cm, zoom 82 %).
+    virtual void Preview(const ReportDocument &document, TRvSystem &system) = 0;
+    // Prints to the selected printer; raises EReportError on failure.
+    virtual void Print(const ReportDocument &document, TRvSystem &system) = 0;
+    // Status window: shown with a text ("Erzeuge Seite 3"); hidden with an empty text.
+    virtual void Status(const QString &text, TRvSystem &system) = 0;
+    // The installed printers, for the selection by name.
+    virtual std::vector<TPrinterEntry> Printers() const { return {}; }
+};
+
+class TRvSystem
+{
+public:
+    TReportDest DefaultDest = TReportDest::rdPreview;
+    TSystemOptions SystemOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
+    double UnitsFactor = 2.54;   // centimetres per inch
+
+    QString TitlePreview = QStringLiteral("Lorbeerblatt");
+    QString TitleStatus = QStringLiteral("Lorbeerblatt Status");
+    QString TitlePrinter = QStringLiteral("Lorbeerblatt-Ausdruck");
+    QString StatusFormat = QStringLiteral("Drucke Seite %p");
+    QString GenerateFormat = QStringLiteral("Erzeuge Seite %p");
+
+    // File output.
+    QString OutputFileName;
+    TRvRenderPDF *RenderObject = nullptr;
+    bool DoNativeOutput = true;
+
+    // Printer selection by name: a name with " on " is compared, without regard to case,
+    // with "device on port"; any other name must equal a device name. Returns whether a
+    // printer matched; otherwise the selected printer stays.
+    bool SelectPrinter(const QString &name);
+    // The name rule on a given list: the index of the first printer that matches, or -1.
+    // A port that is not known (empty) is left out: then the part before the last " on "
+    // must equal the device name.
+    static int MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers);
+    QString PrinterName() const { return m_printerName; }
+    void SetPrinterName(const QString &name) { m_printerName = name; }
+
+    std::function<void()> OnBeforePrint;
+
+    // When set, file output hands each finished document to this callback instead of
+    // rendering it at once (the web export renders PDFs on worker threads this way and
+    // joins them in order). The callback receives the output file name and the renderer's
+    // document information as they stood when the document was recorded.
+    std::function<void(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)>
+        DeferredFileOutput;
+
+    void SetOutputDevices(ReportOutputDevices *devices) { m_devices = devices; }
+    ReportOutputDevices *OutputDevices() const { return m_devices; }
+
+private:
+    QString m_printerName;
+    ReportOutputDevices *m_devices = nullptr;
+};
