@@ -1,5 +1,7 @@
 #include "certificate/PageRenderer.h"
 
+#include "certificate/TextFit.h"
+
 #include <QFont>
 #include <QTransform>
 #include <cmath>
@@ -72,33 +74,43 @@ void PageRenderer::Draw(QPainter &painter, const RecordedPage &page, double dots
         } else {
             const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
             if (!text.isEmpty())
-                drawText(painter, item, text, dotsPerInch, origin);
+                drawText(painter, item, text, *page.layout, dotsPerInch, origin);
         }
     }
     painter.restore();
 }
 
-void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const QString &text, double dotsPerInch,
-                            QPointF origin)
+void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const QString &text,
+                            const RecordedLayout &layout, double dotsPerInch, QPointF origin)
 {
     const QRectF box = ItemRect(item, dotsPerInch, origin);
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(dotsPerInch / DesignDpi, dotsPerInch / DesignDpi);
-    painter.setFont(ItemFont(item));
+    QFont font = ItemFont(item);
     painter.setPen(ColorFromWindows(item.fontColor));
 
     const double width = item.width * DesignDpi;
     const Qt::Alignment align = horizontalAlignment(item.justify) | Qt::AlignTop;
+    // A text that would leave its box or the printable sheet is drawn smaller (TextFit.h).
+    const TextFitting fit = TextFit::Fit(item, text, layout.paperWidth, layout.paperHeight);
+    if (!fit.fits)
+        font.setPixelSize(fit.pixelSize);
+    painter.setFont(font);
     if (item.kind == RecordedItem::Memo) {
         // Word-wrapped within the box, clipped at its height.
         const QRectF designBox(0, 0, width, item.height * DesignDpi);
         painter.setClipRect(designBox, Qt::IntersectClip);
-        painter.drawText(designBox, int(align) | Qt::TextWordWrap, normalisedLines(text));
-    } else {
-        // One line at the top of the box; a line wider than its box runs over its edges.
-        const QRectF line(0, 0, width, PageRenderer::ItemFont(item).pixelSize() * 2.0);
+        painter.drawText(fit.fits ? designBox : fit.area, int(align) | Qt::TextWordWrap, normalisedLines(text));
+    } else if (fit.fits) {
+        // One line at the top of the box.
+        const QRectF line(0, 0, width, font.pixelSize() * 2.0);
         painter.drawText(line, int(align) | Qt::TextSingleLine | Qt::TextDontClip, text);
+    } else {
+        for (int i = 0; i < fit.lines.size(); ++i) {
+            const QRectF line = fit.area.translated(0, i * fit.lineSpacing);
+            painter.drawText(line, int(align) | Qt::TextSingleLine | Qt::TextDontClip, fit.lines.at(i));
+        }
     }
     painter.restore();
 }

@@ -3,7 +3,8 @@
 //
 // The painter's coordinates are set up by the caller so that the sheet's top-left corner is
 // at `origin` and one inch is `dotsPerInch` painter units. Fonts are laid out at a fixed
-// design resolution and scaled, so a line breaks and centres the same on every device.
+// design resolution and scaled, so a line breaks and centres the same on every device. A text
+// that would leave its box or the printable sheet is drawn smaller, or on two lines (TextFit.h).
 //
 // A renderer caches the background picture resampled to the size it is drawn at (only ever
 // smaller than the source), so a run of pages with one background scales it once and hands
@@ -48,7 +49,8 @@ public:
 
 private:
     const QImage &pictureFor(const RecordedItem &item, const QSize &devicePixels);
-    void drawText(QPainter &painter, const RecordedItem &item, const QString &text, double dotsPerInch, QPointF origin);
+    void drawText(QPainter &painter, const RecordedItem &item, const QString &text, const RecordedLayout &layout,
+                  double dotsPerInch, QPointF origin);
 
     struct CachedPicture
     {

@@ -190,4 +190,64 @@ TEST_F(PrintPdf, CarriesTheSixInformationFields)
     EXPECT_TRUE(field("Page size").contains(QStringLiteral("595")));   // A4
 }
 
+// Long names, clubs and races (60 to 100 characters, with and without spaces and hyphens) in
+// the sample's layout: every word stays on the sheet, 5 mm from its edges, and nothing is lost.
+TEST_F(PrintPdf, LongTextsStayOnThePrintableSheetAndWhole)
+{
+    const struct
+    {
+        const char *vorname, *name, *verein, *lauf, *wettkampf, *ak;
+    } cases[] = {
+        {"Maximilian-Alexander Konstantin", "Schmidt-Wittgenstein-Hohenberg",
+         "Turn- und Sportverein Grün-Weiß Lindenhain-Oberdorf 1898 e.V.", "10 km Hauptlauf", "Herbstlauf", "M35"},
+        // One word of 100 letters: no place to break, it only shrinks.
+        {"Jo", "DonaudampfschifffahrtsgesellschaftskapitänswitwenrentenversicherungsanstaltsangestelltenvereinigungX",
+         "Laufgemeinschaftderfreiwilligenfeuerwehrlindenhainoberdorfundumgebungeingetragenerverein",
+         "Halbmarathonstaffellaufmitvierläufernüberjeweilszehnkilometerundzweihundertmeter", "Lauf", "M40"},
+        // Hyphens but no spaces, and a race name of 100 characters with spaces.
+        {"Anna-Lena-Sophie-Charlotte", "Müller-Lüdenscheidt-Oberhausen-Niederrhein",
+         "SV-Eintracht-Felsberg-Niederzwehren-Obervellmar-Kassel-Land-Fußball-und-Leichtathletik",
+         "Internationaler Lindenhainer Herbstlauf über zehn Kilometer durch Wald und Flur für die Jugend",
+         "Lindenhainer Herbst- und Crosslauf-Meisterschaften der Kreise Nord und Süd 2026", "W20"},
+        // A memo word too long for its box (the class in "(AK ...: 1. Platz)").
+        {"Kim", "Li", "LG", "5 km", "Herbstlauf", "Seniorenklassemitsonderwertungfürzweiundsiebzigjährige"},
+    };
+    std::vector<lbtest::ResultRow> rows;
+    for (const auto &c : cases) {
+        lbtest::ResultRow r = row(c.vorname, c.name, c.verein, c.lauf, "0:41:03", "1");
+        r.wettkampf = QString::fromUtf8(c.wettkampf);
+        r.ak = QString::fromUtf8(c.ak);
+        rows.push_back(r);
+    }
+    host.resultsPath = lbtest::makeResultsFile(dir.path(), rows);
+    const std::vector<PageWords> pages = lbtest::pdfWords(printToPdf());
+    ASSERT_EQ(pages.size(), std::size(cases));
+
+    const double left = mmToPt(5), right = mmToPt(205), top = mmToPt(5), bottom = mmToPt(292);
+    auto squeezed = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    for (const PageWords &page : pages) {
+        for (const Word &w : page) {
+            EXPECT_GE(w.xMin, left - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString();
+            EXPECT_GE(w.yMin, top - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString();
+        }
+    }
+    // Each athlete's page holds his texts whole (a text broken into two lines reads on).
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.vorname) + QLatin1Char(' ') + QString::fromUtf8(c.name);
+        bool found = false;
+        for (const PageWords &page : pages) {
+            const QString text = squeezed(pageText(page));
+            if (!text.contains(squeezed(name)))
+                continue;
+            found = true;
+            for (const QString &part : {name, QString::fromUtf8(c.verein), QString::fromUtf8(c.lauf),
+                                        QString::fromUtf8(c.wettkampf), QString::fromUtf8(c.ak)})
+                EXPECT_TRUE(text.contains(squeezed(part))) << part.toStdString() << " in " << text.toStdString();
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
 }   // namespace

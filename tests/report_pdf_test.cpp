@@ -120,7 +120,7 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     layout->items.push_back(textItem(QStringLiteral("L"), 1.0, 1.0, 4.0, TPrintJustify::pjLeft));
     layout->items.push_back(textItem(QStringLiteral("C"), 1.0, 3.0, 4.0, TPrintJustify::pjCenter));
     layout->items.push_back(textItem(QStringLiteral("R"), 1.0, 5.0, 4.0, TPrintJustify::pjRight));
-    // Wider than its box: runs over both edges, still centred.
+    // Wider than its box: drawn smaller, within its box, still centred.
     layout->items.push_back(textItem(QStringLiteral("W"), 3.0, 7.0, 0.5, TPrintJustify::pjCenter));
     RecordedItem bold =
         textItem(QStringLiteral("B"), 1.0, 9.0, 6.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
@@ -154,8 +154,8 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
         EXPECT_NEAR(w->xMax, boxRight, 2.0);
     }
     if (const Word *w = find(words, QStringLiteral("Überbreite"))) {
-        EXPECT_LT(w->xMin, 3.0 * kPointsPerInch);
-        EXPECT_GT(w->xMax, 3.5 * kPointsPerInch);
+        EXPECT_GE(w->xMin, 3.0 * kPointsPerInch - 0.5);
+        EXPECT_LE(w->xMax, 3.5 * kPointsPerInch + 0.5);
         EXPECT_NEAR((w->xMin + w->xMax) / 2, 3.25 * kPointsPerInch, 1.0);
     }
     if (const Word *w = find(words, QStringLiteral("Fettschrift"))) {

@@ -1,0 +1,45 @@
+#pragma once
+// How a text of a certificate fits the sheet: the font size and lines the renderer draws it
+// with, worked out without drawing, so that the template editor can ask the same question.
+//
+// A text fits when it stays inside its box and inside the printable sheet (5 mm from each
+// edge); such a text is drawn exactly as designed. One that does not is drawn just small
+// enough to fit, keeping its alignment, but not below half its design size; if that is not
+// enough it breaks into two lines at a space or a hyphen, shrunk further when needed. A text
+// is never cut off. A centred text keeps its centre, so the fit measures the room on both
+// sides of it. The memo keeps its word wrap and its box: only a word too long for a line
+// makes it smaller.
+//
+// All lengths are in font units of the design resolution (PageRenderer::DesignDpi), measured
+// from the top-left corner of the item's box, as the renderer draws.
+
+#include "certificate/RecordedDocument.h"
+
+#include <QRectF>
+#include <QStringList>
+
+struct TextFitting
+{
+    bool fits = true;          // drawn as designed
+    bool memo = false;         // word-wrapped within its box
+    int designPixelSize = 0;   // the font's pixel size at the design resolution
+    int pixelSize = 0;         // the pixel size it is drawn at
+    QStringList lines;         // a data text: the one or two lines; a memo: its whole text
+    QRectF area;               // where the lines are laid out (aligned within its width)
+    double lineSpacing = 0;    // distance of the lines of a broken text
+    QRectF drawn;              // what the text covers, for hit tests
+
+    bool shrunk() const { return pixelSize < designPixelSize; }
+    bool broken() const { return lines.size() > 1 && !memo; }
+    // The size drawn at as a share of the design size (1 when it fits).
+    double scale() const { return designPixelSize > 0 ? double(pixelSize) / designPixelSize : 1.0; }
+};
+
+namespace TextFit {
+
+constexpr double SheetMarginInches = 5.0 / 25.4;
+
+// How text fits item on a sheet of paperWidth x paperHeight inches.
+TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth, double paperHeight);
+
+}   // namespace TextFit
