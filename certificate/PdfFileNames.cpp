@@ -4,6 +4,7 @@
 
 namespace {
 const QString Extension = QStringLiteral(".pdf");
+const QString TemporarySuffix = QStringLiteral(".part");
 
 bool refused(QChar c)
 {
@@ -59,4 +60,19 @@ QString PdfFileNames::Claim(const QString &raceId, const QString &athleteId)
 QString PdfFileNames::LinkTarget(const QString &fileName)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
+
+QString PdfFileNames::TemporaryName(const QString &fileName)
+{
+    return fileName + TemporarySuffix;
+}
+
+bool PdfFileNames::IsTemporaryName(const QString &fileName)
+{
+    if (!fileName.endsWith(Extension + TemporarySuffix))
+        return false;
+    // The PDF's name must be one that Claim can hand out: a safe stem, ".pdf", short enough.
+    const QString pdfName = fileName.chopped(TemporarySuffix.size());
+    const QString stem = pdfName.chopped(Extension.size());
+    return safeStem(stem) == stem && pdfName.toUtf8().size() <= MaxNameBytes;
 }

@@ -22,6 +22,13 @@ public:
     // The name as it stands in a link of the page (URL-encoded; ordinary names unchanged).
     static QString LinkTarget(const QString &fileName);
 
+    // The temporary name under which a PDF (a path or a bare name) is written before it is
+    // renamed into place: the name with ".part" appended.
+    static QString TemporaryName(const QString &fileName);
+    // Whether a bare file name is one TemporaryName can give for a name made here: a
+    // leftover of an export that was killed. Anything else in the folder is not ours.
+    static bool IsTemporaryName(const QString &fileName);
+
     // File systems allow 255 bytes per name; the rest is kept free for the temporary names
     // under which a file is written before it is renamed into place.
     static constexpr int MaxNameBytes = 200;

@@ -62,7 +62,7 @@ public:
         auto job = std::make_shared<Job>();
         job->index = m_added++;
         job->fileName = fileName;
-        job->partPath = fileName + QStringLiteral(".part");
+        job->partPath = PdfFileNames::TemporaryName(fileName);
         m_jobs.push_back(job);
         m_pool.start(new Task(m_shared, job, std::move(document), info));
         // Keep only a few documents ahead of the workers, and learn of a failure early.
@@ -223,6 +223,18 @@ QString field(const TABSQuery &query, const char *name)
     return query.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
+// Removes the temporary PDFs that an export killed before it could put them in place left in
+// the PDF folder. Only names this program writes are touched; other files there stay.
+void removeLeftoverTemporaries(const QString &pdfDir)
+{
+    QDir dir(pdfDir);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.pdf.part")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names)
+        if (PdfFileNames::IsTemporaryName(name))
+            dir.remove(name);   // one that stays is harmless: it is written over or ignored
+}
+
 void writePage(const QString &path, const QStringList &lines)
 {
     // Written beside the old page and renamed over it: a failed export leaves the old one whole.
@@ -280,6 +292,7 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
                    exportDir + QStringLiteral("index_htm_files"), FileCopy::Collision::Replace);
     const QString pdfDir = exportDir + QStringLiteral("PDF/");
     createFolder(pdfDir);
+    removeLeftoverTemporaries(pdfDir);
 
     TABSQuery &results = core.ABSQNames;
     results.First();

@@ -394,6 +394,36 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(core.RvSys.DeferredFileOutput);
 }
 
+TEST_F(WebExportTest, RemovesTheTemporaryPdfsOfAKilledExportAndNothingElse)
+{
+    setTwoRaces();
+    const QString pdfDir = exportDir + u("/PDF/");
+    ASSERT_TRUE(QDir().mkpath(pdfDir + u("Ordner.pdf.part")));
+    writeFile(pdfDir + u("Ordner.pdf.part/drin.pdf.part"), "im Unterordner");
+    writeFile(dir.filePath(u("ziel.pdf.part")), "Ziel des Links");
+    ASSERT_TRUE(QFile::link(dir.filePath(u("ziel.pdf.part")), pdfDir + u("link.pdf.part")));
+    // Left by a killed export: one of this export's own names, and names of earlier results.
+    const QStringList ours = {u("R1A1.pdf.part"), u("R9Z9.pdf.part"), u("123_2.pdf.part"), u(".R.pdf.part")};
+    // Not names this program writes.
+    const QStringList others = {u("Notizen.part"),  u("R1A1.pdf.part.bak"),
+                                u("R1A1.PDF.part"), u(".pdf.part"),
+                                u("a:b.pdf.part"),  u("R1A1.pdf.part.part"),
+                                u("eigene.pdf"),    QString(197, QLatin1Char('L')) + u(".pdf.part")};
+    for (const QString &name : ours + others)
+        writeFile(pdfDir + name, "alt");
+
+    ASSERT_EQ(runExport(), QString());
+    QStringList expected = others + QStringList {u("Ordner.pdf.part"), u("link.pdf.part"), u("R1A1.pdf"),
+                                                 u("R1A2.pdf"),        u("R2A3.pdf"),      u("R2A4.pdf")};
+    expected.sort();
+    QStringList left = QDir(pdfDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(pdfDir + u("Ordner.pdf.part/drin.pdf.part")), QByteArray("im Unterordner"));
+    EXPECT_EQ(readFile(dir.filePath(u("ziel.pdf.part"))), QByteArray("Ziel des Links"));
+    EXPECT_TRUE(readFile(pdfDir + u("R1A1.pdf")).startsWith("%PDF"));
+}
+
 TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)
 {
     setTwoRaces();
