@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -123,6 +125,15 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     SBarPanel1->setObjectName(QStringLiteral("SBarPanel1"));
     SBar->addWidget(SBarPanel0);
     SBar->addWidget(SBarPanel1, 1);
+    SBarResult = new QLabel(SBar);
+    SBarResult->setObjectName(QStringLiteral("SBarResult"));
+    SBarResult->setTextFormat(Qt::RichText);
+    SBarResult->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A long folder name is cut off at the window's edge instead of widening the window.
+    SBarResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SBarResult->hide();
+    SBar->addWidget(SBarResult, 1);
+    connect(SBarResult, &QLabel::linkActivated, this, &TFormMain::openOutcomeLink);
 
     buildMenu();
     FormCreate();
@@ -277,6 +288,7 @@ void TFormMain::StartTimerTimer()
 
 void TFormMain::SetCurrentPrinter(const QString &name)
 {
+    clearOutcome();
     m_printerName = name;
     SBarPanel1->setText(name.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : name);
 }
@@ -506,6 +518,7 @@ QString TFormMain::PrinterName() const
 
 void TFormMain::ProgressStart(int maximum)
 {
+    clearOutcome();
     PBar->setRange(0, qMax(1, maximum));
     PBar->setValue(0);
     PBar->show();
@@ -520,4 +533,40 @@ void TFormMain::ProgressStop()
 {
     PBar->setValue(0);
     PBar->hide();
+}
+
+void TFormMain::ShowOutcome(const QString &text, const QString &folder)
+{
+    // The folder, where the text names it, becomes a link that opens it.
+    QString html = text.toHtmlEscaped();
+    const QString shown = QDir::toNativeSeparators(folder).toHtmlEscaped();
+    const int at = folder.isEmpty() ? -1 : html.indexOf(shown);
+    if (at >= 0) {
+        const QString url = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toHtmlEscaped();
+        html.replace(at, shown.size(), QStringLiteral("<a href=\"%1\">%2</a>").arg(url, shown));
+    }
+    SBarResult->setText(html);
+    SBarResult->setToolTip(text);
+    SBarPanel0->hide();
+    SBarPanel1->hide();
+    SBarResult->show();
+}
+
+void TFormMain::clearOutcome()
+{
+    if (!SBarResult || SBarResult->isHidden())
+        return;
+    SBarResult->hide();
+    SBarResult->clear();
+    SBarPanel0->show();
+    SBarPanel1->show();
+}
+
+void TFormMain::openOutcomeLink(const QString &link)
+{
+    const QUrl url(link);
+    if (!QDesktopServices::openUrl(url))
+        lb::showError(lb::programName(),
+                      QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden.")
+                          .arg(QDir::toNativeSeparators(url.toLocalFile())));
 }

@@ -57,6 +57,7 @@ public:
     QStatusBar *SBar = nullptr;
     QLabel *SBarPanel0 = nullptr;   // "Drucker:"
     QLabel *SBarPanel1 = nullptr;   // the current printer's name
+    QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
     QStringList LBListe;            // web export: template lines
     QStringList LBWebOut;           // web export: output lines
 
@@ -118,6 +119,7 @@ public:
     void ProgressStart(int maximum) override;
     void ProgressStep() override;
     void ProgressStop() override;
+    void ShowOutcome(const QString &text, const QString &folder) override;
     QStringList &TemplateLines() override { return LBListe; }
     QStringList &OutputLines() override { return LBWebOut; }
 
@@ -140,6 +142,8 @@ protected:
 private:
     void buildToolbar(QWidget *central);
     void buildMenu();
+    void clearOutcome();
+    void openOutcomeLink(const QString &link);
 
     QWidget *m_central = nullptr;
     QPointer<TDModule> m_module;

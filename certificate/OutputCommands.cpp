@@ -8,6 +8,7 @@
 #include "certificate/UrkundeReport.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
+#include "store/Errors.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
 #include "store/UserMessages.h"
@@ -92,6 +93,8 @@ void TOutputCommands::RunCommand(int senderTag)
 
     m_core.RvPUrkunden.Tag = senderTag;
     m_host.ProgressStart(m_core.ABSQNames.RecordCount());
+    if (ReportOutputDevices *devices = m_core.RvSys.OutputDevices())
+        devices->ResetCancel();
     try {
         PageLayout::ApplyTemplate(m_core);
         if (senderTag == TagPrint) {
@@ -103,6 +106,11 @@ void TOutputCommands::RunCommand(int senderTag)
         } else if (senderTag == TagWebExport) {
             WebExport::Run(m_core, m_host, *this);
         }
+    } catch (const ERunCancelled &cancelled) {
+        // Stopped by the user: no error, the window says how far the run came.
+        cleanUp();
+        m_host.ShowOutcome(cancelled.message(), QString());
+        return;
     } catch (...) {
         // The clean-up runs after an error as well; the error is then shown by the caller.
         cleanUp();
@@ -150,6 +158,10 @@ void TOutputCommands::RvConnNext()
 {
     const int tag = m_core.RvPUrkunden.Tag;
     if (tag == TagPrint) {
+        // "Abbrechen" while the pages are made: nothing has been printed yet.
+        const ReportOutputDevices *devices = m_core.RvSys.OutputDevices();
+        if (m_running && devices && devices->CancelRequested())
+            throw ERunCancelled(0, m_core.ABSQNames.RecordCount());
         m_host.ProgressStep();
         if (!m_core.ABSQNames.Eof())
             m_core.ABSQNames.Next();

@@ -24,6 +24,14 @@ public:
     virtual void ProgressStep() = 0;               // advances by one
     virtual void ProgressStop() = 0;               // position 0, hidden
 
+    // The result of a finished or stopped run, shown without a box (a job from the timing
+    // software must not wait for a click). A folder, when given, is offered as a link.
+    virtual void ShowOutcome(const QString &text, const QString &folder)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(folder);
+    }
+
     // The hidden line lists of the web export: template lines and output lines.
     virtual QStringList &TemplateLines() = 0;   // LBListe
     virtual QStringList &OutputLines() = 0;     // LBWebOut

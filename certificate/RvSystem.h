@@ -47,6 +47,10 @@ public:
     virtual void Status(const QString &text, TRvSystem &system) = 0;
     // The installed printers, for the selection by name.
     virtual std::vector<TPrinterEntry> Printers() const { return {}; }
+    // "Abbrechen" in the status window: whether it was pressed since the last ResetCancel.
+    // A long run asks after each certificate and stops (ERunCancelled).
+    virtual bool CancelRequested() const { return false; }
+    virtual void ResetCancel() {}
 };
 
 class TRvSystem

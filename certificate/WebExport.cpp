@@ -5,6 +5,7 @@
 #include "certificate/PdfFileNames.h"
 #include "certificate/UrkundeReport.h"
 #include "certificate/WebPage.h"
+#include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRunnable>
 #include <QSaveFile>
 #include <QThread>
@@ -206,6 +208,44 @@ private:
     std::function<void(ReportDocument &&, const QString &, const TRvRenderPDF &)> m_previous;
 };
 
+// The status window of the export with its "Abbrechen": shows how far the export is (at
+// most every 50 ms, handling the window's events then) and hides when the export ends.
+class ExportStatus
+{
+public:
+    ExportStatus(TRvSystem &system, int total) : m_system(system), m_total(total) { m_sinceShown.start(); }
+    ~ExportStatus()
+    {
+        if (m_shown && m_system.OutputDevices())
+            m_system.OutputDevices()->Status(QString(), m_system);
+    }
+
+    void Show(int current)
+    {
+        ReportOutputDevices *devices = m_system.OutputDevices();
+        if (!devices || (m_shown && m_sinceShown.elapsed() < 50))
+            return;
+        devices->Status(QStringLiteral("Erzeuge Urkunde %1 von %2").arg(current).arg(m_total), m_system);
+        m_shown = true;
+        QCoreApplication::processEvents();
+        m_sinceShown.restart();
+    }
+
+    // Raises ERunCancelled when "Abbrechen" was pressed; done certificates are finished.
+    void StopIfCancelled(int done) const
+    {
+        const ReportOutputDevices *devices = m_system.OutputDevices();
+        if (devices && devices->CancelRequested())
+            throw ERunCancelled(done, m_total);
+    }
+
+private:
+    TRvSystem &m_system;
+    int m_total;
+    bool m_shown = false;
+    QElapsedTimer m_sinceShown;
+};
+
 QString withSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -256,6 +296,8 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
 {
     Q_UNUSED(commands);   // its report events fill the certificate of each athlete
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     if (host.WebOutDir().trimmed().isEmpty()) {
         lb::showError(lb::programName(),
                       QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
@@ -302,12 +344,16 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     TRvSystem &system = core.RvSys;
     system.SystemOptions = soAllowPrintFromPreview | soPreviewModal;
 
+    const int total = results.RecordCount();
+    ExportStatus status(system, total);
     PdfRenderQueue queue;
     DeferredOutputScope deferred(system, queue);
     PdfFileNames names;
+    int done = 0;
     try {
         for (results.First(); !results.Eof(); results.Next()) {
             host.ProgressStep();
+            status.Show(done + 1);
 
             const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
             system.OutputFileName = pdfDir + fileName;
@@ -325,6 +371,9 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
             athlete.lauf = field(results, "Lauf");
             athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
             page.AddAthlete(athlete);
+            // Stopped after the certificate in work: its PDF and those before it are put in
+            // place below, the older page stays as it is.
+            status.StopIfCancelled(++done);
         }
     } catch (...) {
         // The PDFs of the athletes before the error are finished and put in place, as they
@@ -333,9 +382,18 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
         throw;
     }
     queue.JoinAll();
+    // A stop while the last PDFs were finished still keeps the older page.
+    status.StopIfCancelled(done);
 
     page.FinishPage();
     writePage(exportDir + QStringLiteral("index.htm"), o);
+
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));
+    const QString seconds = QLocale(QLocale::German).toString(double(elapsed.elapsed()) / 1000.0, 'f', 1);
+    host.ShowOutcome(QStringLiteral("%1 %2 in %3 s nach %4 geschrieben")
+                         .arg(done)
+                         .arg(done == 1 ? QStringLiteral("Urkunde") : QStringLiteral("Urkunden"), seconds, folder),
+                     QDir::cleanPath(exportDir));
 }
 
 }   // namespace WebExport

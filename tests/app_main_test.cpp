@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QUdpSocket>
@@ -457,6 +459,60 @@ TEST_F(Program, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
     EXPECT_FALSE(main.PBar->isVisible());
 }
 
+// Takes the file links the program opens, instead of the desktop's file manager.
+class FolderOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TEST_F(Program, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
+    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
+    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    const QString webOut = dir.filePath(QStringLiteral("Web Out"));
+    cfg().EdWebOutDir->setText(webOut);
+    const int athletes =
+        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))
+            .at(0)
+            .at(0)
+            .toInt();
+
+    main.BBWebExport->click();
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    ASSERT_TRUE(main.SBarResult->isVisible());
+    EXPECT_FALSE(main.SBarPanel1->isVisible());
+    const QString shown = QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben$")
+                                       .arg(athletes)
+                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(webOut))))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
+
+    FolderOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    const QRegularExpressionMatch link =
+        QRegularExpression(QStringLiteral("<a href=\"([^\"]+)\">")).match(main.SBarResult->text());
+    ASSERT_TRUE(link.hasMatch()) << main.SBarResult->text().toStdString();
+    emit main.SBarResult->linkActivated(link.captured(1));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(opener.opened, QList<QUrl> {QUrl::fromLocalFile(webOut)});
+
+    // The next command gives the printer its place back.
+    main.ProgressStart(1);
+    main.ProgressStop();
+    EXPECT_FALSE(main.SBarResult->isVisible());
+    EXPECT_TRUE(main.SBarPanel1->isVisible());
+}
+
 TEST_F(Program, CancelledPrinterSelectionLeavesTheStatusBar)
 {
     TFormMain &main = start();
@@ -610,3 +666,5 @@ TEST_F(Program, HelpWindowShowsThePageAtItsBeginning)
 }
 
 }   // namespace
+
+#include "app_main_test.moc"

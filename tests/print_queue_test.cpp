@@ -1,11 +1,12 @@
 // Printing through a real CUPS queue: the cups-pdf printer "Lorbeerblatt_PDF" that
 // tools/start-print-queue.sh sets up writes each job as a PDF below /var/spool/cups-pdf.
-// Three certificates are printed without the preview, on the printer chosen by its name,
-// and read back from what the queue produced.
+// Certificates are printed without the preview, on the printer chosen by its name, and
+// read back from what the queue produced: all three, or those before "Abbrechen".
 
 #include "certificate/ReportComponents.h"
 #include "certificate/RvProject.h"
 #include "certificate/RvSystem.h"
+#include "store/Errors.h"
 #include "ui/ReportDevices.h"
 
 #include <QDirIterator>
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -68,99 +70,129 @@ class RecordingDevices : public ReportDevices
 {
 public:
     QStringList statusTexts;
+    std::function<void(const QString &)> onStatus;   // after the window shows the text
     void Status(const QString &text, TRvSystem &system) override
     {
         statusTexts << text;
         ReportDevices::Status(text, system);
+        if (onStatus)
+            onStatus(text);
     }
 };
 
-}   // namespace
-
-TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
+// A report of one A4 page per athlete (a green background and the name in bold), run on
+// the queue chosen by its name without the preview. Skips when there is no queue to use.
+class PrintQueue : public ::testing::Test
 {
-    // tools/test.sh sets the queue up when it runs as root; then a missing scheduler is a
-    // fault to report, not a reason to pass quietly.
-    if (!schedulerAnswers()) {
-        if (geteuid() == 0)
-            FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
-        GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
+protected:
+    void SetUp() override
+    {
+        // tools/test.sh sets the queue up when it runs as root; then a missing scheduler is a
+        // fault to report, not a reason to pass quietly.
+        if (!schedulerAnswers()) {
+            if (geteuid() == 0)
+                FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
+            GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
+        }
+        ASSERT_FALSE(QPrinterInfo::printerInfo(kQueue).isNull())
+            << "the CUPS scheduler runs, but the queue " << kQueue.toStdString()
+            << " is missing: run tools/start-print-queue.sh as root";
+
+        system.SetOutputDevices(&devices);
+        project.Engine = &system;
+        project.Connection = &connection;
+
+        auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
+        TRavePage *page = report->AddPage(QStringLiteral("Page1"));
+        auto *bitmap =
+            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+        QImage green(420, 594, QImage::Format_RGB32);
+        green.fill(QColor(210, 240, 210));
+        bitmap->Picture = std::make_shared<const QImage>(green);
+        bitmap->Width = 21 / 2.54;
+        bitmap->Height = 29.7 / 2.54;
+        auto *name = static_cast<TRaveText *>(
+            page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+        name->Left = 1.0;
+        name->Top = 2.0;
+        name->Width = 6.0;
+        name->FontSize = 22;
+        name->Bold = true;
+        project.AddReport(std::move(report));
+        ASSERT_TRUE(project.SelectReport(QStringLiteral("RpUrkundeA4")));
+
+        connection.OnGetRow = [this] {
+            connection.DataRows = int(athletes.size());
+            project.SetParam(QStringLiteral("DSp1"), athletes[cursor]);
+        };
+        connection.OnNext = [this] {
+            ++cursor;
+            connection.DoNext();
+        };
+
+        // The name as the status bar shows it selects the printer; no dialog, no preview.
+        system.SetPrinterName(QString());
+        ASSERT_TRUE(system.SelectPrinter(kQueue));
+        EXPECT_EQ(system.PrinterName(), kQueue);
+        system.DefaultDest = TReportDest::rdPrinter;
+        before = spoolFiles();
     }
-    ASSERT_FALSE(QPrinterInfo::printerInfo(kQueue).isNull())
-        << "the CUPS scheduler runs, but the queue " << kQueue.toStdString()
-        << " is missing: run tools/start-print-queue.sh as root";
+
+    // Waits for a new PDF of the queue that shows the athlete and is written completely: its
+    // size has stood still since the last look. A freshly started scheduler converts its
+    // first job slowly, so the wait is long, but it ends. Empty when none came.
+    QString waitForJobWith(const QString &athlete) const
+    {
+        QHash<QString, qint64> lastSizes;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 120000) {
+            const QHash<QString, qint64> now = spoolFiles();
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
+                    continue;
+                if (pdfText(it.key()).contains(athlete))
+                    return it.key();
+            }
+            lastSizes = now;
+            QThread::msleep(300);
+        }
+        return QString();
+    }
+
+    static int pageCount(const QString &pdf)
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()))
+            .captured(1)
+            .toInt();
+    }
 
     TRvProject project;
     TRvSystem system;
     TRvCustomConnection connection;
     RecordingDevices devices;
-    system.SetOutputDevices(&devices);
-    project.Engine = &system;
-    project.Connection = &connection;
-
-    auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
-    TRavePage *page = report->AddPage(QStringLiteral("Page1"));
-    auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
-    QImage green(420, 594, QImage::Format_RGB32);
-    green.fill(QColor(210, 240, 210));
-    bitmap->Picture = std::make_shared<const QImage>(green);
-    bitmap->Width = 21 / 2.54;
-    bitmap->Height = 29.7 / 2.54;
-    auto *name = static_cast<TRaveText *>(
-        page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
-    name->Left = 1.0;
-    name->Top = 2.0;
-    name->Width = 6.0;
-    name->FontSize = 22;
-    name->Bold = true;
-    project.AddReport(std::move(report));
-    ASSERT_TRUE(project.SelectReport(QStringLiteral("RpUrkundeA4")));
-
-    const QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"),
-                                  QStringLiteral("Carla Kranich")};
+    QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"),
+                            QStringLiteral("Carla Kranich")};
     int cursor = 0;
-    connection.OnGetRow = [&] {
-        connection.DataRows = int(athletes.size());
-        project.SetParam(QStringLiteral("DSp1"), athletes[cursor]);
-    };
-    connection.OnNext = [&] {
-        ++cursor;
-        connection.DoNext();
-    };
+    QHash<QString, qint64> before;   // the spool folder's PDFs before the run
+};
 
-    // The name as the status bar shows it selects the printer; no dialog, no preview.
-    system.SetPrinterName(QString());
-    ASSERT_TRUE(system.SelectPrinter(kQueue));
-    EXPECT_EQ(system.PrinterName(), kQueue);
-    system.DefaultDest = TReportDest::rdPrinter;
+}   // namespace
 
-    const QHash<QString, qint64> before = spoolFiles();
+TEST_F(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
+{
     project.Execute();
     EXPECT_TRUE(devices.statusTexts.contains(QStringLiteral("Drucke Seite 3")))
         << devices.statusTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(devices.statusTexts.last().isEmpty());
 
-    // Wait for a new PDF of the queue that holds our athletes and is written completely: its
-    // size has stood still since the last look. A freshly started scheduler converts its
-    // first job slowly, so the wait is long, but it ends.
-    QString output;
-    QHash<QString, qint64> lastSizes;
-    QElapsedTimer waited;
-    waited.start();
-    while (output.isEmpty() && waited.elapsed() < 120000) {
-        const QHash<QString, qint64> now = spoolFiles();
-        for (auto it = now.cbegin(); it != now.cend() && output.isEmpty(); ++it) {
-            if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
-                continue;
-            if (pdfText(it.key()).contains(athletes[2]))
-                output = it.key();
-        }
-        lastSizes = now;
-        if (output.isEmpty())
-            QThread::msleep(300);
-    }
+    const QString output = waitForJobWith(athletes[2]);
     ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with the printed pages below " << kSpool.toStdString()
-                                   << " within " << waited.elapsed() / 1000 << " s; the scheduler says:\n"
+                                   << " within 120 s; the scheduler says:\n"
                                    << queueReport();
     // cups-pdf names the file after the print job.
     EXPECT_TRUE(QFileInfo(output).fileName().contains(QStringLiteral("Lorbeerblatt-Ausdruck"))) << output.toStdString();
@@ -198,4 +230,32 @@ TEST(PrintQueue, ThreeCertificatesReachTheNamedPrinter)
     ASSERT_TRUE(word.hasMatch());
     EXPECT_NEAR(word.captured(1).toDouble(), 72.0, 3.0);
     EXPECT_NEAR(word.captured(2).toDouble(), 144.0, 6.0);
+}
+
+// "Abbrechen" while the third of four pages goes to the printer: the two before it reach
+// the printer as one job, the rest does not.
+TEST_F(PrintQueue, AbbrechenSendsThePagesPrintedBefore)
+{
+    athletes << QStringLiteral("Dieter Dompfaff");
+    devices.onStatus = [this](const QString &text) {
+        if (text == QStringLiteral("Drucke Seite 3"))
+            devices.StatusWindow()->CancelButton()->click();
+    };
+    try {
+        project.Execute();
+        FAIL() << "the run was not stopped";
+    } catch (const ERunCancelled &cancelled) {
+        EXPECT_EQ(cancelled.done(), 2);
+        EXPECT_EQ(cancelled.total(), 4);
+        EXPECT_EQ(cancelled.message(), QStringLiteral("Abgebrochen nach 2 von 4 Urkunden"));
+    }
+    EXPECT_TRUE(devices.StatusWindow()->isHidden());
+
+    const QString output = waitForJobWith(athletes[1]);
+    ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with the printed pages; the scheduler says:\n"
+                                   << queueReport();
+    EXPECT_EQ(pageCount(output), 2);
+    const QString text = pdfText(output);
+    EXPECT_TRUE(text.contains(athletes[0]));
+    EXPECT_FALSE(text.contains(athletes[2]));
 }

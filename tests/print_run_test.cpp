@@ -62,6 +62,7 @@ public:
     QString printedOn;
     std::function<void()> whilePreviewOpen;
     bool failPrinting = false;
+    bool cancel = false;   // "Abbrechen" pressed
 
     void Preview(const ReportDocument &document, TRvSystem &) override
     {
@@ -77,6 +78,8 @@ public:
         prints.push_back(document);
     }
     void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
+    bool CancelRequested() const override { return cancel; }
+    void ResetCancel() override { cancel = false; }
     std::vector<TPrinterEntry> Printers() const override
     {
         return {{QStringLiteral("Buero"), QStringLiteral("usb://1")},
@@ -305,6 +308,28 @@ TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
     EXPECT_EQ(core.RvRdoPDF.Author, QStringLiteral("TAKTOR"));
     EXPECT_EQ(core.RvRdoPDF.Subject, QStringLiteral("Ehrenblatt"));
     EXPECT_EQ(core.RvRdoPDF.KeyWords, QStringLiteral("Urkunde"));
+}
+
+TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
+{
+    host.showPreview = false;
+    host.onProgressStep = [this] {
+        if (host.progressPosition == 2)
+            devices.cancel = true;
+    };
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    EXPECT_TRUE(devices.prints.empty());
+    EXPECT_TRUE(devices.previews.empty());
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(host.outcomeText, QStringLiteral("Abgebrochen nach 0 von 4 Urkunden"));
+    expectCleanedUp();
+
+    // The next run starts afresh.
+    host.onProgressStep = nullptr;
+    devices.cancel = true;
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.prints.size(), 1u);
+    EXPECT_EQ(devices.prints[0].pages.size(), 4u);
 }
 
 TEST_F(PrintRun, ReportsDataThatCannotBeOpened)

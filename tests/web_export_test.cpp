@@ -12,12 +12,14 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
+#include "ui/ReportDevices.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -207,6 +209,14 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     EXPECT_EQ(host.outputLines, outputLines);
 
     EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
+    // The result is told without a box, the folder offered as a link.
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));
+    EXPECT_TRUE(
+        QRegularExpression(u("^4 Urkunden in \\d+,\\d s nach %1 geschrieben$").arg(QRegularExpression::escape(folder)))
+            .match(host.outcomeText)
+            .hasMatch())
+        << host.outcomeText.toStdString();
+    EXPECT_EQ(host.outcomeFolder, QDir::cleanPath(exportDir));
     EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_FALSE(host.progressVisible);
@@ -422,6 +432,53 @@ TEST_F(WebExportTest, RemovesTheTemporaryPdfsOfAKilledExportAndNothingElse)
     EXPECT_EQ(readFile(pdfDir + u("Ordner.pdf.part/drin.pdf.part")), QByteArray("im Unterordner"));
     EXPECT_EQ(readFile(dir.filePath(u("ziel.pdf.part"))), QByteArray("Ziel des Links"));
     EXPECT_TRUE(readFile(pdfDir + u("R1A1.pdf")).startsWith("%PDF"));
+}
+
+// "Abbrechen" in the status window while the 120th of 1000 certificates is made.
+TEST_F(WebExportTest, AStoppedExportKeepsItsCertificatesAndTheOlderPage)
+{
+    std::vector<lbtest::ResultRow> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back(row("R", QByteArray::number(i).rightJustified(4, '0').constData(), "Name", "Vorname", "V",
+                           "10 km", "M40", QByteArray::number(i).constData()));
+    setResults(rows);
+    ASSERT_TRUE(QDir().mkpath(exportDir));
+    writeFile(exportDir + u("/index.htm"), "alte Seite");
+    ReportDevices devices;
+    core.RvSys.SetOutputDevices(&devices);
+    QString statusAtClick;
+    host.onProgressStep = [&] {
+        if (host.progressPosition == 120) {
+            ASSERT_TRUE(devices.StatusWindow());
+            statusAtClick = devices.StatusWindow()->StatusText();
+            devices.StatusWindow()->CancelButton()->click();
+        }
+    };
+
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(host.outcomeText, u("Abgebrochen nach 120 von 1000 Urkunden"));
+    EXPECT_TRUE(host.outcomeFolder.isEmpty());
+    EXPECT_TRUE(statusAtClick.startsWith(u("Erzeuge Urkunde "))) << statusAtClick.toStdString();
+    EXPECT_TRUE(devices.StatusWindow()->isHidden());
+    EXPECT_FALSE(host.progressVisible);
+    EXPECT_EQ(host.progressSteps, 120);
+
+    // The older page whole, no temporary file beside it or among the PDFs.
+    EXPECT_EQ(pageBytes(), QByteArray("alte Seite"));
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList {u("index.htm")});
+    QStringList first120;
+    for (int i = 1; i <= 120; ++i)
+        first120 << u("R%1.pdf").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(QDir(exportDir + u("/PDF")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              first120);
+
+    // The next export is not stopped by the earlier click.
+    host.onProgressStep = nullptr;
+    host.resultsPath = lbtest::makeResultsFile(projectDir, {rows.begin(), rows.begin() + 3}, u("Drei.abs"));
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_TRUE(host.outcomeText.startsWith(u("3 Urkunden in "))) << host.outcomeText.toStdString();
+    EXPECT_TRUE(pageBytes().contains("R0003.pdf"));
 }
 
 TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)

@@ -40,13 +40,27 @@ void ReportDevices::Status(const QString &text, TRvSystem &system)
     m_status->SetStatus(system.TitleStatus, text);
 }
 
+bool ReportDevices::CancelRequested() const
+{
+    return m_status && m_status->CancelRequested();
+}
+
+void ReportDevices::ResetCancel()
+{
+    if (m_status)
+        m_status->ResetCancel();
+}
+
 void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
 {
     ReportPreview preview(
         document, system,
         [this, &document, &system] {
+            ResetCancel();
             try {
                 Print(document, system);
+            } catch (const ERunCancelled &) {
+                // Stopped by the user: the pages before are printed, the preview stays.
             } catch (const ELorbeerblatt &error) {
                 lb::showStandardError(error.message());
             }
@@ -109,6 +123,16 @@ void ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
                        : QString(system.StatusFormat).replace(QStringLiteral("%p"), QString::number(i + 1)),
                    system);
         QApplication::processEvents();
+        if (CancelRequested()) {
+            // Stopped after the page in work: the pages before it go to the printer as one
+            // job; a job without a page is dropped.
+            if (i == 0)
+                printer.abort();
+            painter.end();
+            if (showStatus)
+                Status(QString(), system);
+            throw ERunCancelled(int(i), int(document.pages.size()));
+        }
         if (i > 0 && !printer.newPage()) {
             painter.end();
             if (showStatus)

@@ -1,6 +1,6 @@
 #pragma once
 // The report engine's windows and printers: the preview, printing through QPrinter to the
-// printer chosen by name, and the status window. The main window registers one instance
+// printer chosen by name, and the status window with its "Abbrechen". The main window registers one instance
 // with the report system (TRvSystem::SetOutputDevices).
 
 #include "certificate/RecordedDocument.h"
@@ -22,6 +22,8 @@ public:
     void Print(const ReportDocument &document, TRvSystem &system) override;
     void Status(const QString &text, TRvSystem &system) override;
     std::vector<TPrinterEntry> Printers() const override;
+    bool CancelRequested() const override;
+    void ResetCancel() override;
 
     // The status window (created on first use); nullptr before.
     ReportStatusWindow *StatusWindow() const { return m_status; }

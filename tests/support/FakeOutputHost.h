@@ -1,8 +1,10 @@
 #pragma once
 // The main window as the output commands see it, with plain values to set and a record of
-// what the progress bar and the web export's line lists were given.
+// what the progress bar, the web export's line lists and the shown outcome were given.
 
 #include "certificate/OutputHost.h"
+
+#include <functional>
 
 namespace lbtest {
 
@@ -16,6 +18,10 @@ public:
     int progressMaximum = -1, progressPosition = 0, progressSteps = 0;
     bool progressVisible = false;
     QStringList templateLines, outputLines;
+    // What the last ShowOutcome said.
+    QString outcomeText, outcomeFolder;
+    // Called after every step of the bar, for a test to act in the middle of a run.
+    std::function<void()> onProgressStep;
 
     QString TemplatePath() const override { return templatePath; }
     QString ResultsPath() const override { return resultsPath; }
@@ -33,11 +39,18 @@ public:
     {
         ++progressPosition;
         ++progressSteps;
+        if (onProgressStep)
+            onProgressStep();
     }
     void ProgressStop() override
     {
         progressPosition = 0;
         progressVisible = false;
+    }
+    void ShowOutcome(const QString &text, const QString &folder) override
+    {
+        outcomeText = text;
+        outcomeFolder = folder;
     }
     QStringList &TemplateLines() override { return templateLines; }
     QStringList &OutputLines() override { return outputLines; }
