@@ -74,11 +74,16 @@ bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQu
     // whether there are any, so that is asked without sorting and reading them all.
     if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstRowQuery))
         return false;
+    DeriveDayAndYearWhereMissing(sql, query);
+    return sql.RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
+}
+
+void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query)
+{
     // TagDD and JahrYY are derived only where a row lacks them: a file whose rows all hold them
     // is not written at all (no write lock to wait for, and a read-only file still opens).
     if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstStaleRowQuery))
         sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
-    return sql.RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
 }
 
 bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query, const QString &resultsPath)

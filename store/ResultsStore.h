@@ -35,6 +35,10 @@ QString InsertStatement(const RowValues &values);
 // having written nothing, for an empty table. Engine errors pass through.
 bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQuery);
 
+// The derivation step of DeriveAndOpen on its own: TagDD and JahrYY derived from Datum where a
+// row lacks them (nothing is written when every row holds them). Engine errors pass through.
+void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query);
+
 // Opening sequence for output: close the connection, point it at resultsPath, add the two
 // optional columns, then DeriveAndOpen with the print-order query. Returns whether the query
 // holds rows (cursor on the first). Engine errors pass through to the caller.

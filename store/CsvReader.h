@@ -1,0 +1,30 @@
+#pragma once
+// Reader of delimited text files (.csv, .txt, .tsv) as timing programs and spreadsheets
+// write them: RFC 4180 quoting (delimiters, line breaks and doubled quotes inside quoted
+// fields) plus their habits: quotes inside unquoted fields (Imbiss "Am Ziel"), a trailing
+// delimiter on every line, empty lines, CR LF, LF or CR line ends.
+
+#include "store/ImportTable.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QStringView>
+#include <vector>
+
+namespace CsvReader {
+
+// The delimiter among ';', tab and ',' that occurs most often outside quotes in the first
+// line holding any of them (within the first ten lines); ';' wins a tie over tab, tab over
+// ','. ';' when no line holds one.
+QChar DetectDelimiter(QStringView text);
+
+// Every record with at least one non-empty cell; cells are trimmed. A quote that opens a
+// field and is never closed counts as an ordinary character, for the rest of the text.
+std::vector<TImportRecord> Parse(QStringView text, QChar delimiter);
+
+// Decodes bytes (ImportTextDecoder) and parses them with the given delimiter, or the
+// detected one when delimiter is null.
+TImportTable Read(const QByteArray &bytes, ImportEncoding encoding = ImportEncoding::Automatic,
+                  QChar delimiter = QChar());
+
+}   // namespace CsvReader

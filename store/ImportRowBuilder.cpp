@@ -1,0 +1,168 @@
+#include "store/ImportRowBuilder.h"
+
+#include "store/ColumnMapping.h"
+#include "store/ResultsImport.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <array>
+
+namespace ImportRowBuilder {
+
+namespace {
+// What timing programs write for athletes who did not finish or were not ranked, normalised
+// as ColumnMapping::Normalise does ("aufg." -> "aufg").
+constexpr const char *kNonFinisherMarks[] = {
+    "dnf",
+    "dns",
+    "dsq",
+    "dq",
+    "nf",
+    "ns",
+    "aufg",
+    "aufgegeben",
+    "disq",
+    "disqualifiziert",
+    "nichtgestartet",
+    "nichtimziel",
+    "abgebrochen",
+    "abgemeldet",
+    "otl",
+};
+
+QString cellOf(const TImportRecord &record, int column)
+{
+    if (column < 0 || column >= record.cells.size())
+        return QString();
+    QString value = record.cells.at(column);
+    // A NUL cannot be stored as text; nothing a timing program writes holds one on purpose.
+    if (value.contains(QChar(0)))
+        value.remove(QChar(0));
+    return value;
+}
+}   // namespace
+
+QString CleanPlace(const QString &place)
+{
+    QString out = place.trimmed();
+    if (out.endsWith(u'.'))
+        out.chop(1);
+    return out.trimmed();
+}
+
+bool IsPlaceNumber(const QString &place)
+{
+    if (place.isEmpty())
+        return false;
+    for (const QChar c : place) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+QString CleanDate(const QString &date)
+{
+    static const QRegularExpression german(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})(?:\\s.*)?$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[T\\s].*)?$"));
+    const QString text = date.trimmed();
+    int day = 0, month = 0, year = 0;
+    if (const QRegularExpressionMatch m = german.match(text); m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 70 ? 2000 : 1900;
+    } else if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else {
+        return date;
+    }
+    const QDate parsed(year, month, day);
+    return parsed.isValid() ? parsed.toString(QStringLiteral("dd.MM.yyyy")) : date;
+}
+
+bool IsNonFinisherMark(const QString &value)
+{
+    const QString normalised = ColumnMapping::Normalise(value);
+    for (const char *mark : kNonFinisherMarks) {
+        if (normalised == QLatin1String(mark))
+            return true;
+    }
+    return false;
+}
+
+TBuiltRows Build(const std::vector<TImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
+                 const TImportOptions &options)
+{
+    TBuiltRows built;
+    std::array<int, ImportFieldCount> column {};
+    for (int f = 0; f < ImportFieldCount; ++f)
+        column[size_t(f)] = ColumnMapping::ColumnOf(mapping, ImportFields::AtIndex(f));
+    const auto columnOf = [&column](ImportField field) { return column[size_t(ImportFields::Index(field))]; };
+    const bool hasName = columnOf(ImportField::Name) >= 0;
+    const bool splitName = hasName && columnOf(ImportField::Vorname) < 0;
+    const bool hasPlace = columnOf(ImportField::Platz) >= 0;
+    const bool hasTime = columnOf(ImportField::Leistung) >= 0;
+    const QString eventDate = CleanDate(options.datum.trimmed());
+    const std::array<std::pair<ImportField, QString>, 3> eventValues = {{
+        {ImportField::Wettkampf, options.wettkampf.trimmed()},
+        {ImportField::Ort, options.ort.trimmed()},
+        {ImportField::Datum, eventDate},
+    }};
+    const auto slot = [](RaceRecords::RowValues &values, ImportField field) -> QString & {
+        return values[size_t(ImportFields::Index(field))];
+    };
+
+    built.rows.reserve(records.size() - size_t(firstRecord));
+    for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
+        const TImportRecord &record = records[r];
+        RaceRecords::RowValues values;
+        for (int f = 0; f < ImportFieldCount; ++f)
+            values[size_t(f)] = cellOf(record, column[size_t(f)]);
+
+        QString &name = slot(values, ImportField::Name);
+        if (splitName) {
+            const qsizetype comma = name.indexOf(u',');
+            if (comma >= 0) {
+                slot(values, ImportField::Vorname) = name.mid(comma + 1).trimmed();
+                name = name.left(comma).trimmed();
+            }
+        }
+        if (hasName ? name.isEmpty() : slot(values, ImportField::AthleteID).isEmpty()) {
+            built.counts.problems.push_back(
+                {record.line, hasName ? QStringLiteral("kein Name") : QStringLiteral("keine Startnummer")});
+            continue;
+        }
+
+        QString &place = slot(values, ImportField::Platz);
+        place = CleanPlace(place);
+        slot(values, ImportField::AKPlatz) = CleanPlace(slot(values, ImportField::AKPlatz));
+        const QString &time = slot(values, ImportField::Leistung);
+        if (!options.includeNonFinishers) {
+            if (hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {
+                ++built.counts.withoutTime;
+                continue;
+            }
+            if (hasPlace && !IsPlaceNumber(place)) {
+                ++built.counts.withoutPlace;
+                continue;
+            }
+        }
+
+        QString &date = slot(values, ImportField::Datum);
+        if (!date.isEmpty())
+            date = CleanDate(date);
+        for (const auto &[field, value] : eventValues) {
+            QString &cell = slot(values, field);
+            if (cell.isEmpty())
+                cell = value;
+        }
+        built.rows.push_back(std::move(values));
+    }
+    return built;
+}
+
+}   // namespace ImportRowBuilder

@@ -1,0 +1,41 @@
+#pragma once
+// Turns the records of an imported file into rows of RaceRecords under a column mapping:
+// "Nachname, Vorname" split where the file has no first-name column, places written "1."
+// read as "1", dates written as dd.mm.yyyy, event-wide values where a row has none, and
+// rows without a place or a time (non-finishers) left out and counted unless asked for.
+// RaceID stays empty where the file gives none; the writer numbers the races.
+
+#include "store/ImportField.h"
+#include "store/ImportSummary.h"
+#include "store/ImportTable.h"
+#include "store/ResultsStore.h"
+
+#include <QVector>
+#include <vector>
+
+struct TImportOptions;
+
+struct TBuiltRows
+{
+    std::vector<RaceRecords::RowValues> rows;
+    TImportSummary counts;   // withoutTime, withoutPlace and problems filled
+};
+
+namespace ImportRowBuilder {
+
+// records are the data records (after the header); mapping has one field per header column.
+TBuiltRows Build(const std::vector<TImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
+                 const TImportOptions &options);
+
+// "1." -> "1"; blanks around the number go too.
+QString CleanPlace(const QString &place);
+// True for a place of digits only ("1", "017").
+bool IsPlaceNumber(const QString &place);
+// Dates written d.m.yyyy, d.m.yy or yyyy-mm-dd (a time after the day is dropped) become
+// dd.mm.yyyy; any other text stays as it is.
+QString CleanDate(const QString &date);
+// True for texts that timing programs write instead of a time: DNF, DNS, DSQ, "aufg.",
+// "disq." and the like.
+bool IsNonFinisherMark(const QString &value);
+
+}   // namespace ImportRowBuilder

@@ -1,0 +1,28 @@
+#include "store/ImportSummary.h"
+
+#include <QStringList>
+
+QString TImportSummary::SkippedReasons() const
+{
+    QStringList reasons;
+    const int listed = qMin<int>(int(problems.size()), MaxListedProblems);
+    for (int i = 0; i < listed; ++i)
+        reasons << QStringLiteral("Zeile %1: %2").arg(problems[size_t(i)].line).arg(problems[size_t(i)].reason);
+    if (int(problems.size()) > listed)
+        reasons << QStringLiteral("%1 weitere Zeilen nicht lesbar").arg(int(problems.size()) - listed);
+    if (withoutTime > 0)
+        reasons << QStringLiteral("%1 ohne Zeit").arg(withoutTime);
+    if (withoutPlace > 0)
+        reasons << QStringLiteral("%1 ohne Platz").arg(withoutPlace);
+    return reasons.join(QStringLiteral("; "));
+}
+
+QString TImportSummary::Text() const
+{
+    if (!Ok())
+        return error;
+    QString text = QStringLiteral("%1 Teilnehmer importiert").arg(imported);
+    if (Skipped() > 0)
+        text += QStringLiteral(", %1 übersprungen (%2)").arg(Skipped()).arg(SkippedReasons());
+    return text;
+}

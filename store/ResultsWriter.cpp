@@ -1,0 +1,108 @@
+#include "store/ResultsWriter.h"
+
+#include "store/AbsDatabase.h"
+#include "store/ImportField.h"
+#include "store/QOMMySQLTools.h"
+#include "store/RaceIdAssigner.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ResultsWriter {
+
+namespace {
+const QString kExistingRaces = QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords");
+
+void appendLiteral(QString &sql, const QString &value)
+{
+    sql += u'"';
+    for (const QChar c : value) {
+        if (c == u'"' || c == u'\\')
+            sql += u'\\';
+        else if (c.unicode() == 0)
+            continue;
+        sql += c;
+    }
+    sql += u'"';
+}
+
+constexpr int RaceIdIndex = int(ImportField::RaceID);
+constexpr int LaufIndex = int(ImportField::Lauf);
+constexpr int ProgressStep = 1000;
+}   // namespace
+
+QString InsertKeepingText(const RaceRecords::RowValues &values)
+{
+    static const QLatin1String head("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, "
+                                    "Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (");
+    QString sql;
+    qsizetype size = head.size() + 3 + 3 * RaceRecords::InsertColumnCount;
+    for (const QString &value : values)
+        size += value.size();
+    sql.reserve(size + 8);
+    sql += head;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            sql += u',';
+        appendLiteral(sql, values[i]);
+    }
+    sql += QLatin1String(");");
+    return sql;
+}
+
+QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
+              const std::function<void(int, int)> &progress)
+{
+    if (!QFileInfo(resultsPath).isFile())
+        return QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
+            .arg(QDir::toNativeSeparators(resultsPath));
+    TABSDatabase database(QStringLiteral("ImportDB"));
+    TABSQuery query(database);
+    TQOMMySQLTools sql;
+    database.SetDatabaseFileName(resultsPath);
+    const int total = int(rows.size());
+    try {
+        database.StartTransaction();
+        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
+        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+
+        // Identifiers for rows without one: those of the file's races first, then those of
+        // the races the results file keeps.
+        TRaceIdAssigner raceIds;
+        for (const RaceRecords::RowValues &row : rows)
+            raceIds.Know(row[LaufIndex], row[RaceIdIndex]);
+        if (replace) {
+            sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+        } else if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, kExistingRaces)) {
+            for (; !query.Eof(); query.Next())
+                raceIds.Know(query.FieldByName(QStringLiteral("Lauf")).AsString(),
+                             query.FieldByName(QStringLiteral("RaceID")).AsString());
+        }
+
+        for (int i = 0; i < total; ++i) {
+            RaceRecords::RowValues &row = rows[size_t(i)];
+            if (row[RaceIdIndex].isEmpty())
+                row[RaceIdIndex] = raceIds.For(row[LaufIndex]);
+            sql.RunSql(query, TQOMMySQLTools::ModeExecute, InsertKeepingText(row));
+            if (progress && (i + 1) % ProgressStep == 0)
+                progress(i + 1, total);
+        }
+        RaceRecords::DeriveDayAndYearWhereMissing(sql, query);
+        database.Commit();
+    } catch (const std::exception &error) {
+        try {
+            database.Rollback();
+        } catch (...) {}
+        database.Close();
+        const QString text = dynamic_cast<const ELorbeerblatt *>(&error)
+            ? static_cast<const ELorbeerblatt &>(error).message()
+            : QString::fromLocal8Bit(error.what());
+        return QStringLiteral("Die Ergebnisse konnten nicht in „%1“ geschrieben werden, nichts wurde importiert: %2")
+            .arg(QFileInfo(resultsPath).fileName(), text);
+    }
+    if (progress)
+        progress(total, total);
+    return QString();
+}
+
+}   // namespace ResultsWriter

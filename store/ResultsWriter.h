@@ -1,0 +1,24 @@
+#pragma once
+// Writes imported rows into RaceRecords of a results file in one transaction: the two
+// optional columns where missing, all rows deleted when replacing, the rows inserted with
+// their text as it is, race identifiers where the rows lack them, then TagDD and JahrYY
+// through the shared opening steps. On any error the transaction is rolled back and the file
+// holds what it held before.
+
+#include "store/ResultsStore.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace ResultsWriter {
+
+// Empty on success, else the German reason (the engine's text included).
+QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
+              const std::function<void(int done, int total)> &progress = {});
+
+// The INSERT of RaceRecords::InsertStatement with each value written as a literal that keeps
+// every character (double quotes and backslashes too; a NUL is dropped).
+QString InsertKeepingText(const RaceRecords::RowValues &values);
+
+}   // namespace ResultsWriter

@@ -1,0 +1,366 @@
+// The results import: fixture files of the kinds timing programs and spreadsheets write, read
+// into a real results file; files that cannot be imported leave it byte for byte as it was;
+// the options (replace or add, non-finishers, event-wide values, mapping) and the summary.
+
+#include "store/ColumnMapping.h"
+#include "store/CsvReader.h"
+#include "store/ResultsImport.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using lbtest::querySqlite;
+
+namespace {
+
+// The columns compared in the fixtures' expectations, in this order.
+const QString kCompared =
+    QStringLiteral("SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, Platz, AKPlatz, Wettkampf, "
+                   "Ort, Datum, TagDD, JahrYY FROM RaceRecords ORDER BY rowid");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::vector<QString> rowsAsText(const QString &resultsFile)
+{
+    std::vector<QString> rows;
+    for (const QStringList &row : querySqlite(resultsFile, kCompared))
+        rows.push_back(row.join(QLatin1Char('|')));
+    return rows;
+}
+
+class ImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        results = lbtest::makeResultsFile(dir.path(), {});
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QOM"), QStringLiteral("Lorbeerblatt"))
+            .remove(QStringLiteral("Import"));
+    }
+
+    QString fixture(const QByteArray &bytes, const QString &name = QStringLiteral("Ergebnisse.csv"))
+    {
+        const QString path = dir.filePath(name);
+        writeBytes(path, bytes);
+        return path;
+    }
+
+    TImportSummary import(const QString &file, TImportOptions options = {})
+    {
+        options.file = file;
+        return ResultsImport::Import(options, results);
+    }
+
+    QTemporaryDir dir;
+    QString results;
+};
+
+// A fixture file and the rows it must give (RaceID|AthleteID|Name|Vorname|Verein|Lauf|AK|
+// Leistung|Platz|AKPlatz|Wettkampf|Ort|Datum|TagDD|JahrYY) and the summary.
+struct FileCase
+{
+    const char *name;
+    QByteArray bytes;
+    QChar delimiter;
+    ImportEncoding encoding;
+    std::vector<QString> rows;
+    QString summary;
+};
+
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImportFileTest : public ImportTest, public ::testing::WithParamInterface<FileCase>
+{};
+
+TEST_P(ImportFileTest, GivesTheRowsOfTheFile)
+{
+    const FileCase &c = GetParam();
+    const QString file = fixture(c.bytes);
+    TImportOptions options;
+    options.file = file;
+    const TImportPreview preview = ResultsImport::Preview(options);
+    ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
+    EXPECT_EQ(preview.delimiter, c.delimiter);
+    EXPECT_EQ(preview.encoding, c.encoding);
+
+    const TImportSummary summary = import(file);
+    EXPECT_EQ(summary.Text(), c.summary);
+    EXPECT_EQ(rowsAsText(results), c.rows);
+}
+
+const FileCase kFileCases[] = {
+    {"SemicolonUtf8CrLf",
+     "Platz;Stnr.;Nachname;Vorname;Verein;Wettbewerb;AK;Zeit\r\n"
+     "1;12;M\xC3\xBCller;Hans;LG Nord;10 km;M40;0:40:01\r\n"
+     "2;13;Wei\xC3\x9F;Jana;;10 km;W35;0:41:10\r\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01|12|Müller|Hans|LG Nord|10 km|M40|0:40:01|1||||||"),
+      QStringLiteral("R01|13|Weiß|Jana||10 km|W35|0:41:10|2||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"CommaUtf8WithBomLf",
+     "\xEF\xBB\xBFName,First name,Club,Race,Time,Rank,Bib\n"
+     "Dupont,Ren\xC3\xA9,Club A,Half,1:30:00,1,7\n",
+     u',',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01|7|Dupont|René|Club A|Half||1:30:00|1||||||")},
+     QStringLiteral("1 Teilnehmer importiert")},
+    {"TabWindows1252Cr",
+     "StartNr\tName\tVorname\tVerein\tLauf\tEndzeit\tPl.\tAK-Platz\r"
+     "3\tK\xFChn\tB\xE4rbel\tTSV \x84Gr\xFCn\x93\t5 km\t0:22:00\t1.\t1.\r",
+     u'\t',
+     ImportEncoding::Windows1252,
+     {QStringLiteral("R01|3|Kühn|Bärbel|TSV „Grün“|5 km||0:22:00|1|1|||||")},
+     QStringLiteral("1 Teilnehmer importiert")},
+    {"QuotedDelimitersLineBreaksAndDoubledQuotes",
+     "Name;Vorname;Verein;Zeit;Platz\n"
+     "\"Meier; jun.\";Paul;\"LG \"\"Sprint\"\"\nAbteilung Lauf\";0:30:00;1\n"
+     "Kurz;Ida;;0:31:00;2\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||Meier; jun.|Paul|LG \"Sprint\"\nAbteilung Lauf|||0:30:00|1||||||"),
+      QStringLiteral("R01||Kurz|Ida||||0:31:00|2||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"StrayQuotesTrailingDelimiterEmptyLines",
+     "Name;Vorname;Verein;Zeit;Platz;\n\n"
+     "Lang;Eva;Imbiss \"Am Ziel\";0:50:00;1;\n"
+     "   \n;;;;;\n"
+     "Breit;Tom;5\" Club;0:51:00;2;\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||Lang|Eva|Imbiss \"Am Ziel\"|||0:50:00|1||||||"),
+      QStringLiteral("R01||Breit|Tom|5\" Club|||0:51:00|2||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"SurnameCommaFirstNameInOneColumn",
+     "Pl;Teilnehmer;Strecke;Zeit\n1;\"Schmidt, Anna Lena\";10 km;0:45:00\n2;Otto;10 km;0:46:00\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||Schmidt|Anna Lena||10 km||0:45:00|1||||||"),
+      QStringLiteral("R01||Otto|||10 km||0:46:00|2||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"NonFinishersAndRowsWithoutName",
+     "Platz;Name;Zeit;Lauf\n1.;A;0:20:00;5 km\nDNF;B;;5 km\nDSQ;C;0:21:00;5 km\n;D;0:22:00;5 km\n"
+     "2.;;0:23:00;5 km\naufg.;E;aufg.;5 km\n3.;F;0:24:00;10 km\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||A|||5 km||0:20:00|1||||||"), QStringLiteral("R02||F|||10 km||0:24:00|3||||||")},
+     QStringLiteral("2 Teilnehmer importiert, 5 übersprungen (Zeile 6: kein Name; 2 ohne Zeit; 2 ohne Platz)")},
+    {"MissingColumnsAndTitleLines",
+     "Ergebnisliste Stadtlauf\n\nStartnummer;Name\n101;Adler\n102;Biber\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01|101|Adler||||||||||||"), QStringLiteral("R01|102|Biber||||||||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"RaceIdsDatesAndFileEventValues",
+     "Lauf-Nr;Lauf;Name;Datum;Wettkampf;Ort;Nettozeit;Bruttozeit\n"
+     "7;Halbmarathon;Berg;2026-05-01;Stadtlauf;Lindenhain;1:40:00;1:41:00\n"
+     ";Marathon;Tal;1.5.2026;Stadtlauf;Lindenhain;3:20:00;3:21:00\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("7||Berg|||Halbmarathon||1:40:00|||Stadtlauf|Lindenhain|01.05.2026|01|26"),
+      QStringLiteral("R01||Tal|||Marathon||3:20:00|||Stadtlauf|Lindenhain|01.05.2026|01|26")},
+     QStringLiteral("2 Teilnehmer importiert")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFileTest, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
+
+// Files that cannot be imported: nothing is written and the results file keeps every byte.
+struct RefusedCase
+{
+    const char *name;
+    QByteArray bytes;   // empty: no file at all
+    const char *fileName;
+    QString reasonPart;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImportRefusedTest : public ImportTest, public ::testing::WithParamInterface<RefusedCase>
+{};
+
+TEST_P(ImportRefusedTest, LeavesTheResultsFileAsItWas)
+{
+    const RefusedCase &c = GetParam();
+    lbtest::runSqlite(results, QStringLiteral("INSERT INTO RaceRecords (Name, Datum) VALUES ('Alt', '01.01.2020')"));
+    const QByteArray before = fileBytes(results);
+    const QString file = c.bytes.isNull() ? dir.filePath(QString::fromLatin1(c.fileName))
+                                          : fixture(c.bytes, QString::fromLatin1(c.fileName));
+    TImportOptions options;
+    options.replace = true;
+    const TImportSummary summary = import(file, options);
+    EXPECT_FALSE(summary.Ok());
+    EXPECT_EQ(summary.imported, 0);
+    EXPECT_TRUE(summary.Text().contains(c.reasonPart)) << summary.Text().toStdString();
+    EXPECT_EQ(fileBytes(results), before);
+    EXPECT_FALSE(QFile::exists(results + QStringLiteral("-journal")));
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"MissingFile", QByteArray(), "fehlt.csv", QStringLiteral("gibt es nicht")},
+    {"EmptyFile", QByteArray(""), "leer.csv", QStringLiteral("keine Zeilen")},
+    {"BinaryFile", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "bild.csv", QStringLiteral("keine Text")},
+    {"OldExcelFile", QByteArray::fromHex("D0CF11E0A1B11AE100000000"), "alt.xls", QStringLiteral(".xls")},
+    {"BrokenWorkbook", QByteArray("PK\x03\x04garbage", 11), "kaputt.xlsx", QStringLiteral("kann nicht gelesen")},
+    {"HeaderWithoutNameOrNumber", "Zeit;Platz;Verein\n0:30:00;1;LG\n", "ohne.csv",
+     QStringLiteral("weder eine Spalte für den Namen noch eine für die Startnummer")},
+    {"HeaderOnly", "Name;Zeit\n", "kopf.csv", QStringLiteral("keine Ergebnisse")},
+    {"EveryRowSkipped", "Name;Zeit;Platz\nA;;DNF\n;0:30:00;1\n", "alle.csv",
+     QStringLiteral("Nichts wurde importiert, 2 Zeilen übersprungen (Zeile 3: kein Name; 1 ohne Zeit)")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportRefusedTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ImportTest, ResultsFileThatCannotBeWrittenKeepsItsRows)
+{
+    const QString file = fixture("Name;Zeit\nA;0:30:00\n");
+    // A results file without the table: the engine refuses, the transaction is rolled back.
+    const QString other = dir.filePath(QStringLiteral("Leer.abs"));
+    lbtest::runSqlite(other, QStringLiteral("CREATE TABLE Andere (x TEXT)"));
+    const QByteArray before = fileBytes(other);
+    TImportOptions options;
+    options.file = file;
+    const TImportSummary summary = ResultsImport::Import(options, other);
+    EXPECT_FALSE(summary.Ok());
+    EXPECT_TRUE(summary.error.contains(QStringLiteral("Leer.abs"))) << summary.error.toStdString();
+    EXPECT_EQ(fileBytes(other), before);
+
+    const TImportSummary missing = ResultsImport::Import(options, dir.filePath(QStringLiteral("Fehlt.abs")));
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Fehlt.abs"))));
+}
+
+TEST_F(ImportTest, AddKeepsRowsAndRaceIdsReplaceStartsAfresh)
+{
+    lbtest::runSqlite(results,
+                      QStringLiteral("INSERT INTO RaceRecords (RaceID, Name, Lauf) VALUES ('R01', 'Alt', '5 km'),"
+                                     " ('R02', 'Älter', '10 km')"));
+    const QString file = fixture("Name;Lauf;Zeit\nNeu;Staffel;0:30:00\nNeuer;10 km;0:40:00\n");
+    ASSERT_TRUE(import(file).Ok());
+    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name, RaceID FROM RaceRecords ORDER BY rowid")),
+              (std::vector<QStringList> {{QStringLiteral("Alt"), QStringLiteral("R01")},
+                                         {QStringLiteral("Älter"), QStringLiteral("R02")},
+                                         {QStringLiteral("Neu"), QStringLiteral("R03")},
+                                         {QStringLiteral("Neuer"), QStringLiteral("R02")}}));
+
+    TImportOptions options;
+    options.replace = true;
+    const TImportSummary replaced = import(file, options);
+    EXPECT_TRUE(replaced.replaced);
+    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name, RaceID FROM RaceRecords ORDER BY rowid")),
+              (std::vector<QStringList> {{QStringLiteral("Neu"), QStringLiteral("R01")},
+                                         {QStringLiteral("Neuer"), QStringLiteral("R02")}}));
+    // The two optional columns are in place after an import.
+    EXPECT_EQ(querySqlite(results,
+                          QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('RaceRecords') WHERE name IN "
+                                         "('WbTitel', 'Strecke')"))[0][0],
+              QStringLiteral("2"));
+}
+
+TEST_F(ImportTest, NonFinishersOnRequestAndEventWideValues)
+{
+    const QString file = fixture("Platz;Name;Zeit;Ort\n1;A;0:20:00;\nDNF;B;;Felsberg\n");
+    TImportOptions options;
+    options.includeNonFinishers = true;
+    options.wettkampf = QStringLiteral("Stadtlauf");
+    options.ort = QStringLiteral("Lindenhain");
+    options.datum = QStringLiteral("03.10.2026");
+    const TImportSummary summary = import(file, options);
+    EXPECT_EQ(summary.Text(), QStringLiteral("2 Teilnehmer importiert"));
+    EXPECT_EQ(rowsAsText(results),
+              (std::vector<QString> {QStringLiteral("R01||A|||||0:20:00|1||Stadtlauf|Lindenhain|03.10.2026|03|26"),
+                                     QStringLiteral("R01||B||||||DNF||Stadtlauf|Felsberg|03.10.2026|03|26")}));
+
+    options.datum = QStringLiteral("31.02.2026");
+    EXPECT_FALSE(ResultsImport::ValidEventDate(options.datum));
+    EXPECT_FALSE(import(file, options).Ok());
+}
+
+TEST_F(ImportTest, ChosenMappingIsUsedAndRememberedForTheSameHeader)
+{
+    const QString file = fixture("Spalte1;Spalte2;Spalte3\nA;Anna;0:20:00\n");
+    TImportOptions options;
+    options.file = file;
+    EXPECT_FALSE(ResultsImport::Preview(options).Ok());
+
+    options.mapping = {ImportField::Name, ImportField::Vorname, ImportField::Leistung};
+    ASSERT_TRUE(import(file, options).Ok());
+    EXPECT_EQ(rowsAsText(results), (std::vector<QString> {QStringLiteral("R01||A|Anna||||0:20:00|||||||")}));
+
+    // A later file with the same header (other case and spacing) gets the chosen mapping.
+    const QString next = fixture("spalte 1;SPALTE2;Spalte_3\nB;Berta;0:21:00\n", QStringLiteral("Zwei.csv"));
+    TImportOptions again;
+    again.file = next;
+    const TImportPreview preview = ResultsImport::Preview(again);
+    EXPECT_TRUE(preview.Ok());
+    EXPECT_TRUE(preview.mappingRemembered);
+    EXPECT_EQ(preview.mapping, options.mapping);
+}
+
+TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
+{
+    QByteArray bytes = "Titel der Liste\nName;Zeit\n";
+    for (int i = 0; i < 30; ++i)
+        bytes += "N" + QByteArray::number(i) + ";0:" + QByteArray::number(10 + i) + ":00\n";
+    const QString file = fixture(bytes);
+    const QByteArray before = fileBytes(results);
+    TImportOptions options;
+    options.file = file;
+    const TImportPreview preview = ResultsImport::Preview(options);
+    ASSERT_TRUE(preview.Ok());
+    EXPECT_EQ(preview.headerLine, 2);
+    EXPECT_EQ(preview.header, (QStringList {QStringLiteral("Name"), QStringLiteral("Zeit")}));
+    EXPECT_EQ(preview.mapping, (QVector<ImportField> {ImportField::Name, ImportField::Leistung}));
+    EXPECT_EQ(preview.rowCount, 30);
+    ASSERT_EQ(preview.rows.size(), size_t(ResultsImport::PreviewRows));
+    EXPECT_EQ(preview.rows.front().line, 3);
+    EXPECT_EQ(preview.rows.back().cells.first(), QStringLiteral("N19"));
+    EXPECT_EQ(fileBytes(results), before);
+
+    // The delimiter chosen by the user counts: read with commas, no line names a name column.
+    options.delimiter = u',';
+    const TImportPreview commas = ResultsImport::Preview(options);
+    EXPECT_FALSE(commas.Ok());
+    EXPECT_EQ(commas.header, (QStringList {QStringLiteral("Titel der Liste")}));
+}
+
+TEST(ColumnMappingTest, HeaderNamesWithoutRegardToCaseSpacesDotsHyphensUnderscores)
+{
+    EXPECT_EQ(
+        ColumnMapping::Guess({QStringLiteral("ST-NR."), QStringLiteral("last_name"), QStringLiteral("First Name"),
+                              QStringLiteral("Platz AK"), QStringLiteral("Age group"), QStringLiteral("Bruttozeit"),
+                              QStringLiteral("Netto-Zeit"), QStringLiteral("Unbekannt"), QStringLiteral("Mannschaft")}),
+        (QVector<ImportField> {ImportField::AthleteID, ImportField::Name, ImportField::Vorname, ImportField::AKPlatz,
+                               ImportField::AK, ImportField::None, ImportField::Leistung, ImportField::None,
+                               ImportField::Verein}));
+    // A race column and a distance column: the distance keeps its own column.
+    EXPECT_EQ(ColumnMapping::Guess({QStringLiteral("Strecke"), QStringLiteral("Wettbewerb"), QStringLiteral("Name")}),
+              (QVector<ImportField> {ImportField::Strecke, ImportField::Lauf, ImportField::Name}));
+}
+
+}   // namespace
