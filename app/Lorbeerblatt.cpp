@@ -1,6 +1,7 @@
 // Lorbeerblatt: certificates for running events.
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/Just1_32.h"
 #include "app/Main.h"
 #include "app/MessageBoxPresenter.h"
@@ -13,6 +14,10 @@
 
 int main(int argc, char **argv)
 {
+    // Options such as --import run without any window, guard or UDP port.
+    if (CommandLine::Wanted(argc, argv))
+        return CommandLine::Run(argc, argv);
+
     TApplication app(argc, argv);
     const QString programName = ProgramNameFromExecutable();
     lb::setProgramName(programName);

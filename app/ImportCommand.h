@@ -1,0 +1,11 @@
+#pragma once
+// The command-line import: --import FILE with its options, the summary on standard output.
+
+class TCommandContext;
+
+namespace ImportCommand {
+
+// Imports the file of --import into the results file; returns the exit code.
+int Run(TCommandContext &context);
+
+}   // namespace ImportCommand

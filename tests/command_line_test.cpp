@@ -1,0 +1,231 @@
+// The command line, end to end with the built executable and no display: help and version,
+// the import with its exit codes (0 imported, 1 nothing imported, 2 wrong usage), the
+// configured results file by default, and an import while the results file is locked for a
+// moment or a copy of the program with windows runs.
+//
+// The test main gives this process (and so every child) private settings and runtime folders.
+
+#include "app/Main.h"
+#include "store/Regstry.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+
+using lbtest::querySqlite;
+
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment headlessEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+ProgramRun runProgram(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(headlessEnvironment());
+    process.start(lbtest::programDir() + QStringLiteral("/Lorbeerblatt"), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString settingsFile()
+{
+    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+}
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFile());
+        results = lbtest::makeResultsFile(dir.path(), {});
+        csv = dir.filePath(QStringLiteral("Ergebnisse.csv"));
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Platz;Startnummer;Name;Vorname;Zeit\n1.;7;Adler;Anna;0:30:00\n2.;8;Biber;Bernd;0:31:00\n"
+                   "DNF;9;Dachs;Doris;\n");
+    }
+    void TearDown() override { QFile::remove(settingsFile()); }
+
+    int rowCount(const QString &file)
+    {
+        return querySqlite(file, QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))[0][0].toInt();
+    }
+
+    QTemporaryDir dir;
+    QString results;
+    QString csv;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionWithoutDisplay)
+{
+    const ProgramRun help = runProgram({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    for (const char *option :
+         {"--import", "--replace", "--results", "--include-nonfinishers", "--event", "--place", "--date", "--version"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+
+    const ProgramRun version = runProgram({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("Lorbeerblatt "))) << version.out.toStdString();
+}
+
+TEST_F(CommandLineTest, ImportPrintsTheSummaryAndEndsWithZero)
+{
+    const ProgramRun run =
+        runProgram({QStringLiteral("--import"), csv, QStringLiteral("--results"), results, QStringLiteral("--event"),
+                    QStringLiteral("Stadtlauf"), QStringLiteral("--place"), QStringLiteral("Lindenhain"),
+                    QStringLiteral("--date"), QStringLiteral("03.10.2026")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("2 Teilnehmer importiert, 1 übersprungen (1 ohne Zeit)\n"));
+    EXPECT_EQ(querySqlite(results,
+                          QStringLiteral("SELECT AthleteID, Platz, Wettkampf, Ort, Datum, TagDD, JahrYY FROM "
+                                         "RaceRecords ORDER BY rowid")),
+              (std::vector<QStringList> {
+                  {"7", "1", "Stadtlauf", "Lindenhain", "03.10.2026", "03", "26"},
+                  {"8", "2", "Stadtlauf", "Lindenhain", "03.10.2026", "03", "26"},
+              }));
+
+    // Added a second time, with the non-finisher; then replaced.
+    EXPECT_EQ(runProgram({QStringLiteral("--import"), csv, QStringLiteral("--results"), results,
+                          QStringLiteral("--include-nonfinishers")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(rowCount(results), 5);
+    const ProgramRun replaced = runProgram(
+        {QStringLiteral("--import"), csv, QStringLiteral("--results"), results, QStringLiteral("--replace")});
+    EXPECT_EQ(replaced.exitCode, 0);
+    EXPECT_EQ(rowCount(results), 2);
+}
+
+TEST_F(CommandLineTest, NothingImportedEndsWithOneAndLeavesTheResults)
+{
+    const QByteArray before = fileBytes(results);
+    const QString noName = dir.filePath(QStringLiteral("ohne.csv"));
+    QFile file(noName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Zeit;Platz\n0:30:00;1\n");
+    file.close();
+    for (const QString &input : {dir.filePath(QStringLiteral("fehlt.csv")), noName}) {
+        const ProgramRun run = runProgram(
+            {QStringLiteral("--import"), input, QStringLiteral("--results"), results, QStringLiteral("--replace")});
+        EXPECT_EQ(run.exitCode, 1) << input.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(QStringLiteral("nichts wurde importiert"), Qt::CaseInsensitive))
+            << run.err.toStdString();
+        EXPECT_EQ(fileBytes(results), before);
+    }
+    const ProgramRun missingResults =
+        runProgram({QStringLiteral("--import"), csv, QStringLiteral("--results"), dir.filePath("Fehlt.abs")});
+    EXPECT_EQ(missingResults.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Fehlt.abs")));
+}
+
+TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
+{
+    const QByteArray before = fileBytes(results);
+    const std::vector<QStringList> wrong = {
+        {QStringLiteral("--replace")},
+        {QStringLiteral("--import")},
+        {QStringLiteral("--unbekannt")},
+        {QStringLiteral("--results"), results},
+        {QStringLiteral("--import"), csv, QStringLiteral("--results"), results, QStringLiteral("--date"),
+         QStringLiteral("31.02.2026")},
+        {QStringLiteral("--import"), csv, QStringLiteral("zuviel")},
+    };
+    for (const QStringList &arguments : wrong) {
+        const ProgramRun run = runProgram(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(fileBytes(results), before);
+}
+
+TEST_F(CommandLineTest, ConfiguredResultsFileByDefault)
+{
+    const QString configured = lbtest::makeResultsFile(dir.path(), {}, QStringLiteral("Eingestellt.abs"));
+    {
+        QSettings settings(settingsFile(), QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("Files/Results"), configured);
+    }
+    const ProgramRun run = runProgram({QStringLiteral("--import"), csv});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(rowCount(configured), 2);
+    EXPECT_EQ(rowCount(results), 0);
+}
+
+TEST_F(CommandLineTest, WaitsForALockHeldByAnotherProgram)
+{
+    // Another connection holds the write lock for a second; the import waits for it.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(results).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([db] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const ProgramRun run = runProgram({QStringLiteral("--import"), csv, QStringLiteral("--results"), results});
+    release.join();
+    sqlite3_close(db);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(rowCount(results), 2);
+}
+
+TEST_F(CommandLineTest, RunsBesideACopyWithWindows)
+{
+    // The windowed copy holds the single-instance guard and the UDP port; the command line
+    // needs neither.
+    QProcess windows;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    windows.setProcessEnvironment(env);
+    windows.start(lbtest::programDir() + QStringLiteral("/Lorbeerblatt"), QStringList());
+    ASSERT_TRUE(windows.waitForStarted(10000));
+    QThread::msleep(1500);
+    ASSERT_EQ(windows.state(), QProcess::Running);
+
+    const ProgramRun run = runProgram({QStringLiteral("--import"), csv, QStringLiteral("--results"), results});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(rowCount(results), 2);
+    EXPECT_EQ(windows.state(), QProcess::Running);
+    windows.kill();
+    windows.waitForFinished(5000);
+}
+
+}   // namespace
