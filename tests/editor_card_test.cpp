@@ -260,14 +260,14 @@ TEST_F(EditorTest, SelectionFillsTheCardAndDeselectionEmptiesIt)
 TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
 {
     openAndSelect(ElDTUrkunde);
-    // X = 0 of the title line shows as 1, the lowest value of its spin control ...
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    // X = 0 of the title line shows as 0, and the write-back leaves the row as it was ...
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("0"));
     waitFor(form->RefreshList);
-    EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("1"));
+    EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("0"));
 
-    // ... while a typed 0 stays 0, and typed text is taken as typed.
+    // ... while typed text is taken as typed.
     form->EdX0mm->clear();
-    typeText(form->EdX0mm, QStringLiteral("0"));
+    typeText(form->EdX0mm, QStringLiteral("7"));
     form->EdContents->setText(QStringLiteral("Ehrenurkunde"));
     form->CBKursiv->setChecked(false);
     form->CBUnderline->setChecked(true);
@@ -275,19 +275,23 @@ TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
     EXPECT_EQ(row(ElDTUrkunde).contents, QStringLiteral("Urkunde"));   // not yet
     waitFor(form->RefreshList);
     const TemplateElement e = row(ElDTUrkunde);
-    EXPECT_EQ(e.x, QStringLiteral("0"));
+    EXPECT_EQ(e.x, QStringLiteral("7"));
     EXPECT_EQ(e.contents, QStringLiteral("Ehrenurkunde"));
     EXPECT_EQ(e.fkuz, QStringLiteral("F.UZ"));
     EXPECT_EQ(e.colour, QStringLiteral("6790488"));
     EXPECT_EQ(e.hint, ElementCatalogue()[ElDTUrkunde].hint);
     EXPECT_FALSE(form->RefreshList.isActive());
 
-    // Non-numeric positions from the file: the spin control takes 0 and so its lowest value.
+    // Non-numeric values from the file: the spin control takes 0, the swatch black; the row
+    // keeps what it holds until the user changes the field.
     form->LVElements->item(ElDSp0, 2)->setText(QStringLiteral("abc"));
     form->LVElements->item(ElDSp0, 8)->setText(QStringLiteral("rot"));
     form->LVElements->selectRow(ElDSp0);
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("0"));
     EXPECT_EQ(form->PnColor->text(), QStringLiteral("0"));
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDSp0).x, QStringLiteral("abc"));
+    EXPECT_EQ(row(ElDSp0).colour, QStringLiteral("rot"));
 }
 
 TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
@@ -309,7 +313,7 @@ TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
         QLineEdit *edit;
         int min, max;
     } spins[] = {
-        {form->UDX0, form->EdX0mm, 1, 220}, {form->UDY0, form->EdY0mm, 1, 320}, {form->UDL, form->EdLmm, 5, 210}};
+        {form->UDX0, form->EdX0mm, 0, 220}, {form->UDY0, form->EdY0mm, 0, 320}, {form->UDL, form->EdLmm, 5, 210}};
     for (const auto &s : spins) {
         s.upDown->SetPosition(s.max + 50);
         EXPECT_EQ(s.edit->text(), QString::number(s.max));
@@ -558,6 +562,40 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
     EXPECT_EQ(row(ElDSp2).contents, QStringLiteral("Sie sagte 'Hallo' \\ o'k"));
     EXPECT_FALSE(row(ElDSp2).visible);
     EXPECT_TRUE(row(ElDSp1).contents.isEmpty());
+}
+
+// Looking at an element moves nothing: selecting rows and pressing OK without a change leaves
+// the file as it was, byte for byte, also for positions the spin controls cannot show.
+TEST_F(EditorTest, SelectingRowsAndOkWithoutAChangeLeavesTheFileUnchanged)
+{
+    const struct
+    {
+        const char *name, *sql;
+    } files[] = {
+        {"catalogue defaults (X 0)", ""},
+        {"values the card cannot show",
+         "UPDATE Textfields SET PosX='12.5', PosY='x', Width='0', Farbe='0x10', FontSize='abc' WHERE Element='DSp0';"
+         "UPDATE Textfields SET PosX='-5', PosY='999', Width='300' WHERE Element='DSp1';"},
+    };
+    for (const auto &f : files) {
+        if (*f.sql)
+            runSqlite(file, QString::fromLatin1(f.sql));
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray before = in.readAll();
+        in.close();
+
+        form->OpenEditor();
+        ASSERT_TRUE(form->isVisible()) << f.name;
+        for (int r = 0; r < ElementCount; ++r) {
+            form->LVElements->selectRow(r);
+            waitFor(form->RefreshList);
+        }
+        form->BBOkClick();
+        EXPECT_FALSE(form->isVisible()) << f.name;
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(in.readAll() == before) << f.name;
+    }
 }
 
 TEST_F(EditorTest, EngineErrorStopsTheSaveAtThatRowAndKeepsTheWindowOpen)

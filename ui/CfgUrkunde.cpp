@@ -305,8 +305,8 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     EdX0mm = makeMillimetreField(card, "EdX0mm");
     EdY0mm = makeMillimetreField(card, "EdY0mm");
     EdLmm = makeMillimetreField(card, "EdLmm");
-    UDX0 = new TUpDown(EdX0mm, 1, 220, card);
-    UDY0 = new TUpDown(EdY0mm, 1, 320, card);
+    UDX0 = new TUpDown(EdX0mm, 0, 220, card);
+    UDY0 = new TUpDown(EdY0mm, 0, 320, card);
     UDL = new TUpDown(EdLmm, 5, 210, card);
     for (QLineEdit *edit : {EdX0mm, EdY0mm, EdLmm}) {
         edit->installEventFilter(this);
@@ -580,8 +580,25 @@ void TFormCfgUrkunde::fillCard(int row)
     CBZentriert->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'Z'));
     setSwatch(ElementNumber(e.colour, 0));
     updateBGFileEntry();
+    // What the card shows now stands for the row's values as they are: only what the user
+    // changes from here is written back (a position of 0.5 shows as 0, and stays 0.5).
+    m_filledRow = row;
+    m_filled = cardValues();
     // Filling the card is a change of its fields like any other.
     RestartRefreshList();
+}
+
+TFormCfgUrkunde::CardValues TFormCfgUrkunde::cardValues() const
+{
+    return {EdContents->text(),
+            EdX0mm->text(),
+            EdY0mm->text(),
+            EdLmm->text(),
+            LbFontName->text(),
+            LbFontHeight->text(),
+            TemplateFlags::MakeFkuz(CBFett->isChecked(), CBKursiv->isChecked(), CBUnderline->isChecked(),
+                                    CBZentriert->isChecked()),
+            PnColor->text()};
 }
 
 void TFormCfgUrkunde::setSwatch(int winColour)
@@ -615,16 +632,21 @@ void TFormCfgUrkunde::RefreshListTimer()
 void TFormCfgUrkunde::writeCardTo(int row)
 {
     const QSignalBlocker blocker(LVElements);
-    LVElements->item(row, ColContents)->setText(EdContents->text());
-    LVElements->item(row, ColX)->setText(EdX0mm->text());
-    LVElements->item(row, ColY)->setText(EdY0mm->text());
-    LVElements->item(row, ColL)->setText(EdLmm->text());
-    LVElements->item(row, ColFont)->setText(LbFontName->text());
-    LVElements->item(row, ColSize)->setText(LbFontHeight->text());
-    LVElements->item(row, ColFkuz)
-        ->setText(TemplateFlags::MakeFkuz(CBFett->isChecked(), CBKursiv->isChecked(), CBUnderline->isChecked(),
-                                          CBZentriert->isChecked()));
-    LVElements->item(row, ColColour)->setText(PnColor->text());
+    const CardValues now = cardValues();
+    const bool sameRow = row == m_filledRow;
+    // A field the user left as it was filled keeps the row's value exactly as it was loaded.
+    auto put = [&](int column, const QString &value, const QString &filled) {
+        if (!sameRow || value != filled)
+            LVElements->item(row, column)->setText(value);
+    };
+    put(ColContents, now.contents, m_filled.contents);
+    put(ColX, now.x, m_filled.x);
+    put(ColY, now.y, m_filled.y);
+    put(ColL, now.l, m_filled.l);
+    put(ColFont, now.fontName, m_filled.fontName);
+    put(ColSize, now.fontSize, m_filled.fontSize);
+    put(ColFkuz, now.fkuz, m_filled.fkuz);
+    put(ColColour, now.colour, m_filled.colour);
     LVElements->viewport()->update();
 }
 

@@ -125,6 +125,12 @@ private:
     void emptyCard();
     void fillCard(int row);
     void writeCardTo(int row);
+    // The card's fields as text, in the terms of the list's columns.
+    struct CardValues
+    {
+        QString contents, x, y, l, fontName, fontSize, fkuz, colour;
+    };
+    CardValues cardValues() const;
     void setSwatch(int winColour);
     void updateBGFileEntry();
 
@@ -134,4 +140,6 @@ private:
     std::function<QString()> m_templatePath;
     QString m_loadedFile;   // the template file the rows were loaded from
     int m_swatchColour = 0;
+    int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
+    CardValues m_filled;
 };
