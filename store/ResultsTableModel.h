@@ -1,0 +1,96 @@
+#pragma once
+// The table model of the results window: the rows of the results file in print order, one
+// row per athlete, no widget per row. A cell changed through setData is written at once, in
+// its own transaction; rows are deleted likewise.
+//
+// Every read and write runs through a runner that the window connects to the command gate,
+// so a change made while a print run or a job works on the results waits until it has ended.
+// Meanwhile the changed cell shows the new value.
+
+#include "store/ResultsTable.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class ResultsTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Runs work now or, while a command runs, after it.
+    using Runner = std::function<void(std::function<void()> work)>;
+
+    explicit ResultsTableModel(QObject *parent = nullptr);
+
+    // Work runs at once until a runner is set.
+    void SetRunner(Runner runner) { m_runner = std::move(runner); }
+
+    // Reads the results file now (the caller runs this through the gate). Raises EABSError;
+    // the model is then empty and Path() names the file all the same.
+    void Load(const QString &path);
+    // Load through the runner; an error is shown as a message. Returns whether it ran at once.
+    bool Reload(const QString &path);
+    QString Path() const { return m_path; }
+
+    // Rows of the model (print order).
+    int RecordCount() const { return int(m_contents.records.size()); }
+    qint64 RowId(int row) const { return m_contents.records[size_t(row)].rowId; }
+    QString RaceId(int row) const { return m_contents.records[size_t(row)].raceId; }
+    // The value as shown, with a change that waits to be written.
+    QString Value(int row, int column) const;
+    // Model row of a rowid, -1 when the model does not hold it.
+    int RowOf(qint64 rowId) const { return m_rowOfId.value(rowId, -1); }
+    // Name, Vorname, Startnr. and Verein case-folded, for the search field.
+    const QString &SearchText(int row) const { return m_searchText[size_t(row)]; }
+    // Whether changes wait to be written.
+    bool HasPendingChanges() const { return !m_pending.empty(); }
+
+    // Deletes the rows (model rows) through the runner; false when the runner made it wait.
+    bool DeleteRows(const std::vector<int> &rows);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // Emitted around every reading of the file, so that views can keep their place.
+    void AboutToLoad();
+    void Loaded();
+    // A change was queued behind a running command (true) or all waiting changes are written.
+    void ChangesWaiting(bool waiting);
+
+private:
+    void run(std::function<void()> work);
+    void writeValue(qint64 rowId, int column, const QString &value);
+    void deleteRecords(const std::vector<qint64> &rowIds);
+    void settle(qint64 rowId, int column);
+    void removeRecordRows(const std::vector<int> &sortedRows);
+    // More blocks of neighbouring rows than this are removed by one reset.
+    static constexpr size_t MaxRemovedBlocks = 64;
+    void loadShowingErrors();
+    void reloadAfterChange();
+    void rebuildIndex();
+    static QString searchTextOf(const std::array<QString, ResultsTable::ColumnCount> &values);
+    QString shown(int row, int column) const;
+
+    Runner m_runner;
+    QString m_path;
+    ResultsTable::Contents m_contents;
+    QHash<qint64, int> m_rowOfId;
+    std::vector<QString> m_searchText;
+    // Values typed but not yet written, by (rowid, column), with the number of their writes
+    // still waiting (a cell changed twice behind a command shows the later value).
+    struct Pending
+    {
+        QString value;
+        int waiting = 0;
+    };
+    std::map<std::pair<qint64, int>, Pending> m_pending;
+};
