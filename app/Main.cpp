@@ -10,6 +10,7 @@
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
 #include "ui/NewProject.h"
+#include "ui/ResultsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,6 +202,8 @@ void TFormMain::buildMenu()
     Exportieren1 = item(file, "Exportieren1", QStringLiteral("exportieren (für Web)"));
     Exportieren1->setProperty("Tag", 200);
     file->addSeparator();
+    Ergebnisse1 = item(file, "Ergebnisse1", QStringLiteral("&Ergebnisse"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    file->addSeparator();
     Beenden1 = item(file, "Beenden1", QStringLiteral("&Beenden"));
 
     QMenu *config = bar->addMenu(QStringLiteral("Konfiguration"));
@@ -217,6 +220,7 @@ void TFormMain::buildMenu()
     connect(Oeffnen1, &QAction::triggered, this, [this] { Konfiguration2Click(); });
     connect(Drucken1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
     connect(Exportieren1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
+    connect(Ergebnisse1, &QAction::triggered, this, [this] { Ergebnisse1Click(); });
     connect(Beenden1, &QAction::triggered, this, [this] { SBExitClick(); });
     connect(Konfiguration2, &QAction::triggered, this, [this] { Konfiguration2Click(); });
     connect(Urkunde1, &QAction::triggered, this, [this] { Urkunde1Click(); });
@@ -229,6 +233,9 @@ void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *edit
     m_module = module;
     m_config = config;
     m_editor = editor;
+    if (module && !m_resultsWindow)
+        m_resultsWindow = new ResultsWindow(
+            module->CommandGate, [this] { return ResultsPath(); }, this);
 }
 
 void TFormMain::FormCreate()
@@ -373,6 +380,8 @@ void TFormMain::FormClose()
         m_config->close();
     if (m_editor)
         m_editor->close();
+    if (m_resultsWindow)
+        m_resultsWindow->close();
     emit Closed();
 }
 
@@ -483,6 +492,12 @@ void TFormMain::Urkunde1Click()
 {
     if (m_editor)
         m_editor->OpenEditor();
+}
+
+void TFormMain::Ergebnisse1Click()
+{
+    if (m_resultsWindow)
+        m_resultsWindow->Open();
 }
 
 void TFormMain::SBMyJSONDemoClick()

@@ -10,6 +10,7 @@
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
+#include "ui/ResultsWindow.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -66,6 +67,7 @@ public:
     QAction *Oeffnen1 = nullptr;
     QAction *Drucken1 = nullptr;       // Tag 100
     QAction *Exportieren1 = nullptr;   // Tag 200
+    QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
     QAction *Beenden1 = nullptr;
     QAction *Konfiguration2 = nullptr;
     QAction *Urkunde1 = nullptr;
@@ -92,6 +94,7 @@ public:
     void Hilfe2Click();
     void ber1Click();
     void Urkunde1Click();
+    void Ergebnisse1Click();
     void SBMyJSONDemoClick();
     void ReadFromIni();
     void WriteToIni();
@@ -108,6 +111,8 @@ public:
     // The current printer (empty when none is installed).
     void SetCurrentPrinter(const QString &name);
     THelpWindow *HelpWindow() const { return m_helpWindow; }
+    // The results window "Ergebnisse" (made by Attach; null before).
+    ResultsWindow *Results() const { return m_resultsWindow; }
 
     // OutputHost.
     QString TemplatePath() const override;
@@ -150,6 +155,7 @@ private:
     QPointer<TFormCfg> m_config;
     QPointer<TFormCfgUrkunde> m_editor;
     QPointer<THelpWindow> m_helpWindow;
+    QPointer<ResultsWindow> m_resultsWindow;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings

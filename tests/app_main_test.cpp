@@ -334,6 +334,8 @@ TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         "  drucken (Urkunden) Tag 100",
         "  exportieren (für Web) Tag 200",
         "  -",
+        "  &Ergebnisse [Ctrl+E]",
+        "  -",
         "  &Beenden",
         "Konfiguration",
         "  Konfiguration [Ctrl+C]",

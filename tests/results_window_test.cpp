@@ -1,0 +1,340 @@
+// The results window "Ergebnisse" with real widgets on a real results file: the rows in the
+// print run's order, the search field, corrections written at once (read back from the
+// file), deleting after a question, waiting for a running command, and the main window's
+// menu entry.
+
+#include "app/Main.h"
+#include "app/Program.h"
+#include "certificate/CommandGate.h"
+#include "store/AbsDatabase.h"
+#include "store/QOMMySQLTools.h"
+#include "store/ResultsFilterModel.h"
+#include "store/ResultsStore.h"
+#include "store/ResultsTableModel.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
+#include "ui/Config.h"
+#include "ui/ResultsWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using lbtest::querySqlite;
+using lbtest::ResultRow;
+using lbtest::runSqlite;
+
+std::vector<ResultRow> fixtureRows()
+{
+    // Places "10" and "2" sort as numbers; two classes within one race; one race without rows
+    // before the other in the file.
+    return {
+        {"R02", "B7", "Lehmann", "Marie", "LG Lindenhain", "5 km", "W20", "0:19:55", "1", "1", "Herbstlauf", "Linden",
+         "18.10.2026"},
+        {"R01", "A3", "Weißmüller", "Jürgen", "Laufgruppe Mühlbach", "10 km", "M50", "0:41:03", "10", "1", "Herbstlauf",
+         "Linden", "18.10.2026"},
+        {"R01", "A1", "Brandt", "Jonas", "LG Lindenhain", "10 km", "M35", "0:36:12", "1", "1", "Herbstlauf", "Linden",
+         "18.10.2026"},
+        {"R01", "A2", "Özdemir", "Selin", "TSV Grünwald", "10 km", "M35", "0:38:45", "2", "2", "Herbstlauf", "Linden",
+         "18.10.2026"},
+        {"R02", "B8", "Brandt", "Paul", "TSV Grünwald", "5 km", "M20", "0:28:02", "4", "2", "Herbstlauf", "Linden",
+         "18.10.2026"},
+    };
+}
+
+// Types text into a widget key by key, as a user would.
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void pressKey(QWidget *target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+class ResultsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        path = lbtest::makeResultsFile(folder.path(), fixtureRows());
+        window = std::make_unique<ResultsWindow>(gate, [this] { return path; });
+        window->Open();
+        ASSERT_EQ(window->Results().RecordCount(), 5);
+    }
+
+    QTableView *table() const { return window->Table; }
+    // The shown text of a cell of the table as it stands (after the search).
+    QString cell(int row, int column) const { return table()->model()->index(row, column).data().toString(); }
+    QStringList shownColumn(int column) const
+    {
+        QStringList values;
+        for (int row = 0; row < table()->model()->rowCount(); ++row)
+            values << cell(row, column);
+        return values;
+    }
+    // Edits a cell through its editor and confirms with Return.
+    void editCell(int row, int column, const QString &text)
+    {
+        const QModelIndex index = table()->model()->index(row, column);
+        table()->setCurrentIndex(index);
+        table()->edit(index);
+        auto *editor = table()->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, text);
+        pressKey(editor, Qt::Key_Return);
+        // The delegate commits and closes its editor from the event loop.
+        QPointer<QLineEdit> closing(editor);
+        ASSERT_TRUE(lbtest::waitFor([&] { return closing.isNull(); }));
+    }
+    QString storedName(const QString &athleteId) const
+    {
+        const auto rows =
+            querySqlite(path, QStringLiteral("SELECT Name FROM RaceRecords WHERE AthleteID = '%1'").arg(athleteId));
+        return rows.empty() ? QStringLiteral("<none>") : rows.front().value(0);
+    }
+    int storedCount() const
+    {
+        return querySqlite(path, QStringLiteral("SELECT COUNT(*) FROM RaceRecords")).front().value(0).toInt();
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    TCommandGate gate;
+    lbtest::MessageRecorder messages;
+    std::unique_ptr<ResultsWindow> window;
+};
+
+TEST_F(ResultsWindowTest, ShowsTheRowsInThePrintRunsOrderUnderTheGermanHeadings)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ergebnisse"));
+    QStringList headings;
+    for (int c = 0; c < table()->model()->columnCount(); ++c)
+        headings << table()->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headings,
+              (QStringList {"Lauf", "Platz", "AK", "AK-Platz", "Startnr.", "Name", "Vorname", "Verein", "Leistung"}));
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), (QStringList {"A1", "A2", "A3", "B8", "B7"}));
+    EXPECT_EQ(window->LbCount->text(), QStringLiteral("5 Teilnehmer"));
+
+    // The print run visits the rows in the same order (its opening adds columns: a copy).
+    const QString copy = folder.filePath(QStringLiteral("Copy.abs"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    TABSDatabase database(QStringLiteral("Namen"));
+    TABSQuery query(database);
+    TQOMMySQLTools sql;
+    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, database, query, copy));
+    QStringList printed;
+    for (; !query.Eof(); query.Next())
+        printed << query.FieldByName(QStringLiteral("AthleteID")).AsString();
+    EXPECT_EQ(printed, shownColumn(ResultsTable::AthleteID));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ResultsWindowTest, SearchFiltersByNameStartNumberOrClubAsOneTypes)
+{
+    struct Case
+    {
+        const char *typed;
+        QStringList athletes;
+    };
+    const Case cases[] = {
+        {"brandt", {"A1", "B8"}},               // name, without regard to case
+        {"brandt pa", {"B8"}},                  // every word must match: name and first name
+        {"b7", {"B7"}},                         // start number
+        {"grünwald", {"A2", "B8"}},             // club
+        {"ÖZDEMIR", {"A2"}},                    // umlaut in capitals
+        {"M35", {}},                            // the class is not searched
+        {"", {"A1", "A2", "A3", "B8", "B7"}},   // cleared: all rows in print order
+    };
+    for (const Case &c : cases) {
+        window->EdSearch->clear();
+        typeText(window->EdSearch, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownColumn(ResultsTable::AthleteID), c.athletes) << c.typed;
+    }
+    typeText(window->EdSearch, QStringLiteral("brandt"));
+    EXPECT_EQ(window->LbCount->text(), QStringLiteral("2 von 5 Teilnehmern"));
+}
+
+TEST_F(ResultsWindowTest, ACorrectedCellIsWrittenAtOnceAndNothingElseChanges)
+{
+    const auto before = querySqlite(path, QStringLiteral("SELECT rowid, * FROM RaceRecords ORDER BY rowid"));
+    // Row 1 in print order is Özdemir (A2); a name with a quote and a backslash is stored as typed.
+    editCell(1, ResultsTable::Name, QStringLiteral("  Özdemir-\"Kaya\"\\  "));
+    EXPECT_EQ(storedName(QStringLiteral("A2")), QStringLiteral("Özdemir-\"Kaya\"\\"));
+    EXPECT_EQ(cell(1, ResultsTable::Name), QStringLiteral("Özdemir-\"Kaya\"\\"));
+
+    auto after = querySqlite(path, QStringLiteral("SELECT rowid, * FROM RaceRecords ORDER BY rowid"));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i][0] == before[3][0])   // the row of A2 (the fourth in the file)
+            after[i][3] = before[i][3];
+        EXPECT_EQ(after[i], before[i]) << i;
+    }
+    // The search sees the corrected name at once.
+    typeText(window->EdSearch, QStringLiteral("kaya"));
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), QStringList {"A2"});
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ResultsWindowTest, ANewPlaceMovesTheRowToItsPrintPlaceAndKeepsItCurrent)
+{
+    // A3 (M50, place 10) gets place 0: still after class M35, so it stays.
+    editCell(2, ResultsTable::Platz, QStringLiteral("0"));
+    EXPECT_EQ(querySqlite(path, QStringLiteral("SELECT Platz FROM RaceRecords WHERE AthleteID = 'A3'")).front()[0],
+              QStringLiteral("0"));
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), (QStringList {"A1", "A2", "A3", "B8", "B7"}));
+    // Class M30 puts it before M35: it moves to the front and stays the current row.
+    editCell(2, ResultsTable::AK, QStringLiteral("M30"));
+    const QStringList moved {"A3", "A1", "A2", "B8", "B7"};
+    ASSERT_TRUE(lbtest::waitFor([&] { return shownColumn(ResultsTable::AthleteID) == moved; }))
+        << shownColumn(ResultsTable::AthleteID).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(window->Results().RowId(table()->currentIndex().row()),
+              querySqlite(path, QStringLiteral("SELECT rowid FROM RaceRecords WHERE AthleteID = 'A3'"))
+                  .front()[0]
+                  .toLongLong());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ResultsWindowTest, DeletingAsksFirstAndBothAnswersAreKept)
+{
+    table()->setFocus();
+    window->SelectRowIds({window->Results().RowId(0)});   // Brandt, Jonas
+    messages.queueAnswer(lb::MessageAnswer::No);
+    window->ActDelete->trigger();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Question);
+    EXPECT_EQ(messages.messages()[0].buttons, lb::MessageButtons::YesNo);
+    EXPECT_EQ(
+        messages.texts()[0],
+        QStringLiteral("Soll die Zeile „Brandt, Jonas (Startnr. A1, 10 km)“ aus den Ergebnissen gelöscht werden?"));
+    EXPECT_EQ(storedCount(), 5);
+    EXPECT_EQ(window->Results().RecordCount(), 5);
+
+    // Two rows chosen: one question for both; "Ja" deletes them from the file in one go.
+    window->SelectRowIds({window->Results().RowId(3), window->Results().RowId(0)});
+    EXPECT_EQ(window->SelectedRowIds(), (QList<qint64> {window->Results().RowId(0), window->Results().RowId(3)}));
+    messages.queueAnswer(lb::MessageAnswer::Yes);
+    window->DeleteSelectedRows();
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.texts()[1],
+              QStringLiteral("Sollen die 2 gewählten Zeilen aus den Ergebnissen gelöscht werden?"));
+    EXPECT_EQ(storedCount(), 3);
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("<none>"));
+    EXPECT_EQ(storedName(QStringLiteral("B8")), QStringLiteral("<none>"));
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), (QStringList {"A2", "A3", "B7"}));
+    EXPECT_EQ(window->LbCount->text(), QStringLiteral("3 Teilnehmer"));
+}
+
+TEST_F(ResultsWindowTest, ChangesWaitForARunningCommandAndAreWrittenAfterIt)
+{
+    {
+        TCommandGate::Hold running(gate);
+        editCell(0, ResultsTable::Name, QStringLiteral("Brand"));
+        editCell(0, ResultsTable::Name, QStringLiteral("Brandl"));   // changed twice while waiting
+        window->SelectRowIds({window->Results().RowId(4)});
+        window->DeleteSelectedRows();
+        // Nothing is written yet; the window shows the new value and says that it waits.
+        EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brandt"));
+        EXPECT_EQ(storedCount(), 5);
+        EXPECT_EQ(cell(0, ResultsTable::Name), QStringLiteral("Brandl"));
+        EXPECT_FALSE(window->findChild<QLabel *>(QStringLiteral("LbWaiting"))->text().isEmpty());
+    }
+    ASSERT_TRUE(lbtest::waitFor([this] { return storedCount() == 4; }));
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brandl"));
+    EXPECT_EQ(storedName(QStringLiteral("B7")), QStringLiteral("<none>"));
+    EXPECT_EQ(cell(0, ResultsTable::Name), QStringLiteral("Brandl"));
+    EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("LbWaiting"))->text().isEmpty());
+    EXPECT_EQ(messages.count(), 1);   // the delete question only
+}
+
+TEST_F(ResultsWindowTest, ARowReplacedMeanwhileIsNotOverwritten)
+{
+    // The timing software replaced the table after the window read it: the same rowids now
+    // belong to other athletes.
+    runSqlite(path, QStringLiteral("DELETE FROM RaceRecords;"));
+    const QString rows =
+        QStringLiteral("('R09','Z%1','Neu%1','X','','Staffel','M','1:00:00','%1','1','H','O','01.01.2027')");
+    for (int i = 1; i <= 5; ++i)
+        runSqlite(path,
+                  QStringLiteral("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, "
+                                 "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES %1;")
+                      .arg(rows.arg(i)));
+    editCell(0, ResultsTable::Name, QStringLiteral("Brandl"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Warning);
+    EXPECT_EQ(querySqlite(path, QStringLiteral("SELECT COUNT(*) FROM RaceRecords WHERE Name LIKE 'Neu%'")).front()[0],
+              QStringLiteral("5"));
+    // The window shows what the file holds now.
+    const QStringList replaced {"Z1", "Z2", "Z3", "Z4", "Z5"};
+    ASSERT_TRUE(lbtest::waitFor([&] { return shownColumn(ResultsTable::AthleteID) == replaced; }));
+
+    // Deleting a row that changed meanwhile deletes nothing, not even the unchanged ones.
+    window->SelectRowIds({window->Results().RowId(0), window->Results().RowId(1)});
+    runSqlite(path, QStringLiteral("UPDATE RaceRecords SET Verein = 'Neu' WHERE AthleteID = 'Z2';"));
+    messages.queueAnswer(lb::MessageAnswer::Yes);
+    window->DeleteSelectedRows();
+    ASSERT_EQ(messages.count(), 3);
+    EXPECT_EQ(messages.messages()[2].icon, lb::MessageIcon::Warning);
+    EXPECT_EQ(storedCount(), 5);
+    ASSERT_TRUE(lbtest::waitFor([&] { return cell(1, ResultsTable::Verein) == QStringLiteral("Neu"); }));
+}
+
+TEST_F(ResultsWindowTest, AFileThatCannotBeReadIsSaidAndShowsNoRows)
+{
+    path = folder.filePath(QStringLiteral("missing.abs"));
+    window->Refresh();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Die Ergebnisse können nicht gelesen werden:")));
+    EXPECT_EQ(table()->model()->rowCount(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// --- The main window --------------------------------------------------------------------
+
+TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
+{
+    lbtest::MessageRecorder messages;
+    QTemporaryDir folder;
+    const QString path = lbtest::makeResultsFile(folder.path(), fixtureRows());
+    TProgram program;
+    program.FormMain().show();
+    ASSERT_TRUE(lbtest::waitFor([&] { return program.FormMain().StartTimer == nullptr; }));
+    program.FormCfg().EdDBNames->setText(path);
+
+    TFormMain &main = program.FormMain();
+    ASSERT_NE(main.Ergebnisse1, nullptr);
+    EXPECT_EQ(main.Ergebnisse1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    main.Ergebnisse1->trigger();
+    ResultsWindow *results = main.Results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->Results().RecordCount(), 5);
+    EXPECT_EQ(results->Results().Path(), path);
+    results->close();
+}
+
+}   // namespace
