@@ -8,6 +8,7 @@
 
 #include "certificate/PrintJustify.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -36,6 +37,8 @@ struct RecordedItem
     bool bold = false, italic = false, underline = false;
     TPrintJustify justify = TPrintJustify::pjLeft;
     std::shared_ptr<const QImage> picture;   // Bitmap
+    // The picture's file when it is a baseline JPEG that PDF output stores as it is.
+    std::shared_ptr<const QByteArray> pictureJpeg;
 };
 
 // The layout of a page as it stood when a run began, shared by all recorded pages.

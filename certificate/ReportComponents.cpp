@@ -1,5 +1,6 @@
 #include "certificate/ReportComponents.h"
 
+#include "certificate/BaselineJpeg.h"
 #include "store/Errors.h"
 
 #include <QDir>
@@ -11,10 +12,16 @@ void TRaveBitmap::LoadJpegFromFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw EReportError(
             QStringLiteral("Die Bilddatei \"%1\" kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+    const QByteArray bytes = file.readAll();
     QImage image;
-    if (!image.loadFromData(file.readAll(), "JPEG") || image.isNull())
+    if (!image.loadFromData(bytes, "JPEG") || image.isNull())
         throw EReportError(
             QStringLiteral("Die Bilddatei \"%1\" ist kein gültiges JPEG-Bild.").arg(QDir::toNativeSeparators(path)));
+    BaselineJpeg jpeg;
+    if (ReadBaselineJpeg(bytes, &jpeg) && jpeg.size == image.size())
+        PictureJpeg = std::make_shared<const QByteArray>(bytes);
+    else
+        PictureJpeg.reset();
     Picture = std::make_shared<const QImage>(std::move(image));
 }
 

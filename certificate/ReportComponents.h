@@ -5,6 +5,7 @@
 
 #include "certificate/PrintJustify.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -56,6 +57,9 @@ public:
     using TRaveComponent::TRaveComponent;
     // The picture, shared with every recorded page that shows it.
     std::shared_ptr<const QImage> Picture;
+    // The file's bytes when Picture came from a baseline JPEG, so PDF output can store the
+    // picture as it is; empty otherwise.
+    std::shared_ptr<const QByteArray> PictureJpeg;
     // Reads and decodes the file as JPEG whatever its name; raises EReportError when it cannot.
     void LoadJpegFromFile(const QString &path);
 };

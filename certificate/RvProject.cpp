@@ -15,7 +15,7 @@ bool sameItem(const RecordedItem &a, const RecordedItem &b)
     return a.kind == b.kind && a.parameter == b.parameter && a.left == b.left && a.top == b.top && a.width == b.width
         && a.height == b.height && a.fontName == b.fontName && a.fontSize == b.fontSize && a.fontColor == b.fontColor
         && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.justify == b.justify
-        && a.picture == b.picture;
+        && a.picture == b.picture && a.pictureJpeg == b.pictureJpeg;
 }
 
 bool sameLayout(const RecordedLayout &a, const RecordedLayout &b)
@@ -52,6 +52,7 @@ RecordedLayout snapshotOf(const TRavePage &page)
         if (const auto *bitmap = dynamic_cast<const TRaveBitmap *>(component.get())) {
             item.kind = RecordedItem::Bitmap;
             item.picture = bitmap->Picture;
+            item.pictureJpeg = bitmap->PictureJpeg;
         } else if (const auto *text = dynamic_cast<const TRaveText *>(component.get())) {
             item.kind = text->IsMemo() ? RecordedItem::Memo : RecordedItem::Text;
             item.parameter = parameterOf(text->DataField);
