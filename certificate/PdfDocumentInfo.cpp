@@ -5,6 +5,7 @@
 #include <QMutex>
 
 #include "certificate/PageRenderer.h"
+#include "certificate/PdfPartWriter.h"
 
 // Use the current smart-pointer API of libqpdf.
 #define POINTERHOLDER_TRANSITION 4
@@ -13,7 +14,6 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <deque>
 #include <set>
@@ -78,7 +78,8 @@ void replaceStandIns(QPDF &pdf, const PdfFinishOptions &options)
                                         QPDFObjectHandle::newNull());
                 dict.replaceKey("/Width", QPDFObjectHandle::newInteger(picture.pixelSize.width()));
                 dict.replaceKey("/Height", QPDFObjectHandle::newInteger(picture.pixelSize.height()));
-                dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+                dict.replaceKey("/ColorSpace",
+                                QPDFObjectHandle::newName(picture.components == 1 ? "/DeviceGray" : "/DeviceRGB"));
                 dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
                 for (const char *key : {"/DecodeParms", "/SMask", "/Mask", "/Decode", "/ImageMask", "/Interpolate"})
                     dict.removeKey(key);
@@ -93,37 +94,57 @@ void replaceStandIns(QPDF &pdf, const PdfFinishOptions &options)
     }
 }
 
+EReportError cannotFinish(const std::exception &error)
+{
+    return EReportError(QStringLiteral("Die PDF-Ausgabe kann nicht abgeschlossen werden: %1")
+                            .arg(QString::fromLocal8Bit(error.what())));
+}
+
+// The information dictionary of a file (direct): that of the laid-out PDF (its dates) with
+// the six fields.
+QPDFObjectHandle informationOf(QPDF &laidOut, const PdfDocumentInfo &info)
+{
+    QPDFObjectHandle laidOutInfo = laidOut.getTrailer().getKey("/Info");
+    QPDFObjectHandle dict = laidOutInfo.isDictionary() ? laidOutInfo.shallowCopy() : QPDFObjectHandle::newDictionary();
+    PdfDocumentInfo values = info;
+    for (int i = 0; i < 6; ++i)
+        dict.replaceKey(kFieldKeys[i], QPDFObjectHandle::newUnicodeString(fieldOf(values, i)->toStdString()));
+    return dict;
+}
+
 }   // namespace
 
-QByteArray FinishPdf(const QByteArray &bytes, const PdfDocumentInfo &info, const PdfFinishOptions &options)
+void SplitPdf(const QByteArray &bytes, const std::vector<PdfFilePart> &parts, const PdfFinishOptions &options,
+              const std::function<void(size_t part, QByteArray &&file)> &deliver)
 {
+    QPDF pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    std::unique_ptr<PdfPartWriter> writer;
     try {
-        QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("document.pdf", bytes.constData(), size_t(bytes.size()));
-
         replaceStandIns(pdf, options);
-
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle infoDict = trailer.getKey("/Info");
-        if (!infoDict.isDictionary()) {
-            infoDict = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", infoDict);
-        }
-        PdfDocumentInfo values = info;
-        for (int i = 0; i < 6; ++i) {
-            infoDict.replaceKey(kFieldKeys[i], QPDFObjectHandle::newUnicodeString(fieldOf(values, i)->toStdString()));
-        }
-
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setStreamDataMode(options.compressStreams ? qpdf_s_compress : qpdf_s_uncompress);
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        pdf.pushInheritedAttributesToPage();
+        pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        writer = std::make_unique<PdfPartWriter>(pdf, options.compressStreams);
     } catch (const std::exception &error) {
-        throw EReportError(QStringLiteral("Die PDF-Ausgabe kann nicht abgeschlossen werden: %1")
-                               .arg(QString::fromLocal8Bit(error.what())));
+        throw cannotFinish(error);
+    }
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const PdfFilePart &part = parts[p];
+        if (part.firstPage < 0 || part.pageCount < 1 || size_t(part.firstPage + part.pageCount) > pages.size())
+            throw EReportError(QStringLiteral("Die PDF-Ausgabe kann nicht abgeschlossen werden: "
+                                              "Seite %1 fehlt.")
+                                   .arg(part.firstPage + part.pageCount));
+        QByteArray file;
+        try {
+            file = writer->Write(std::vector<QPDFPageObjectHelper>(pages.begin() + part.firstPage,
+                                                                   pages.begin() + part.firstPage + part.pageCount),
+                                 informationOf(pdf, part.info));
+        } catch (const std::exception &error) {
+            throw cannotFinish(error);
+        }
+        deliver(p, std::move(file));
     }
 }
 

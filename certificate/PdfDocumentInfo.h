@@ -1,7 +1,8 @@
 #pragma once
-// Finishes a PDF that QPdfWriter produced: sets the six document-information fields (Qt
-// itself writes only Title and Creator) and puts the pictures, as JPEG at the wanted
-// quality, in place of their stand-ins. Works on the bytes in memory with libqpdf.
+// Finishes a PDF that QPdfWriter produced: puts the pictures, as JPEG, in place of their
+// stand-ins, splits it into one file per document laid out in it, and sets each file's six
+// document-information fields (Qt itself writes only Title and Creator). Works on the bytes
+// in memory with libqpdf.
 
 #include "store/Errors.h"
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,9 +22,10 @@ struct PdfDocumentInfo
 // A picture to put in place of the stand-in image that the PDF engine got.
 struct PdfPicture
 {
-    QSize standInSize;   // the stand-in's pixel size, which tells it apart
-    QSize pixelSize;     // the picture's pixel size
-    QByteArray jpeg;     // the picture as JPEG
+    QSize standInSize;    // the stand-in's pixel size, which tells it apart
+    QSize pixelSize;      // the picture's pixel size
+    QByteArray jpeg;      // the picture as JPEG
+    int components = 3;   // 1 grey, 3 colour
 };
 
 struct PdfFinishOptions
@@ -37,9 +40,21 @@ struct PdfFinishOptions
 QByteArray EncodedJpeg(const std::shared_ptr<const QImage> &picture, const QSize &devicePixels, int quality,
                        QSize *pixelSize);
 
-// Returns the finished PDF; raises EReportError when the input is no readable PDF or a
-// stand-in is not found.
-QByteArray FinishPdf(const QByteArray &pdf, const PdfDocumentInfo &info, const PdfFinishOptions &options);
+// A run of pages of the laid-out PDF that becomes a file of its own.
+struct PdfFilePart
+{
+    int firstPage = 0;   // from 0
+    int pageCount = 1;
+    PdfDocumentInfo info;
+};
+
+// Makes one standalone PDF per part, in order, and hands each to deliver as soon as it is
+// made. Each file holds its pages with everything they use (fonts, pictures), so fonts and
+// pictures are prepared once for all parts. Raises EReportError when the input is no
+// readable PDF, a part lies outside it or a stand-in is not found; an exception from
+// deliver ends the work and passes on.
+void SplitPdf(const QByteArray &pdf, const std::vector<PdfFilePart> &parts, const PdfFinishOptions &options,
+              const std::function<void(size_t part, QByteArray &&file)> &deliver);
 
 // Reads the six fields back (empty text for an absent field); raises EReportError.
 PdfDocumentInfo ReadPdfDocumentInfo(const QByteArray &pdf);
