@@ -3,6 +3,8 @@
 #include "certificate/DataCore.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/RvRenderPDF.h"
+#include "certificate/RvSystem.h"
 #include "certificate/UrkundeReport.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
@@ -31,22 +33,29 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace WebExport {
 
 namespace {
 
 // Renders the recorded certificate documents on worker threads and puts them in place in
-// print order, so the files are those of writing the PDFs one after the other: each worker
-// writes under a temporary name beside its PDF, and the UI thread renames the finished files
-// into place in print order. The first failure in print order is raised; nothing after it
-// is put in place (or started any more), everything before it is.
+// print order, so the files are those of writing the PDFs one after the other. Documents go
+// to the workers in batches: the PDF engine embeds the fonts once per batch, and each batch
+// is split into one standalone file per athlete. Each worker writes a file under its
+// temporary name beside its PDF; the UI thread renames the finished files into place in
+// print order and, at the end, puts them on the disk with one sync. The first failure in
+// print order is raised; nothing after it is put in place (or started any more),
+// everything before it is.
 class PdfRenderQueue
 {
 public:
     PdfRenderQueue()
     {
         m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-        m_limit = 4 * m_pool.maxThreadCount();
+        // Enough documents ahead for every worker to have a batch in work and one waiting.
+        m_limit = 2 * (m_pool.maxThreadCount() + 1) * kLargestBatch;
     }
 
     ~PdfRenderQueue()
@@ -54,6 +63,7 @@ public:
         // Leaving by an error: whatever has not started is skipped, the running ones end,
         // and the files not put in place are removed.
         m_shared->abort = true;
+        m_pending.clear();
         m_pool.waitForDone();
         for (const std::shared_ptr<Job> &job : m_jobs)
             QFile::remove(job->partPath);
@@ -66,23 +76,37 @@ public:
         job->fileName = fileName;
         job->partPath = PdfFileNames::TemporaryName(fileName);
         m_jobs.push_back(job);
-        m_pool.start(new Task(m_shared, job, std::move(document), info));
-        // Keep only a few documents ahead of the workers, and learn of a failure early.
+        m_folder = QFileInfo(fileName).absolutePath();
+        if (!m_pending.empty() && !m_pending.front().info.LaysOutLike(info))
+            submit();
+        m_pending.push_back({job, std::move(document), info});
+        if (int(m_pending.size()) >= batchSize())
+            submit();
+        // Keep only so many documents ahead of the workers, and learn of a failure early.
         while (int(m_jobs.size()) > m_limit)
             joinFirst();
         while (!m_jobs.empty() && m_jobs.front()->done)
             joinFirst();
     }
 
-    // Waits for every PDF, keeping the program responsive; raises the first failure.
-    // After a failure has been raised nothing more is put in place.
+    // Waits for every PDF, keeping the program responsive, and puts them on the disk;
+    // raises the first failure. After a failure has been raised nothing more is put in place.
     void JoinAll()
     {
         while (!m_stopped && !m_jobs.empty())
             joinFirst();
+        if (!m_stopped && m_added > m_synced) {
+            syncFolder(m_folder);
+            m_synced = m_added;
+        }
     }
 
 private:
+    // The first batches are small, so the workers start early; later ones are larger, so
+    // the fonts are embedded seldom.
+    static constexpr int kFirstBatch = 4, kLargestBatch = 64;
+    int batchSize() const { return std::min(kLargestBatch, kFirstBatch << std::min(m_batches, 8)); }
+
     struct Shared
     {
         std::mutex mutex;
@@ -95,57 +119,112 @@ private:
     {
         qint64 index = 0;
         QString fileName, partPath;
+        bool submitted = false;   // UI thread only
         std::atomic<bool> done {false};
         bool failed = false;
         QString error;
     };
 
+    struct Pending
+    {
+        std::shared_ptr<Job> job;
+        ReportDocument document;
+        TRvRenderPDF info;
+    };
+
     class Task : public QRunnable
     {
     public:
-        Task(std::shared_ptr<Shared> shared, std::shared_ptr<Job> job, ReportDocument &&document,
-             const TRvRenderPDF &info)
-            : m_shared(std::move(shared)), m_job(std::move(job)), m_document(std::move(document)), m_info(info)
+        Task(std::shared_ptr<Shared> shared, std::vector<Pending> &&batch)
+            : m_shared(std::move(shared)), m_batch(std::move(batch))
         {}
 
         void run() override
         {
-            // A PDF after a failed one is never put in place: it need not be made either.
-            if (!m_shared->abort && m_job->index < m_shared->firstFailed) {
-                try {
-                    m_info.Render(m_document, m_job->partPath);
-                } catch (const ELorbeerblatt &e) {
-                    fail(e.message());
-                } catch (const std::exception &e) {
-                    fail(QString::fromLocal8Bit(e.what()));
-                } catch (...) {
-                    fail(QString());
+            // PDFs after a failed one are never put in place: they need not be made either.
+            std::vector<TRvRenderPDF::BatchDocument> documents;
+            std::vector<Job *> jobs;
+            for (Pending &pending : m_batch) {
+                if (!m_shared->abort && pending.job->index < m_shared->firstFailed) {
+                    documents.push_back({&pending.document, &pending.info, pending.job->fileName});
+                    jobs.push_back(pending.job.get());
+                } else {
+                    finish(*pending.job);
                 }
             }
-            m_document = ReportDocument();
+            size_t delivered = 0;
+            bool failed = false;
+            QString error;   // empty when the failure has no text
+            try {
+                TRvRenderPDF::RenderBatch(documents, [&](size_t i, QByteArray &&file) {
+                    Job &job = *jobs[i];
+                    const QString writeError = writeFile(job.partPath, file);
+                    if (!writeError.isEmpty())
+                        fail(job, cannotWrite(job.fileName, writeError));
+                    finish(job);
+                    delivered = i + 1;
+                    if (m_shared->abort)
+                        throw Aborted();
+                });
+            } catch (const Aborted &) {
+            } catch (const ELorbeerblatt &e) {
+                failed = true;
+                error = e.message();
+            } catch (const std::exception &e) {
+                failed = true;
+                error = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                failed = true;
+            }
+            for (size_t i = delivered; i < jobs.size(); ++i) {
+                if (failed)
+                    fail(*jobs[i], error.isEmpty() ? cannotWrite(jobs[i]->fileName, QString()) : error);
+                finish(*jobs[i]);
+            }
+            m_batch.clear();
+        }
+
+    private:
+        struct Aborted
+        {};
+
+        // Written without a sync of its own: the export syncs once when all are in place.
+        static QString writeFile(const QString &path, const QByteArray &bytes)
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return file.errorString();
+            if (file.write(bytes) != bytes.size() || !file.flush()) {
+                const QString reason = file.errorString();
+                file.close();
+                QFile::remove(path);
+                return reason;
+            }
+            file.close();
+            return QString();
+        }
+
+        void finish(Job &job)
+        {
             {
                 std::lock_guard<std::mutex> lock(m_shared->mutex);
-                m_job->done = true;
+                job.done = true;
             }
             m_shared->finished.notify_all();
         }
 
-    private:
-        void fail(const QString &text)
+        void fail(Job &job, const QString &text)
         {
-            m_job->failed = true;
+            job.failed = true;
             // The message names the PDF, not the temporary file it was written under.
-            m_job->error = text.isEmpty() ? cannotWrite(m_job->fileName, QString())
-                                          : QString(text).replace(QDir::toNativeSeparators(m_job->partPath),
-                                                                  QDir::toNativeSeparators(m_job->fileName));
+            job.error =
+                QString(text).replace(QDir::toNativeSeparators(job.partPath), QDir::toNativeSeparators(job.fileName));
             qint64 first = m_shared->firstFailed;
-            while (m_job->index < first && !m_shared->firstFailed.compare_exchange_weak(first, m_job->index)) {}
+            while (job.index < first && !m_shared->firstFailed.compare_exchange_weak(first, job.index)) {}
         }
 
         std::shared_ptr<Shared> m_shared;
-        std::shared_ptr<Job> m_job;
-        ReportDocument m_document;
-        TRvRenderPDF m_info;
+        std::vector<Pending> m_batch;
     };
 
     static QString cannotWrite(const QString &fileName, const QString &reason)
@@ -155,9 +234,22 @@ private:
         return reason.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + reason;
     }
 
+    void submit()
+    {
+        if (m_pending.empty())
+            return;
+        for (Pending &pending : m_pending)
+            pending.job->submitted = true;
+        m_pool.start(new Task(m_shared, std::move(m_pending)));
+        m_pending = {};
+        ++m_batches;
+    }
+
     void joinFirst()
     {
         const std::shared_ptr<Job> job = m_jobs.front();
+        if (!job->submitted)
+            submit();
         while (!job->done) {
             {
                 std::unique_lock<std::mutex> lock(m_shared->mutex);
@@ -174,6 +266,19 @@ private:
         m_jobs.pop_front();
     }
 
+    // Puts the files and their names in the folder on the disk.
+    void syncFolder(const QString &folder)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool synced = fd >= 0 && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            stop(QStringLiteral("Die PDF-Dateien im Ordner \"%1\" können nicht gespeichert werden: %2")
+                     .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error))));
+    }
+
     [[noreturn]] void stop(const QString &error)
     {
         m_stopped = true;
@@ -183,9 +288,12 @@ private:
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::deque<std::shared_ptr<Job>> m_jobs;   // not yet put in place, in print order
+    std::vector<Pending> m_pending;            // not yet handed to a worker
     QThreadPool m_pool;
+    QString m_folder;
     int m_limit = 4;
-    qint64 m_added = 0;
+    int m_batches = 0;
+    qint64 m_added = 0, m_synced = 0;
     bool m_stopped = false;
 };
 
@@ -246,6 +354,12 @@ private:
     QElapsedTimer m_sinceShown;
 };
 
+std::function<void()> &beforePageHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QString withSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -286,6 +400,11 @@ void writePage(const QString &path, const QStringList &lines)
 }
 
 }   // namespace
+
+void SetBeforePageHook(std::function<void()> hook)
+{
+    beforePageHook() = std::move(hook);
+}
 
 QString WebConvertStr(const QString &text)
 {
@@ -384,6 +503,8 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     queue.JoinAll();
     // A stop while the last PDFs were finished still keeps the older page.
     status.StopIfCancelled(done);
+    if (beforePageHook())
+        beforePageHook()();
 
     page.FinishPage();
     writePage(exportDir + QStringLiteral("index.htm"), o);

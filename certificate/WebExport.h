@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class OutputHost;
 class TDataCore;
@@ -19,5 +20,9 @@ QString WebConvertStr(const QString &text);
 // Runs the export after the shared opening (results on the first row in print order, page
 // laid out, Tag 200 set). Raises on errors; the caller runs the shared clean-up.
 void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands);
+
+// For tests: called when every PDF is in place and on the disk, just before index.htm is
+// written, so a test can end the export there as a crash would.
+void SetBeforePageHook(std::function<void()> hook);
 
 }   // namespace WebExport
