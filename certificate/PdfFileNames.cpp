@@ -51,8 +51,17 @@ QString PdfFileNames::Claim(const QString &raceId, const QString &athleteId)
 {
     const QString stem = safeStem(raceId + athleteId);
     QString name = fitted(stem, QString());
-    for (int n = 2; m_taken.contains(name.toCaseFolded()); ++n)
-        name = fitted(stem, QLatin1Char('_') + QString::number(n));
+    if (m_taken.contains(name.toCaseFolded())) {
+        // The suffixes below the one found last for this stem are all taken (names are only
+        // ever added), so the search goes on from there: linear however many collide.
+        int &next = m_nextSuffix[stem];
+        for (next = std::max(next, 2);; ++next) {
+            name = fitted(stem, QLatin1Char('_') + QString::number(next));
+            if (!m_taken.contains(name.toCaseFolded()))
+                break;
+        }
+        ++next;
+    }
     m_taken.insert(name.toCaseFolded());
     return name;
 }

@@ -2,6 +2,7 @@
 // File names of the certificates of one web export: RaceID + AthleteID + ".pdf", made safe
 // for the PDF folder and distinct within the export.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -37,5 +38,6 @@ private:
     static QString safeStem(const QString &stem);
     static QString fitted(const QString &stem, const QString &suffix);
 
-    QSet<QString> m_taken;   // case-folded
+    QSet<QString> m_taken;              // case-folded
+    QHash<QString, int> m_nextSuffix;   // per stem: the first suffix that may be free
 };
