@@ -1,27 +1,35 @@
-// Times the web export of the shipped sample project for 100, 1,000 and 5,000 athletes:
-// the whole command (opening, layout, one PDF per athlete, index.htm), as the button runs it.
+// Times the web export of the shipped sample project: the whole command (opening, layout,
+// one PDF per athlete, index.htm), as the button runs it. For each number of cores and of
+// athletes it prints the wall time, the CPU time per certificate and the peak memory; each
+// run is a process of its own, bound to that many cores, so the figures do not mix.
+// Then it times claiming the file names of 20,000 athletes with the same identifiers.
 //
-//   ./build/bin/bench_web_export [--out FOLDER] [athletes ...]
+//   ./build/bin/bench_web_export [--cores 1,2,0] [--athletes 1000,10000] [--out FOLDER]
 //
-// With --out the exports stay in FOLDER (Export<athletes>) to be looked at; the size 0
-// exports the sample project's own results unchanged (name it first: the other sizes
-// replace them).
+// Cores 0 means all cores the program may use. With --out the exports stay in FOLDER
+// (Export<athletes>) to be looked at; the size 0 exports the sample project's own results.
 
 #include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/OutputHost.h"
+#include "certificate/PdfFileNames.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+#include <sched.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,27 +74,57 @@ bool fillResults(const QString &file, int athletes)
     });
 }
 
-}   // namespace
-
-int main(int argc, char **argv)
+// Binds the process to the first `cores` of the cores it may use (0: all); returns how many
+// it runs on.
+int bindToCores(int cores)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-
-    QList<int> sizes;
-    QString outFolder;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--out") && i + 1 < args.size())
-            outFolder = QDir(args[++i]).absolutePath();
-        else
-            sizes << args[i].toInt();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return QThread::idealThreadCount();
+    const int available = CPU_COUNT(&allowed);
+    if (cores <= 0 || cores >= available)
+        return available;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
     }
-    if (sizes.isEmpty())
-        sizes = {100, 1000, 5000};
+    sched_setaffinity(0, sizeof(chosen), &chosen);
+    return taken;
+}
 
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+}
+
+QList<int> numbers(const QString &list)
+{
+    QList<int> result;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result << part.toInt();
+    return result;
+}
+
+// One export in this process; prints one line of figures. Returns the exit code.
+int runOne(int athletes, int cores, const QString &outFolder)
+{
+    QTextStream out(stdout);
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
     QTemporaryDir tempDir;
     const QString workDir = outFolder.isEmpty() ? tempDir.path() : outFolder;
@@ -97,41 +135,113 @@ int main(int argc, char **argv)
         out << "the sample project " << sample << " cannot be copied\n";
         return 1;
     }
-
-    out << "web export, " << QThread::idealThreadCount() << " cores\n";
-    out << "athletes   total ms   ms per athlete\n";
-    for (int athletes : sizes) {
-        if (athletes < 0
-            || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
-            out << "cannot prepare " << athletes << " athletes\n";
-            return 1;
-        }
-        TDataCore core;
-        BenchHost host;
-        TCommandGate gate;
-        TOutputCommands commands(core, host, gate);
-        host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
-        host.resultsPath = project + QStringLiteral("/Results/Results.abs");
-        host.webOutDir = workDir + QStringLiteral("/Export%1").arg(athletes);
-
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            commands.RunCommand(TOutputCommands::TagWebExport);
-        } catch (const ELorbeerblatt &e) {
-            out << "export failed: " << e.message() << "\n";
-            return 1;
-        }
-        const qint64 ms = timer.elapsed();
-        if (athletes == 0)
-            athletes = host.steps;   // the sample's own results
-        const int written = QDir(host.webOutDir + QStringLiteral("/PDF")).entryList(QDir::Files).size();
-        out << qSetFieldWidth(8) << athletes << qSetFieldWidth(11) << ms << qSetFieldWidth(17)
-            << QString::number(double(ms) / athletes, 'f', 2) << qSetFieldWidth(0);
-        if (written != athletes || host.steps != athletes)
-            out << "   (" << written << " PDFs, " << host.steps << " steps!)";
-        out << "\n";
-        out.flush();
+    if (athletes < 0 || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
+        out << "cannot prepare " << athletes << " athletes\n";
+        return 1;
     }
+    TDataCore core;
+    BenchHost host;
+    TCommandGate gate;
+    TOutputCommands commands(core, host, gate);
+    host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
+    host.resultsPath = project + QStringLiteral("/Results/Results.abs");
+    host.webOutDir = workDir + QStringLiteral("/Export%1").arg(athletes);
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        commands.RunCommand(TOutputCommands::TagWebExport);
+    } catch (const ELorbeerblatt &e) {
+        out << "export failed: " << e.message() << "\n";
+        return 1;
+    }
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    if (athletes == 0)
+        athletes = host.steps;   // the sample's own results
+    qint64 bytes = 0;
+    int written = 0;
+    for (QDirIterator it(host.webOutDir + QStringLiteral("/PDF"), QDir::Files); it.hasNext();) {
+        it.next();
+        bytes += it.fileInfo().size();
+        ++written;
+    }
+    out << qSetFieldWidth(6) << cores << qSetFieldWidth(10) << athletes << qSetFieldWidth(10)
+        << QString::number(wall, 'f', 2) << qSetFieldWidth(13) << QString::number(1000.0 * cpu / athletes, 'f', 2)
+        << qSetFieldWidth(13) << QString::number(1000.0 * wall / athletes, 'f', 3) << qSetFieldWidth(9)
+        << QString::number(peakMegabytes(), 'f', 0) << qSetFieldWidth(10)
+        << QString::number(double(bytes) / qMax(1, written) / 1024.0, 'f', 1) << qSetFieldWidth(0);
+    if (written != athletes || host.steps != athletes)
+        out << "   (" << written << " PDFs, " << host.steps << " steps!)";
+    out << "\n";
+    return 0;
+}
+
+void timeNameClaiming(QTextStream &out)
+{
+    const int kAthletes =
+        qEnvironmentVariableIntValue("LB_BENCH_NAMES") > 0 ? qEnvironmentVariableIntValue("LB_BENCH_NAMES") : 20000;
+    QElapsedTimer timer;
+    timer.start();
+    PdfFileNames names;
+    QString last;
+    for (int i = 0; i < kAthletes; ++i)
+        last = names.Claim(QStringLiteral("R1"), QStringLiteral("A1"));
+    out << "file names of " << kAthletes
+        << " athletes with the same identifiers: " << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 1)
+        << " ms (last " << last << ")\n";
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // A child run: bound to its cores before any thread starts.
+    int childCores = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--run-cores") == 0)
+            childCores = bindToCores(atoi(argv[i + 1]));
+    }
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    QList<int> cores {1, 2, 0}, sizes {1000, 10000};
+    QString outFolder;
+    int childAthletes = -1;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out"))
+            outFolder = QDir(args[++i]).absolutePath();
+        else if (args[i] == QLatin1String("--cores"))
+            cores = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--athletes"))
+            sizes = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--run-athletes"))
+            childAthletes = args[++i].toInt();
+    }
+    if (childCores >= 0 && childAthletes >= 0)
+        return runOne(childAthletes, childCores, outFolder);
+
+    out << "web export of the sample certificate, " << bindToCores(0) << " cores available\n";
+    out << " cores  athletes    wall s  CPU ms/cert  wall ms/cert  peak MB  KB/file\n";
+    out.flush();
+    for (int c : cores) {
+        for (int athletes : sizes) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            QStringList childArgs {QStringLiteral("--run-cores"), QString::number(c), QStringLiteral("--run-athletes"),
+                                   QString::number(athletes)};
+            if (!outFolder.isEmpty())
+                childArgs << QStringLiteral("--out") << outFolder;
+            child.start(QCoreApplication::applicationFilePath(), childArgs);
+            if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                return 1;
+        }
+    }
+    timeNameClaiming(out);
     return 0;
 }
