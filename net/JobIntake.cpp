@@ -36,6 +36,8 @@ TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QStrin
     UDPJson.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
         UDPJsonReceive(host, port, buffer, size);
     });
+    UDPJson.SetOnRefused(
+        [this](const QString &host, quint16, int errorNo, const QString &msg) { refused(host, errorNo, msg); });
 
     UDPJsonTx.RxPort = 0;
     UDPJsonTx.TxPort = 44001;
@@ -90,30 +92,50 @@ bool TJobIntake::isConfiguredPeer(const QString &host)
     return !m_peerAddress.isEmpty() && host == m_peerAddress;
 }
 
+void TJobIntake::refused(const QString &host, int errorNo, const QString &msg)
+{
+    // Anyone on the network can send a long datagram: only the configured peer's is worth a box.
+    if (!isConfiguredPeer(host)) {
+        ++m_foreignDatagrams;
+        return;
+    }
+    UDPJson.ReportError(errorNo, msg);
+}
+
+void TJobIntake::report(const QString &text, bool followsBox)
+{
+    m_reports.Report({lb::MessageIcon::Error, lb::programName(), text, lb::MessageButtons::Ok}, followsBox);
+}
+
 void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)
 {
     Q_UNUSED(port);
-    if (!isConfiguredPeer(host))
+    if (!isConfiguredPeer(host)) {
+        ++m_foreignDatagrams;
         return;
+    }
 
     // The datagram is copied: it may wait behind a running print run or web export, and the
     // endpoint reuses its buffer for the next one.
     const QByteArray bytes(buffer.data(), qBound(0, size, int(buffer.size())));
     const qint64 arrival = m_clock.elapsed();
     const bool waits = m_gate.WouldDefer();
+    // A datagram that comes in while the intake's box stands waits behind it (the gate is
+    // busy); a report it causes belongs to that box's burst.
+    const bool followsBox = m_reports.Showing();
     if (waits)
         ++m_waiting;
     QPointer<TJobIntake> self(this);
-    m_gate.RunOrDefer([self, bytes, arrival, waits] {
+    m_gate.RunOrDefer([self, bytes, arrival, waits, followsBox] {
         if (!self)
             return;
         if (waits)
             --self->m_waiting;
-        self->handleDatagram(bytes, arrival, waits);
+        self->handleDatagram(bytes, arrival, waits, followsBox);
     });
 }
 
-void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited)
+void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited, bool followsBox)
 {
     // Nothing may leave this handler: it runs from the socket notification.
     try {
@@ -129,7 +151,7 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
         // table, so that a long job could outrun the socket's buffer and lose datagrams.
         if (JsonRxBuffer.isEmpty() || completesFirstValue(bytes)) {
             if (!openDatabases()) {
-                lb::showError(lb::programName(), NotUsableText);
+                report(NotUsableText, followsBox);
                 return;
             }
         }
@@ -170,9 +192,9 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
             return;
         runJob(*document);
     } catch (const ELorbeerblatt &error) {
-        lb::showStandardError(error.message());
+        report(error.message(), followsBox);   // the standard error display's box
     } catch (const std::exception &error) {
-        lb::showStandardError(QString::fromLocal8Bit(error.what()));
+        report(QString::fromLocal8Bit(error.what()), followsBox);
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The job intake: collects JSON job texts from UDP datagrams of the timing software and
 // carries out their operations on the results file (clear, add rows, print, web export).
+// Datagrams of other senders are dropped and counted; the intake's own boxes (databases not
+// usable, a job's error) never stand inside one another.
 
 #include "net/JsonReader.h"
 #include "net/Sleeper.h"
 #include "net/UDPVela.h"
+#include "store/MessageCoalescer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -37,11 +40,17 @@ public:
     void TimerRxTimeoutTimer();
     void SendJSonMessage(const QString &text);
 
+    // Datagrams from senders other than the configured peer, dropped unread since start-up
+    // (also those refused by the endpoint for their length).
+    int ForeignDatagrams() const { return m_foreignDatagrams; }
+
     // Datagram pieces cut by SendJSonMessage.
     static constexpr int PieceSize = 8091;
 
 private:
-    void handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited);
+    void handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited, bool followsBox);
+    void refused(const QString &host, int errorNo, const QString &msg);
+    void report(const QString &text, bool followsBox);
     bool openDatabases();
     bool completesFirstValue(const QByteArray &bytes);
     void syncScanner();
@@ -75,4 +84,7 @@ private:
     QString m_peerName;             // TxIPAddr last resolved, and what it gave
     QString m_peerAddress;
     bool m_peerResolved = false;
+
+    int m_foreignDatagrams = 0;
+    lb::MessageCoalescer m_reports;
 };

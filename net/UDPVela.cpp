@@ -87,18 +87,22 @@ void TUDPVela::SetOnError(EUDPOnError h)
 {
     m_onError = std::move(h);
 }
+void TUDPVela::SetOnRefused(EUDPOnRefused h)
+{
+    m_onRefused = std::move(h);
+}
 
 void TUDPVela::OpenSocket()
 {
     if (m_active) {
-        reportError(0, QStringLiteral("UDP: Socket not started because ist's already running"));
+        ReportError(0, QStringLiteral("UDP: Socket not started because ist's already running"));
         return;
     }
 
     [&] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
         if (fd < 0) {
-            reportError(0, QStringLiteral("UDP: Socket kann nicht angelegt werden."));
+            ReportError(0, QStringLiteral("UDP: Socket kann nicht angelegt werden."));
             return;
         }
 
@@ -107,7 +111,7 @@ void TUDPVela::OpenSocket()
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         local.sin_port = htons(RxPort);
         if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
-            reportError(0, QStringLiteral("UDP: Socket schon anderweitig gebunden oder nicht unterstützt."));
+            ReportError(0, QStringLiteral("UDP: Socket schon anderweitig gebunden oder nicht unterstützt."));
             ::close(fd);
             return;
         }
@@ -115,7 +119,7 @@ void TUDPVela::OpenSocket()
         auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         if (!notifier->isValid()) {
             delete notifier;
-            reportError(0, QStringLiteral("UDP: Socket kann nicht ausgewählt werden."));
+            ReportError(0, QStringLiteral("UDP: Socket kann nicht ausgewählt werden."));
             ::close(fd);
             return;
         }
@@ -167,7 +171,12 @@ void TUDPVela::readPending()
 {
     if (!m_active)
         return;
+    // The notification's handler: an error of the owner's handlers ends here, shown.
+    lb::runShowingErrors([this] { readOne(); });
+}
 
+void TUDPVela::readOne()
+{
     // Each call has its own buffer: a handler that runs an event loop lets the next
     // datagram in before it returns, and must not find its bytes overwritten.
     EUDPBuffer buffer;
@@ -184,12 +193,16 @@ void TUDPVela::readPending()
             return;
         const QString text = SocketErrorText(code);
         if (!text.isEmpty())
-            reportError(0, QStringLiteral("UDPOnReceive: ") + text);
+            ReportError(0, QStringLiteral("UDPOnReceive: ") + text);
         return;
     }
     if (received > m_packetLimit) {
         // Longer than the limit: what was read is only its start, so the datagram is dropped.
-        reportError(0, QStringLiteral("UDPOnReceive: ") + SocketErrorText(10040));
+        const QString msg = QStringLiteral("UDPOnReceive: ") + SocketErrorText(10040);
+        if (m_onRefused)
+            m_onRefused(dottedText(from.sin_addr), ntohs(from.sin_port), 0, msg);
+        else
+            ReportError(0, msg);
         return;
     }
     deliver(dottedText(from.sin_addr), ntohs(from.sin_port), buffer, static_cast<int>(received));
@@ -201,45 +214,45 @@ void TUDPVela::deliver(const QString &host, quint16 port, const EUDPBuffer &buff
         m_onReceive(host, port, buffer, size);
         return;
     }
-    lb::showMessage({lb::MessageIcon::None, QStringLiteral("Mini_UDP"),
-                     QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: %1\nPort: %2\nSize: %3")
-                         .arg(host)
-                         .arg(port)
-                         .arg(size),
-                     lb::MessageButtons::Ok});
+    m_boxes.Report({lb::MessageIcon::None, QStringLiteral("Mini_UDP"),
+                    QStringLiteral("UDP Data Received\nOnReiceive not Assigned\nHost: %1\nPort: %2\nSize: %3")
+                        .arg(host)
+                        .arg(port)
+                        .arg(size),
+                    lb::MessageButtons::Ok});
 }
 
-void TUDPVela::reportError(int errorNo, const QString &msg)
+void TUDPVela::ReportError(int errorNo, const QString &msg)
 {
     if (m_onError) {
         m_onError(errorNo, msg);
         return;
     }
-    lb::showMessage(
+    m_boxes.Report(
         {lb::MessageIcon::None, QStringLiteral("UDPVela"), QStringLiteral("Error:\n") + msg, lb::MessageButtons::Ok});
 }
 
 int TUDPVela::SendData(const char *data, int size)
 {
     if (TxIPAddr.isEmpty()) {
-        reportError(0, QStringLiteral("UDP SendData: kein Ziel angegeben."));
+        ReportError(0, QStringLiteral("UDP SendData: kein Ziel angegeben."));
         return 0;
     }
     if (!m_active) {
-        reportError(0, QStringLiteral("UDP SendData: kein Socket gebunden."));
+        ReportError(0, QStringLiteral("UDP SendData: kein Socket gebunden."));
         return 0;
     }
     if (size > m_packetLimit) {
-        reportError(0, QStringLiteral("UDP SendData: Paket zu groß (%1, max.: %2 Byte).").arg(size).arg(m_packetLimit));
+        ReportError(0, QStringLiteral("UDP SendData: Paket zu groß (%1, max.: %2 Byte).").arg(size).arg(m_packetLimit));
         return 0;
     }
     in_addr address {};
     if (!resolveIPv4(TxIPAddr, address)) {
-        reportError(0, QStringLiteral("UDP SendData: Ziel nicht gefunden."));
+        ReportError(0, QStringLiteral("UDP SendData: Ziel nicht gefunden."));
         return 0;
     }
     if (size < 0 || (!data && size > 0)) {
-        reportError(-1, QStringLiteral("UDP SendData: ") + SocketErrorText(10022));
+        ReportError(-1, QStringLiteral("UDP SendData: ") + SocketErrorText(10022));
         return 0;
     }
 
@@ -252,7 +265,7 @@ int TUDPVela::SendData(const char *data, int size)
     if (sent < 0) {
         const QString text = SocketErrorText(lbnet::WsaCodeFromErrno(errno));
         if (!text.isEmpty())
-            reportError(-1, QStringLiteral("UDP SendData: ") + text);
+            ReportError(-1, QStringLiteral("UDP SendData: ") + text);
         return 0;
     }
     return static_cast<int>(sent);

@@ -1,7 +1,11 @@
 #pragma once
 // A small IPv4 UDP endpoint: binds a receive port, reports each datagram through OnReceive
 // on the UI thread, sends datagrams to one configured destination. Nothing is raised to the
-// caller; every problem goes to OnError (or to a message box when no handler is set).
+// caller; every problem goes to OnError (or to a message box when no handler is set). The
+// built-in boxes of one endpoint never stand inside one another: reports that come in while
+// one stands are summed up in one box after it.
+
+#include "store/MessageCoalescer.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +17,9 @@ class QSocketNotifier;
 using EUDPBuffer = std::array<char, 8192>;
 using EUDPOnReceive = std::function<void(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)>;
 using EUDPOnError = std::function<void(int errorNo, const QString &msg)>;
+// A datagram refused on arrival (longer than the packet limit), with its sender, so that the
+// owner can tell a report worth showing from a stranger's noise.
+using EUDPOnRefused = std::function<void(const QString &host, quint16 port, int errorNo, const QString &msg)>;
 
 class TUDPVela : public QObject
 {
@@ -30,6 +37,11 @@ public:
 
     void SetOnReceive(EUDPOnReceive h);
     void SetOnError(EUDPOnError h);
+    // Without a handler a refused datagram is reported through OnError.
+    void SetOnRefused(EUDPOnRefused h);
+
+    // Reports a problem as the endpoint's own reports go: to OnError, else the built-in box.
+    void ReportError(int errorNo, const QString &msg);
 
     // Sends size bytes as one datagram to TxIPAddr:TxPort; returns the bytes sent, 0 on failure.
     int SendData(const char *data, int size);
@@ -44,7 +56,7 @@ private:
     void OpenSocket();
     void CloseSocket();
     void readPending();
-    void reportError(int errorNo, const QString &msg);
+    void readOne();
     void deliver(const QString &host, quint16 port, const EUDPBuffer &buffer, int size);
 
     bool m_active = false;
@@ -54,6 +66,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     EUDPOnReceive m_onReceive;
     EUDPOnError m_onError;
+    EUDPOnRefused m_onRefused;
+    lb::MessageCoalescer m_boxes;   // the built-in handlers' boxes
 };
 
 // Resolves a destination as SendData does: a dotted IPv4 address first, else a host name's

@@ -1,6 +1,9 @@
 #include "store/UserMessages.h"
 
+#include "store/Errors.h"
+
 #include <QTextStream>
+#include <exception>
 
 namespace lb {
 
@@ -57,6 +60,21 @@ void showError(const QString &title, const QString &text)
 void showStandardError(const QString &text)
 {
     showMessage({MessageIcon::Error, programName(), text, MessageButtons::Ok});
+}
+
+bool runShowingErrors(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const ELorbeerblatt &error) {
+        showStandardError(error.message());
+    } catch (const std::exception &error) {
+        showStandardError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showStandardError(QStringLiteral("Interner Fehler: unbekannte Ausnahme."));
+    }
+    return false;
 }
 
 QString programName()

@@ -58,6 +58,17 @@ void showError(const QString &title, const QString &text);
 // titled with the program name.
 void showStandardError(const QString &text);
 
+// Runs the handler of one event (a click, a timer, a datagram) and shows an error that
+// leaves it with the standard error display, so that no exception unwinds through Qt's
+// event dispatch, which does not support it. Returns whether the handler ended normally.
+bool runShowingErrors(const std::function<void()> &handler);
+
+// A handler for connect() that runs f through runShowingErrors, with the signal's arguments.
+template <typename F> auto showingErrors(F f)
+{
+    return [f = std::move(f)](auto &&...args) { runShowingErrors([&] { f(args...); }); };
+}
+
 // The program name (executable file name without folder and extension); the windows set it at start.
 QString programName();
 void setProgramName(const QString &name);

@@ -7,11 +7,13 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackSend.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -324,28 +326,88 @@ TEST_F(IntakeTest, UnusableTemplateShowsOneBoxPerDatagramAndTouchesNothing)
     EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
 }
 
-TEST_F(IntakeTest, DatagramsWhileTheBoxStandsGetABoxEachAfterIt)
+TEST_F(IntakeTest, DatagramsWhileTheBoxStandsAreSummedUpInOneBoxAfterIt)
 {
     lbtest::runSqlite(templatePath, QStringLiteral("DELETE FROM Template;"));
     int depth = 0, deepest = 0;
     messages.onMessage = [&](const lb::UserMessage &) {
         deepest = qMax(deepest, ++depth);
         if (messages.count() == 1) {
-            // The box's own event loop runs while two more datagrams arrive.
+            // The box's own event loop runs while three more datagrams arrive.
             send(job("\"CLEAR\":\"ALL\""));
             send("{\"JIDS\":");
+            send("{}");
             pause(300);
         }
         --depth;
     };
     send(job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\""));
-    ASSERT_TRUE(waitFor([&] { return messages.count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return messages.count() == 2; }));
     pause(50);
-    EXPECT_EQ(messages.count(), 3);
+    EXPECT_EQ(messages.texts(),
+              (QStringList {NotUsable, NotUsable + QStringLiteral("\n\n... und 2 weitere Meldungen")}));
     EXPECT_EQ(deepest, 1);   // one after the other, never a box inside a box
     EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
+
+    // Once the boxes are closed, the next datagram gets a box of its own again.
+    messages.clear();
+    send("{}");
+    EXPECT_EQ(messages.texts(), QStringList {NotUsable});
+}
+
+TEST_F(IntakeTest, FloodOfLongDatagramsNeverNestsBoxesAndTheNextJobRuns)
+{
+    // Each box stands for a while, running its own event loop, as a real one does.
+    int depth = 0, deepest = 0;
+    messages.onMessage = [&](const lb::UserMessage &) {
+        deepest = qMax(deepest, ++depth);
+        pause(15);
+        --depth;
+    };
+    int ticks = 0;
+    QTimer alive;
+    QObject::connect(&alive, &QTimer::timeout, [&] { ++ticks; });
+    alive.start(5);
+
+    // 2,000 datagrams beyond the packet limit from another machine's address and from the
+    // configured peer, in small bursts that the socket buffer holds.
+    const QByteArray tooLong(9000, 'x');
+    constexpr int Count = 2000, Burst = 10;
+    for (int sent = 0; sent < Count; sent += Burst) {
+        for (int i = 0; i < Burst; ++i) {
+            lbtest::sendDatagramFrom("127.0.0.1", intake->UDPJson.BoundPort(), tooLong);
+            lbtest::sendDatagramFrom("127.0.0.2", intake->UDPJson.BoundPort(), tooLong);
+        }
+        ASSERT_TRUE(waitFor([&] { return intake->ForeignDatagrams() == sent + Burst; })) << sent;
+    }
+    pause(100);
+    alive.stop();
+
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(ticks, 10);
+    // Only the configured peer's datagrams are reported, every one of them, in far fewer boxes.
+    int reported = 0;
+    const QRegularExpression more(QStringLiteral("\\.\\.\\. und (\\d+) weitere Meldung"));
+    for (const lb::UserMessage &m : messages.messages()) {
+        EXPECT_EQ(m.title, QStringLiteral("UDPVela"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Error:\nUDPOnReceive: Message too long")))
+            << m.text.toStdString();
+        const QRegularExpressionMatch match = more.match(m.text);
+        reported += 1 + (match.hasMatch() ? match.captured(1).toInt() : 0);
+    }
+    EXPECT_EQ(reported, Count);
+    EXPECT_LT(messages.count(), Count / 4);
+    EXPECT_EQ(received, 0);
+
+    // The next job of the configured peer is carried out.
+    messages.onMessage = nullptr;
+    messages.clear();
+    send(job("\"CLEAR\":\"ALL\",\"ADD\":[" + row("A1", "Danach") + "],\"PRINT\":\"START\""));
+    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Danach")});
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
