@@ -1,6 +1,8 @@
 #pragma once
 // The application object: a QApplication whose event delivery shows every error that
-// leaves an event handler in the standard error display and then goes on.
+// leaves an event handler in the standard error display and then goes on. The handlers
+// catch their own errors (lb::showingErrors), since Qt does not support an exception that
+// unwinds through its event dispatch; this is only the last net for one that was missed.
 
 #include <QApplication>
 #include <functional>

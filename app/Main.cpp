@@ -168,14 +168,14 @@ void TFormMain::buildToolbar(QWidget *central)
     SBMyJSONDemo->setText(QStringLiteral("MyDemo"));
     SBMyJSONDemo->hide();
 
-    connect(SBNewFromTemplate, &QToolButton::clicked, this, [this] { SBNewFromTemplateClick(); });
-    connect(SBOpen, &QToolButton::clicked, this, [this] { Konfiguration2Click(); });
-    connect(SBConfig, &QToolButton::clicked, this, [this] { Konfiguration2Click(); });
-    connect(SBSelectPrinter, &QToolButton::clicked, this, [this] { SBSelectPrinterClick(); });
-    connect(BBUrkunde, &QPushButton::clicked, this, &TFormMain::BBUrkundeClick);
-    connect(BBWebExport, &QPushButton::clicked, this, &TFormMain::BBUrkundeClick);
-    connect(SBExit, &QToolButton::clicked, this, [this] { SBExitClick(); });
-    connect(SBMyJSONDemo, &QToolButton::clicked, this, [this] { SBMyJSONDemoClick(); });
+    connect(SBNewFromTemplate, &QToolButton::clicked, this, lb::showingErrors([this] { SBNewFromTemplateClick(); }));
+    connect(SBOpen, &QToolButton::clicked, this, lb::showingErrors([this] { Konfiguration2Click(); }));
+    connect(SBConfig, &QToolButton::clicked, this, lb::showingErrors([this] { Konfiguration2Click(); }));
+    connect(SBSelectPrinter, &QToolButton::clicked, this, lb::showingErrors([this] { SBSelectPrinterClick(); }));
+    connect(BBUrkunde, &QPushButton::clicked, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(BBWebExport, &QPushButton::clicked, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(SBExit, &QToolButton::clicked, this, lb::showingErrors([this] { SBExitClick(); }));
+    connect(SBMyJSONDemo, &QToolButton::clicked, this, lb::showingErrors([this] { SBMyJSONDemoClick(); }));
 }
 
 void TFormMain::buildMenu()
@@ -216,16 +216,16 @@ void TFormMain::buildMenu()
     help->addSeparator();
     ber1 = item(help, "ber1", QStringLiteral("Ü&ber"), QKeySequence(Qt::CTRL | Qt::Key_F1));
 
-    connect(NeuAusTemplate1, &QAction::triggered, this, [this] { SBNewFromTemplateClick(); });
-    connect(Oeffnen1, &QAction::triggered, this, [this] { Konfiguration2Click(); });
-    connect(Drucken1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
-    connect(Exportieren1, &QAction::triggered, this, &TFormMain::BBUrkundeClick);
-    connect(Ergebnisse1, &QAction::triggered, this, [this] { Ergebnisse1Click(); });
-    connect(Beenden1, &QAction::triggered, this, [this] { SBExitClick(); });
-    connect(Konfiguration2, &QAction::triggered, this, [this] { Konfiguration2Click(); });
-    connect(Urkunde1, &QAction::triggered, this, [this] { Urkunde1Click(); });
-    connect(Hilfe2, &QAction::triggered, this, [this] { Hilfe2Click(); });
-    connect(ber1, &QAction::triggered, this, [this] { ber1Click(); });
+    connect(NeuAusTemplate1, &QAction::triggered, this, lb::showingErrors([this] { SBNewFromTemplateClick(); }));
+    connect(Oeffnen1, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
+    connect(Drucken1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(Exportieren1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(Ergebnisse1, &QAction::triggered, this, lb::showingErrors([this] { Ergebnisse1Click(); }));
+    connect(Beenden1, &QAction::triggered, this, lb::showingErrors([this] { SBExitClick(); }));
+    connect(Konfiguration2, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
+    connect(Urkunde1, &QAction::triggered, this, lb::showingErrors([this] { Urkunde1Click(); }));
+    connect(Hilfe2, &QAction::triggered, this, lb::showingErrors([this] { Hilfe2Click(); }));
+    connect(ber1, &QAction::triggered, this, lb::showingErrors([this] { ber1Click(); }));
 }
 
 void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *editor)
@@ -251,7 +251,7 @@ void TFormMain::FormCreate()
     StartTimer->setObjectName(QStringLiteral("StartTimer"));
     StartTimer->setSingleShot(true);
     StartTimer->setInterval(100);
-    connect(StartTimer, &QTimer::timeout, this, [this] { StartTimerTimer(); });
+    connect(StartTimer, &QTimer::timeout, this, lb::showingErrors([this] { StartTimerTimer(); }));
     StartTimer->start();
 }
 
@@ -410,7 +410,7 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     if (watched == LBDemo && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
         && LBDemo->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
-        SBMyJSONDemoClick();
+        lb::runShowingErrors([this] { SBMyJSONDemoClick(); });
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #include "certificate/PageRenderer.h"
 #include "certificate/PdfDocumentInfo.h"
 #include "store/Errors.h"
+#include "store/WriteErrors.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -142,8 +142,8 @@ void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileNam
 
     // Written beside the target and renamed over it when complete: a failed run never
     // leaves a half-written file behind.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(finished) != finished.size() || !file.commit())
-        throw EReportError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
-                               .arg(shownName, file.errorString()));
+    const QString reason = WriteErrors::WriteWhole(fileName, finished);
+    if (!reason.isEmpty())
+        throw EReportError(
+            QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(shownName, reason));
 }

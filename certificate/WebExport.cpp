@@ -10,6 +10,7 @@
 #include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
+#include "store/WriteErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRunnable>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -262,7 +262,7 @@ private:
         // Renamed over an older file of the same name in one step.
         if (std::rename(QFile::encodeName(job->partPath).constData(), QFile::encodeName(job->fileName).constData())
             != 0)
-            stop(cannotWrite(job->fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            stop(cannotWrite(job->fileName, WriteErrors::ReasonForErrno(errno)));
         m_jobs.pop_front();
     }
 
@@ -367,9 +367,13 @@ QString withSeparator(const QString &folder)
 
 void createFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        throw ELorbeerblatt(
-            QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(path)));
+    errno = 0;
+    if (!QDir().mkpath(path)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        throw ELorbeerblatt(errno == 0 ? QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(shown)
+                                       : QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2")
+                                             .arg(shown, WriteErrors::ReasonForErrno(errno)));
+    }
 }
 
 QString field(const TABSQuery &query, const char *name)
@@ -392,11 +396,10 @@ void removeLeftoverTemporaries(const QString &pdfDir)
 void writePage(const QString &path, const QStringList &lines)
 {
     // Written beside the old page and renamed over it: a failed export leaves the old one whole.
-    QSaveFile file(path);
-    const QByteArray bytes = WebPage::EncodePage(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString reason = WriteErrors::WriteWhole(path, WebPage::EncodePage(lines));
+    if (!reason.isEmpty())
         throw ELorbeerblatt(QStringLiteral("Die Seite \"%1\" kann nicht geschrieben werden: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                .arg(QDir::toNativeSeparators(path), reason));
 }
 
 }   // namespace

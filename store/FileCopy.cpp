@@ -1,12 +1,14 @@
 #include "store/FileCopy.h"
 
 #include "store/UserMessages.h"
+#include "store/WriteErrors.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace FileCopy {
 
@@ -113,8 +115,12 @@ bool Copier::copyFolder(const QFileInfo &source, const QString &target)
                  .arg(QDir::toNativeSeparators(target)));
         return false;
     }
+    errno = 0;
     if (!QDir().mkpath(target)) {
-        fail(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target)));
+        const QString shown = QDir::toNativeSeparators(target);
+        fail(errno == 0 ? QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(shown)
+                        : QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2")
+                              .arg(shown, WriteErrors::ReasonForErrno(errno)));
         return false;
     }
     const QFileInfoList entries =
@@ -154,18 +160,25 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
     }
     // Written beside the target under a temporary name and renamed when complete.
     QSaveFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly)) {
         fail(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                 .arg(QDir::toNativeSeparators(target), out.errorString()));
+                 .arg(QDir::toNativeSeparators(target), WriteErrors::ReasonFor(out, errno)));
         return false;
     }
     QByteArray buffer;
+    int writeError = 0;   // errno of a short write, which sets no error of the file
+    bool complete = true;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        if (out.write(buffer) != buffer.size())
+        errno = 0;
+        if (out.write(buffer) != buffer.size()) {
+            writeError = errno;
+            complete = false;
             break;
+        }
     }
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
@@ -173,9 +186,15 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
                  .arg(QDir::toNativeSeparators(source.filePath()), in.errorString()));
         return false;
     }
-    if (!out.commit()) {
+    if (complete) {
+        errno = 0;
+        complete = out.commit();
+        writeError = errno;
+    }
+    if (!complete) {
+        out.cancelWriting();
         fail(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                 .arg(QDir::toNativeSeparators(target), out.errorString()));
+                 .arg(QDir::toNativeSeparators(target), WriteErrors::ReasonFor(out, writeError)));
         return false;
     }
     // Like the desktop's copy: the copy keeps the original's permissions and modification time.

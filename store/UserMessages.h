@@ -63,10 +63,10 @@ void showStandardError(const QString &text);
 // event dispatch, which does not support it. Returns whether the handler ended normally.
 bool runShowingErrors(const std::function<void()> &handler);
 
-// A handler for connect() that runs f through runShowingErrors, with the signal's arguments.
+// A handler for connect() that runs f (which takes no arguments) through runShowingErrors.
 template <typename F> auto showingErrors(F f)
 {
-    return [f = std::move(f)](auto &&...args) { runShowingErrors([&] { f(args...); }); };
+    return [f = std::move(f)]() { runShowingErrors(f); };
 }
 
 // The program name (executable file name without folder and extension); the windows set it at start.

@@ -9,6 +9,7 @@
 #include "certificate/OutputCommands.h"
 #include "store/FileCopy.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -609,6 +610,35 @@ TEST_F(Program, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Web/index.htm"))));
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Web/PDF"))).entryList({QStringLiteral("*.pdf")}).size(), athletes);
     program.reset();
+}
+
+TEST_F(Program, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindowGoesOn)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
+    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
+    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    lbtest::FullDisk disk;
+    cfg().EdWebOutDir->setText(disk.path() + QStringLiteral("/Web"));
+
+    // The tests' application has no net in its event delivery: an error that left the
+    // click's handler would reach this call.
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *> {main.BBWebExport, nullptr}) {
+        messages.clear();
+        if (button)
+            button->click();
+        else
+            main.Exportieren1->trigger();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.messages()[0].title, lb::programName());
+        EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+        EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Kein Speicherplatz mehr auf dem Datenträger")))
+            << messages.texts()[0].toStdString();
+        EXPECT_FALSE(main.PBar->isVisible());
+    }
+    EXPECT_TRUE(main.isVisible());
 }
 
 // --- Help -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
@@ -479,6 +480,27 @@ TEST_F(WebExportTest, AStoppedExportKeepsItsCertificatesAndTheOlderPage)
     ASSERT_EQ(runExport(), QString());
     EXPECT_TRUE(host.outcomeText.startsWith(u("3 Urkunden in "))) << host.outcomeText.toStdString();
     EXPECT_TRUE(pageBytes().contains("R0003.pdf"));
+}
+
+TEST_F(WebExportTest, AFullDiskIsNamedAsTheReasonAndLeavesNoPartOfAFile)
+{
+    setTwoRaces();
+    lbtest::FullDisk disk;
+    exportDir = disk.path() + u("/Export");
+    host.webOutDir = exportDir;
+    ASSERT_TRUE(QDir().mkpath(exportDir));
+    writeFile(exportDir + u("/index.htm"), "alte Seite");
+
+    const QString error = runExport();
+    EXPECT_TRUE(error.contains(u("Kein Speicherplatz mehr auf dem Datenträger"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(u("Unbekannter Fehler"))) << error.toStdString();
+    EXPECT_EQ(readFile(exportDir + u("/index.htm")), QByteArray("alte Seite"));
+    // Only whole PDFs are in place: each one reads back as a one-page certificate.
+    for (const QString &name : pdfFiles()) {
+        EXPECT_TRUE(name.endsWith(u(".pdf"))) << name.toStdString();
+        EXPECT_TRUE(infoField(pdfInfo(exportDir + u("/PDF/") + name), u("Pages")) == u("1")) << name.toStdString();
+    }
+    EXPECT_LT(pdfFiles().size(), 4);
 }
 
 TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)

@@ -74,7 +74,7 @@ TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedSize(16, 11);
         button->setIconSize(QSize(7, 5));
-        connect(button, &QToolButton::clicked, this, [this, up] { Step(up ? 1 : -1); });
+        connect(button, &QToolButton::clicked, this, lb::showingErrors([this, up] { Step(up ? 1 : -1); }));
         layout->addWidget(button);
     }
 }
@@ -111,7 +111,8 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
 
     Panel1 = new TCfgUrkundePreview([this] { return Rows(); }, [this] { return SelectedRow(); },
                                     [this] { return m_templatePath(); }, this);
-    connect(Panel1, &TCfgUrkundePreview::ElementClicked, this, &TFormCfgUrkunde::PreviewElementClick);
+    connect(Panel1, &TCfgUrkundePreview::ElementClicked, this,
+            [this](int tag) { lb::runShowingErrors([&] { PreviewElementClick(tag); }); });
 
     // Upper area: preview, and the list with its button bar.
     GBElements = new QGroupBox(QStringLiteral("Elemente der Urkunde"), this);
@@ -122,8 +123,8 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     BBOk = new QPushButton(QStringLiteral("OK"), GBElements);
     BBOk->setObjectName(QStringLiteral("BBOk"));
     BBOk->setDefault(true);
-    connect(BBOk, &QPushButton::clicked, this, &TFormCfgUrkunde::BBOkClick);
-    connect(BBAbort, &QPushButton::clicked, this, &TFormCfgUrkunde::BBAbortClick);
+    connect(BBOk, &QPushButton::clicked, this, lb::showingErrors([this] { BBOkClick(); }));
+    connect(BBAbort, &QPushButton::clicked, this, lb::showingErrors([this] { BBAbortClick(); }));
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 15, 0);   // "OK" keeps 15 pixels from the bar's right edge
@@ -174,20 +175,20 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     RefreshList.setObjectName(QStringLiteral("RefreshList"));
     RefreshList.setSingleShot(true);
     RefreshList.setInterval(100);
-    connect(&RefreshList, &QTimer::timeout, this, &TFormCfgUrkunde::RefreshListTimer);
+    connect(&RefreshList, &QTimer::timeout, this, lb::showingErrors([this] { RefreshListTimer(); }));
 
     // The default buttons of the window: Enter saves, Escape closes. A push button that has
     // the focus takes Enter itself, so Enter on a focused "Abbrechen" does not save.
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
-            auto *focused = qobject_cast<QPushButton *>(focusWidget());
-            if (focused && focused->isEnabled())
-                focused->click();
-            else
-                BBOkClick();
-        });
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, lb::showingErrors([this] {
+                    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+                    if (focused && focused->isEnabled())
+                        focused->click();
+                    else
+                        BBOkClick();
+                }));
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &TFormCfgUrkunde::BBAbortClick);
+            lb::showingErrors([this] { BBAbortClick(); }));
 
     // Tab leads from the list through the card to the two buttons.
     QWidget *tabOrder[] = {LVElements, EdContents, SBVars,      EdX0mm,      EdY0mm,  EdLmm, SBFontDialog,
@@ -254,13 +255,15 @@ void TFormCfgUrkunde::buildList()
 
     connect(LVElements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                // The row losing the selection is told first, then the row gaining it.
-                for (const QModelIndex &index : deselected.indexes())
-                    if (index.column() == ColName)
-                        LVElementsSelectItem(index.row(), false);
-                for (const QModelIndex &index : selected.indexes())
-                    if (index.column() == ColName)
-                        LVElementsSelectItem(index.row(), true);
+                lb::runShowingErrors([&] {
+                    // The row losing the selection is told first, then the row gaining it.
+                    for (const QModelIndex &index : deselected.indexes())
+                        if (index.column() == ColName)
+                            LVElementsSelectItem(index.row(), false);
+                    for (const QModelIndex &index : selected.indexes())
+                        if (index.column() == ColName)
+                            LVElementsSelectItem(index.row(), true);
+                });
             });
     // A click in the list (a ticked or unticked check box among others) reaches the preview.
     connect(LVElements, &QTableWidget::itemClicked, this, [this] { Panel1->RequestRefresh(); });
@@ -290,7 +293,7 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     LbInhalt->installEventFilter(this);
     EdContents = new QLineEdit(card);
     EdContents->setObjectName(QStringLiteral("EdContents"));
-    connect(EdContents, &QLineEdit::textChanged, this, &TFormCfgUrkunde::EdContentsChange);
+    connect(EdContents, &QLineEdit::textChanged, this, lb::showingErrors([this] { EdContentsChange(); }));
 
     SBVars = new QPushButton(QStringLiteral("Variablen"), card);
     SBVars->setObjectName(QStringLiteral("SBVars"));
@@ -298,7 +301,7 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     // A click does not take the focus from the contents, which would lose its selection.
     SBVars->setFocusPolicy(Qt::TabFocus);
     SBVars->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SBVars, &QPushButton::clicked, this, &TFormCfgUrkunde::SBVarsClick);
+    connect(SBVars, &QPushButton::clicked, this, lb::showingErrors([this] { SBVarsClick(); }));
     connect(SBVars, &QPushButton::customContextMenuRequested, this,
             [this](const QPoint &pos) { PMVars->popup(SBVars->mapToGlobal(pos)); });
 
@@ -310,14 +313,14 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     UDL = new TUpDown(EdLmm, 5, 210, card);
     for (QLineEdit *edit : {EdX0mm, EdY0mm, EdLmm}) {
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, &TFormCfgUrkunde::RestartRefreshList);
+        connect(edit, &QLineEdit::textChanged, this, [this] { RestartRefreshList(); });
     }
 
     SBFontDialog = new QToolButton(card);
     SBFontDialog->setObjectName(QStringLiteral("SBFontDialog"));
     SBFontDialog->setText(QStringLiteral("Aa"));
     SBFontDialog->setToolTip(QStringLiteral("Schrift wählen ..."));
-    connect(SBFontDialog, &QToolButton::clicked, this, &TFormCfgUrkunde::SBFontDialogClick);
+    connect(SBFontDialog, &QToolButton::clicked, this, lb::showingErrors([this] { SBFontDialogClick(); }));
     LbFontName = new QLabel(card);
     LbFontName->setObjectName(QStringLiteral("LbFontName"));
     LbFontName->setMinimumWidth(110);
@@ -347,7 +350,7 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     CBZentriert->setObjectName(QStringLiteral("CBZentriert"));
     for (QCheckBox *box : {CBFett, CBKursiv, CBUnderline, CBZentriert}) {
         box->installEventFilter(this);
-        connect(box, &QCheckBox::toggled, this, &TFormCfgUrkunde::RestartRefreshList);
+        connect(box, &QCheckBox::toggled, this, [this] { RestartRefreshList(); });
     }
 
     auto *row1 = new QHBoxLayout;
@@ -407,13 +410,14 @@ void TFormCfgUrkunde::buildVariablesMenu()
     PMVars->addSeparator();
     for (const char *name : VariableNames) {
         QAction *action = PMVars->addAction(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, action] { InsertVariable(action->text()); });
+        connect(action, &QAction::triggered, this,
+                lb::showingErrors([this, action] { InsertVariable(action->text()); }));
     }
     PMVars->addSeparator();
     PmBGFile = PMVars->addAction(QStringLiteral("Hintergrundbild (75dpi)"));
     PmBGFile->setObjectName(QStringLiteral("PmBGFile"));
     PmBGFile->setEnabled(false);
-    connect(PmBGFile, &QAction::triggered, this, &TFormCfgUrkunde::PmBGFileClick);
+    connect(PmBGFile, &QAction::triggered, this, lb::showingErrors([this] { PmBGFileClick(); }));
 }
 
 // --- rows -------------------------------------------------------------------------------------
@@ -754,11 +758,11 @@ bool TFormCfgUrkunde::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
         && watched->isWidgetType() && static_cast<QWidget *>(watched)->isEnabled()) {
         if (watched == LbElement || watched == LbInhalt) {
-            PmBGFileClick();
+            lb::runShowingErrors([this] { PmBGFileClick(); });
             return true;
         }
         if (watched == LbFontName || watched == LbFontHeight || watched == PnColor) {
-            SBFontDialogClick();
+            lb::runShowingErrors([this] { SBFontDialogClick(); });
             return true;
         }
     }

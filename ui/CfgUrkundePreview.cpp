@@ -3,6 +3,8 @@
 #include "certificate/RecordedDocument.h"
 #include "ui/HexBin.h"
 
+#include "store/UserMessages.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QImageReader>
@@ -51,7 +53,7 @@ TCfgUrkundePreview::TCfgUrkundePreview(std::function<TemplateElements()> rows, s
     TRefreshPreview.setObjectName(QStringLiteral("TRefreshPreview"));
     TRefreshPreview.setSingleShot(true);
     TRefreshPreview.setInterval(100);
-    connect(&TRefreshPreview, &QTimer::timeout, this, &TCfgUrkundePreview::TRefreshPreviewTimer);
+    connect(&TRefreshPreview, &QTimer::timeout, this, lb::showingErrors([this] { TRefreshPreviewTimer(); }));
 }
 
 void TCfgUrkundePreview::RequestRefresh()

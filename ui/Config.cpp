@@ -1,5 +1,7 @@
 #include "ui/Config.h"
 
+#include "store/UserMessages.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -109,11 +111,11 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent) : QDialog(parent), m_open
         button->resize(qMax(85, button->sizeHint().width()), 25);
 
     connect(TVConfig, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { TVConfigChange(current); });
-    connect(SBOpenTemplate, &QToolButton::clicked, this, [this] { SBOpenTemplateClick(); });
-    connect(SBOpenNames, &QToolButton::clicked, this, [this] { SBOpenNamesClick(); });
-    connect(BBOk, &QPushButton::clicked, this, [this] { BBOkClick(); });
-    connect(BBAbort, &QPushButton::clicked, this, [this] { BBAbortClick(); });   // also Escape
+            [this](QTreeWidgetItem *current) { lb::runShowingErrors([&] { TVConfigChange(current); }); });
+    connect(SBOpenTemplate, &QToolButton::clicked, this, lb::showingErrors([this] { SBOpenTemplateClick(); }));
+    connect(SBOpenNames, &QToolButton::clicked, this, lb::showingErrors([this] { SBOpenNamesClick(); }));
+    connect(BBOk, &QPushButton::clicked, this, lb::showingErrors([this] { BBOkClick(); }));
+    connect(BBAbort, &QPushButton::clicked, this, lb::showingErrors([this] { BBAbortClick(); }));   // also Escape
 
     FormResize();
 }

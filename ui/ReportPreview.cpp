@@ -2,6 +2,8 @@
 
 #include "certificate/PageRenderer.h"
 
+#include "store/UserMessages.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,7 +174,7 @@ ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &sy
     toolbar->setContentsMargins(6, 4, 6, 4);
     if (m_print && (system.SystemOptions & soAllowPrintFromPreview)) {
         m_printButton = makeButton(this, QStringLiteral("Drucken"), QStringLiteral("Alle Seiten drucken"));
-        connect(m_printButton, &QToolButton::clicked, this, [this] { PrintAll(); });
+        connect(m_printButton, &QToolButton::clicked, this, lb::showingErrors([this] { PrintAll(); }));
         toolbar->addWidget(m_printButton);
         toolbar->addSpacing(12);
     }

@@ -1,0 +1,88 @@
+// Why a write failed, in the user's words: the table of reasons, a real full device, and a
+// copy onto a full disk that leaves no truncated file behind.
+
+#include "store/FileCopy.h"
+#include "store/WriteErrors.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TEST(WriteErrors, SystemErrorsGiveTheirReasonInGerman)
+{
+    const struct
+    {
+        int error;
+        const char *reason;
+    } cases[] = {
+        {ENOSPC, "Kein Speicherplatz mehr auf dem Datenträger"},
+        {EACCES, "Keine Berechtigung"},
+        {EPERM, "Keine Berechtigung"},
+        {EROFS, "Der Datenträger ist schreibgeschützt"},
+        {ENOENT, "Der Ordner existiert nicht"},
+        {EDQUOT, "Das Speicherkontingent auf dem Datenträger ist erschöpft"},
+        {0, "Unbekannter Fehler"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WriteErrors::ReasonForErrno(c.error), u(c.reason)) << c.error;
+    // A number outside the table still says which error it was.
+    EXPECT_TRUE(WriteErrors::ReasonForErrno(EPROTO).contains(QString::number(EPROTO)));
+
+    // A device that is always full, as a file write meets it.
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    errno = 0;
+    EXPECT_EQ(full.write(QByteArray(4096, 'x')), -1);
+    EXPECT_EQ(WriteErrors::ReasonFor(full, errno), u("Kein Speicherplatz mehr auf dem Datenträger"));
+    // Without errno, Qt's own error of the file decides.
+    EXPECT_EQ(WriteErrors::ReasonFor(full, 0), u("Kein Speicherplatz mehr auf dem Datenträger"));
+}
+
+TEST(WriteErrors, WholeFileWritesLeaveTheOlderFileOrNothing)
+{
+    lbtest::FullDisk disk;
+    const QString target = disk.path() + u("/Seite.htm");
+    if (disk.real()) {
+        QFile older(target);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("alt");
+    }
+    EXPECT_EQ(WriteErrors::WriteWhole(target, QByteArray(256 * 1024, 'x')),
+              u("Kein Speicherplatz mehr auf dem Datenträger"));
+    QFile older(target);
+    EXPECT_EQ(older.open(QIODevice::ReadOnly) ? older.readAll() : QByteArray(), disk.real() ? "alt" : "");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), disk.real() ? 1 : 0);
+}
+
+TEST(WriteErrors, ACopyOntoAFullDiskSaysSoAndLeavesNoTruncatedFile)
+{
+    lbtest::FullDisk disk;
+    if (!disk.real())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    QTemporaryDir source;
+    QFile big(source.filePath(u("Hintergrund.jpg")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(256 * 1024, 'j'));
+    big.close();
+
+    lbtest::MessageRecorder messages;
+    EXPECT_FALSE(FileCopy::Copy(big.fileName(), disk.path(), FileCopy::Collision::Replace));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(u("Kein Speicherplatz mehr auf dem Datenträger")))
+        << messages.texts()[0].toStdString();
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}   // namespace
