@@ -40,6 +40,9 @@ public:
     void TimerRxTimeoutTimer();
     void SendJSonMessage(const QString &text);
 
+    // The configured results file (the one the jobs write).
+    QString ResultsPath() const { return m_resultsPath ? m_resultsPath() : QString(); }
+
     // Datagrams from senders other than the configured peer, dropped unread since start-up
     // (also those refused by the endpoint for their length).
     int ForeignDatagrams() const { return m_foreignDatagrams; }

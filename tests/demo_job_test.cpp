@@ -90,7 +90,8 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
         QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"), templatePath));
     ASSERT_TRUE(QFile::copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt/Results/Results.abs"), resultsPath));
     QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
+    const int before = int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size());
+    ASSERT_GT(before, 1);
 
     TDataCore core;
     TCommandGate gate;
@@ -111,7 +112,12 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
 
     EXPECT_EQ(printRowCounts, std::vector<int> {85});
     EXPECT_EQ(intake.Sleeper.Interval(), 50u);
-    EXPECT_EQ(messages.count(), 0);
+    // The one box: the question before the results were replaced (answered "Ja").
+    EXPECT_EQ(messages.texts(), QStringList {DemoReplaceQuestion(before, resultsPath)});
+    EXPECT_EQ(DemoReplaceQuestion(before, resultsPath),
+              QStringLiteral("Die Demo ersetzt alle %1 Ergebnisse in %2 durch Beispieldaten. Fortfahren?")
+                  .arg(before)
+                  .arg(resultsPath));
 
     const auto rows = lbtest::querySqlite(
         resultsPath,
@@ -142,6 +148,35 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     EXPECT_TRUE(athleteIds.contains(QStringLiteral("A20099992")));
     EXPECT_TRUE(clubs.contains(QStringLiteral("LG Würzburg")));
     EXPECT_TRUE(clubs.contains(QStringLiteral("TSV Schöneck")));
+}
+
+TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
+{
+    QTemporaryDir dir;
+    const QString templatePath = lbtest::makeTemplateFile(dir.path());
+    QString resultsPath = lbtest::makeResultsFile(dir.path(), {});
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        lbtest::MessageRecorder messages;
+        if (missing)
+            resultsPath = dir.filePath(QStringLiteral("fehlt.abs"));
+        TDataCore core;
+        TCommandGate gate;
+        int prints = 0;
+        TJobIntake intake(
+            core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++prints; });
+        intake.DataModuleCreate();
+        ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
+        SBMyJSONDemoClick(intake);
+        intake.DataModuleDestroy();
+        for (const lb::UserMessage &m : messages.messages())
+            EXPECT_NE(m.icon, lb::MessageIcon::Question) << m.text.toStdString();
+        EXPECT_EQ(prints, missing ? 0 : 1);
+    }
+    EXPECT_EQ(
+        lbtest::querySqlite(dir.filePath(QStringLiteral("Results.abs")), QStringLiteral("SELECT * FROM RaceRecords"))
+            .size(),
+        85u);
 }
 
 TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)

@@ -41,7 +41,7 @@ void copySampleProject(const QString &target)
     }
 }
 
-TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
+TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce)
 {
     lbtest::MessageRecorder messages;
     QTemporaryDir dir;
@@ -70,6 +70,24 @@ TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
             int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
         QTimer::singleShot(50, &dialog, &QDialog::reject);
     };
+    // The results in the file are only replaced when the user agrees.
+    const auto before = lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords"));
+    const QString question =
+        QStringLiteral("Die Demo ersetzt alle %1 Ergebnisse in %2 durch Beispieldaten. Fortfahren?")
+            .arg(before.size())
+            .arg(QDir::toNativeSeparators(resultsPath));
+    messages.queueAnswer(lb::MessageAnswer::No);
+    lbtest::clickLeftButton(main.LBDemo, main.LBDemo->rect().center());
+    waitFor([] { return false; }, 300);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].text, question);
+    EXPECT_EQ(messages.messages()[0].buttons, lb::MessageButtons::YesNo);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Question);
+    EXPECT_TRUE(previewPages.empty());
+    EXPECT_EQ(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")), before);
+
+    messages.clear();
+    messages.queueAnswer(lb::MessageAnswer::Yes);
     lbtest::clickLeftButton(main.LBDemo, main.LBDemo->rect().center());
     // A datagram still on its way (there should be none) gets its chance to start a run.
     waitFor([] { return false; }, 300);
@@ -77,7 +95,7 @@ TEST(DemoInProgram, LabelClickFillsTheResultsAndShowsThePrintPreviewOnce)
 
     EXPECT_EQ(previewPages, std::vector<int> {85});
     EXPECT_EQ(rowsWhilePreview, std::vector<int> {85});
-    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList {question});
     EXPECT_EQ(program.DModule().Sleeper.Interval(), 50u);
     EXPECT_TRUE(program.DModule().JobIntake.JsonRxBuffer.isEmpty());
     EXPECT_FALSE(program.DModule().CommandGate.Busy());
