@@ -191,17 +191,7 @@ private:
         // Written without a sync of its own: the export syncs once when all are in place.
         static QString writeFile(const QString &path, const QByteArray &bytes)
         {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return file.errorString();
-            if (file.write(bytes) != bytes.size() || !file.flush()) {
-                const QString reason = file.errorString();
-                file.close();
-                QFile::remove(path);
-                return reason;
-            }
-            file.close();
-            return QString();
+            return WriteErrors::WriteTemporary(path, bytes);
         }
 
         void finish(Job &job)
@@ -276,7 +266,7 @@ private:
             ::close(fd);
         if (!synced)
             stop(QStringLiteral("Die PDF-Dateien im Ordner \"%1\" können nicht gespeichert werden: %2")
-                     .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error))));
+                     .arg(QDir::toNativeSeparators(folder), WriteErrors::ReasonForErrno(error)));
     }
 
     [[noreturn]] void stop(const QString &error)

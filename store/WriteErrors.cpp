@@ -1,5 +1,6 @@
 #include "store/WriteErrors.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <atomic>
 #include <cerrno>
@@ -92,6 +93,25 @@ QString WriteWhole(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.commit())
         return ReasonFor(file, errno);
+    return QString();
+}
+
+QString WriteTemporary(const QString &path, const QByteArray &bytes)
+{
+    if (const int injected = injectedError.load())
+        return ReasonForErrno(injected);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ReasonFor(file, errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = ReasonFor(file, errno);
+        file.close();
+        QFile::remove(path);
+        return reason;
+    }
+    file.close();
     return QString();
 }
 

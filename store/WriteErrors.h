@@ -22,8 +22,12 @@ QString ReasonFor(const QFileDevice &file, int error);
 // reason of the failure.
 QString WriteWhole(const QString &path, const QByteArray &bytes);
 
+// Writes bytes to path, which is itself a temporary name that the caller renames later, with
+// no sync of its own; on failure the file is removed. Returns the empty text, or the reason.
+QString WriteTemporary(const QString &path, const QByteArray &bytes);
+
 // For tests where a full disk cannot be made: WriteWhole then fails with this error number
-// without writing. 0 ends it.
+// without writing (WriteTemporary likewise). 0 ends it.
 void InjectFailure(int error);
 
 }   // namespace WriteErrors
