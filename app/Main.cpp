@@ -9,6 +9,7 @@
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
+#include "ui/ImportDialog.h"
 #include "ui/NewProject.h"
 #include "ui/ResultsWindow.h"
 
@@ -19,12 +20,16 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -137,6 +142,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     connect(SBarResult, &QLabel::linkActivated, this, &TFormMain::openOutcomeLink);
 
     buildMenu();
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -202,6 +208,7 @@ void TFormMain::buildMenu()
     Exportieren1 = item(file, "Exportieren1", QStringLiteral("exportieren (für Web)"));
     Exportieren1->setProperty("Tag", 200);
     file->addSeparator();
+    Importieren1 = item(file, "Importieren1", QStringLiteral("Ergebnisse importieren ..."));
     Ergebnisse1 = item(file, "Ergebnisse1", QStringLiteral("&Ergebnisse"), QKeySequence(Qt::CTRL | Qt::Key_E));
     file->addSeparator();
     Beenden1 = item(file, "Beenden1", QStringLiteral("&Beenden"));
@@ -220,6 +227,7 @@ void TFormMain::buildMenu()
     connect(Oeffnen1, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
     connect(Drucken1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
     connect(Exportieren1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(Importieren1, &QAction::triggered, this, lb::showingErrors([this] { ImportResults(); }));
     connect(Ergebnisse1, &QAction::triggered, this, lb::showingErrors([this] { Ergebnisse1Click(); }));
     connect(Beenden1, &QAction::triggered, this, lb::showingErrors([this] { SBExitClick(); }));
     connect(Konfiguration2, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
@@ -498,6 +506,89 @@ void TFormMain::Ergebnisse1Click()
 {
     if (m_resultsWindow)
         m_resultsWindow->Open();
+}
+
+namespace {
+
+// The first local file among the dropped URLs; empty when there is none.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            return url.toLocalFile();
+    return QString();
+}
+
+}   // namespace
+
+void TFormMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The dialog opens once the drop has ended, not inside the drag and drop handling.
+    QTimer::singleShot(0, this, lb::showingErrors([this, file] { ImportResults(file); }));
+}
+
+void TFormMain::ImportResults(const QString &file)
+{
+    if (!m_module)
+        return;
+    QString path = file;
+    if (path.isEmpty()) {
+        QFileDialog open(this, QStringLiteral("Ergebnisse importieren"));
+        open.setObjectName(QStringLiteral("ImportOpen"));
+        open.setOption(QFileDialog::DontUseNativeDialog);
+        open.setAcceptMode(QFileDialog::AcceptOpen);
+        open.setFileMode(QFileDialog::ExistingFile);
+        open.setNameFilter(QStringLiteral("Ergebnislisten (*.csv *.txt *.tsv *.xlsx *.ods);;Alle Dateien (*)"));
+        open.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        if (open.exec() != QDialog::Accepted || open.selectedFiles().isEmpty())
+            return;
+        path = open.selectedFiles().constFirst();
+    }
+    ImportDialog dialog(this);
+    if (!dialog.Load(path) || dialog.exec() != QDialog::Accepted)
+        return;
+    // The import writes the results: it waits for a running print run, export or job.
+    const TImportOptions options = dialog.Options();
+    QPointer<TFormMain> self(this);
+    m_module->CommandGate.RunOrDefer([self, options] {
+        if (self)
+            self->runImport(options);
+    });
+}
+
+void TFormMain::runImport(const TImportOptions &importOptions)
+{
+    TImportOptions options = importOptions;
+    bool started = false;
+    options.progress = [this, &started](int done, int total) {
+        if (!started) {
+            ProgressStart(total);
+            started = true;
+        }
+        PBar->setValue(qMin(done, PBar->maximum()));
+    };
+    const TImportSummary summary = ResultsImport::Import(options, ResultsPath());
+    ProgressStop();
+    if (summary.Ok())
+        lb::showMessage({lb::MessageIcon::Information, QStringLiteral("Ergebnisse importieren"), summary.Text(),
+                         lb::MessageButtons::Ok});
+    else
+        lb::showMessage(
+            {lb::MessageIcon::Error, QStringLiteral("Ergebnisse importieren"), summary.error, lb::MessageButtons::Ok});
+    if (summary.Ok() && m_resultsWindow && m_resultsWindow->isVisible())
+        m_resultsWindow->Refresh();
 }
 
 void TFormMain::SBMyJSONDemoClick()

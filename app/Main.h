@@ -6,6 +6,7 @@
 #include "app/DataModule.h"
 #include "certificate/OutputHost.h"
 #include "store/Regstry.h"
+#include "store/ResultsImport.h"
 #include "ui/Aboutdlg.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
@@ -67,6 +68,7 @@ public:
     QAction *Oeffnen1 = nullptr;
     QAction *Drucken1 = nullptr;       // Tag 100
     QAction *Exportieren1 = nullptr;   // Tag 200
+    QAction *Importieren1 = nullptr;   // "Ergebnisse importieren ..."
     QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
     QAction *Beenden1 = nullptr;
     QAction *Konfiguration2 = nullptr;
@@ -95,6 +97,8 @@ public:
     void ber1Click();
     void Urkunde1Click();
     void Ergebnisse1Click();
+    // Imports a results file through the import dialog; without a file, asks for one first.
+    void ImportResults(const QString &file = QString());
     void SBMyJSONDemoClick();
     void ReadFromIni();
     void WriteToIni();
@@ -143,10 +147,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A results file dropped on the window opens the import dialog.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildToolbar(QWidget *central);
     void buildMenu();
+    void runImport(const TImportOptions &options);
     void clearOutcome();
     void openOutcomeLink(const QString &link);
 

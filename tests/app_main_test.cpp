@@ -335,6 +335,7 @@ TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         "  drucken (Urkunden) Tag 100",
         "  exportieren (für Web) Tag 200",
         "  -",
+        "  Ergebnisse importieren ...",
         "  &Ergebnisse [Ctrl+E]",
         "  -",
         "  &Beenden",

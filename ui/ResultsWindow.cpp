@@ -122,8 +122,8 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
         m_filter->SetSearchText(text);
         updateCount();
     });
-    connect(ActRefresh, &QAction::triggered, this, [this] { Refresh(); });
-    connect(ActDelete, &QAction::triggered, this, [this] { DeleteSelectedRows(); });
+    connect(ActRefresh, &QAction::triggered, this, lb::showingErrors([this] { Refresh(); }));
+    connect(ActDelete, &QAction::triggered, this, lb::showingErrors([this] { DeleteSelectedRows(); }));
     connect(Table, &QWidget::customContextMenuRequested, this, &ResultsWindow::showContextMenu);
     connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
     connect(m_results, &ResultsTableModel::AboutToLoad, this, [this] { rememberPlace(); });

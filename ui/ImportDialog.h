@@ -1,0 +1,69 @@
+#pragma once
+// The import dialog "Ergebnisse importieren": the first rows of a results file under the
+// guessed (or remembered) column mapping, a combo box per column to change it, encoding and
+// delimiter as read and changeable, the event-wide values, "Ersetzen" or "Hinzufügen" and
+// whether non-finishers are imported. It reads the file through the widget-free import core
+// and hands back the options; the caller runs the import.
+
+#include "store/ResultsImport.h"
+
+#include <QDialog>
+#include <QList>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+class ImportDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ImportDialog(QWidget *parent = nullptr);
+
+    // Reads the file for the preview. A file that cannot be read is said in a message box;
+    // false then (the dialog is not to be shown).
+    bool Load(const QString &file);
+
+    // What the import is to do, as chosen in the dialog.
+    TImportOptions Options() const;
+    const TImportPreview &Preview() const { return m_preview; }
+
+    // The mapping combo box of a column of the file.
+    QComboBox *MappingBox(int column) const { return m_mappingBoxes.value(column); }
+
+    QLabel *LbFile = nullptr;
+    QLabel *LbInfo = nullptr;    // header line and row count
+    QLabel *LbError = nullptr;   // why the file cannot be imported as mapped
+    QComboBox *CBEncoding = nullptr;
+    QComboBox *CBDelimiter = nullptr;
+    QTableWidget *Table = nullptr;   // row 0: the mapping combo boxes; then the first rows
+    QLineEdit *EdWettkampf = nullptr;
+    QLineEdit *EdOrt = nullptr;
+    QLineEdit *EdDatum = nullptr;
+    QRadioButton *RBAdd = nullptr;       // "Hinzufügen"
+    QRadioButton *RBReplace = nullptr;   // "Ersetzen"
+    QCheckBox *CBNonFinishers = nullptr;
+    QPushButton *BBImport = nullptr;   // "Importieren"
+    QPushButton *BBAbort = nullptr;    // "Abbrechen"
+
+    void accept() override;
+
+private:
+    // Reads the file again with the chosen encoding and delimiter; keepMapping keeps the
+    // combo boxes' choice where the header still has as many columns.
+    void reread(bool keepMapping);
+    void fill();
+    void mappingChanged();
+    QVector<ImportField> chosenMapping() const;
+
+    QString m_file;
+    TImportPreview m_preview;
+    QList<QComboBox *> m_mappingBoxes;
+    bool m_filling = false;
+};
