@@ -5,6 +5,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/WebExport.h"
 #include "store/Errors.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/MessageRecorder.h"
@@ -18,6 +19,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <csignal>
 
 namespace {
 
@@ -60,10 +69,18 @@ protected:
         host.templatePath = lbtest::makeTemplateFile(projectDir, QStringLiteral("Hintergrund.jpg"));
         host.webOutDir = exportDir;
         host.showPreview = false;
+        writeBackground(drawnBackground(), false);
+    }
+
+    void writeBackground(const QImage &image, bool progressive)
+    {
         QImageWriter writer(projectDir + QStringLiteral("/Hintergrund.jpg"), "jpeg");
         writer.setQuality(85);
-        ASSERT_TRUE(writer.write(drawnBackground()));
+        writer.setProgressiveScanWrite(progressive);
+        ASSERT_TRUE(writer.write(image));
     }
+
+    QString pdfPath(const char *name) const { return exportDir + QStringLiteral("/PDF/") + u(name); }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
@@ -78,14 +95,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void setAthletes(int count)
+    void setAthletes(int count, const QString &fileName = QStringLiteral("Results.abs"))
     {
         std::vector<lbtest::ResultRow> rows;
         for (int i = 1; i <= count; ++i)
             rows.push_back({u("R1"), QStringLiteral("A%1").arg(i), u("Müller-Lüdenscheidt"), u("Jürgen"),
                             u("LG Lindenhain & Söhne"), u("10 km Straßenlauf"), u("M40"), u("0:41:07"),
                             QString::number(i), u("3"), u("Herbstlauf €"), u("Lindenhain"), u("18.10.2026")});
-        host.resultsPath = lbtest::makeResultsFile(projectDir, rows);
+        host.resultsPath = lbtest::makeResultsFile(projectDir, rows, fileName);
     }
 
     QString runExport()
@@ -152,6 +169,126 @@ TEST_F(WebExportPdfTest, ACertificateLooksLikeTheStoredReferencePage)
     const qint64 pixels = qint64(page.width()) * page.height();
     EXPECT_LT(double(sum) / pixels, 2.0) << "mean difference per pixel";
     EXPECT_LT(farOff, pixels / 2000) << farOff << " pixels far off";
+}
+
+// A PDF file read with libqpdf: one page, a sound cross-reference table (libqpdf warns when
+// it has to rebuild it), and the raw bytes and colour space of the page's one picture.
+struct PdfPicture
+{
+    QByteArray bytes;
+    std::string colourSpace, filter;
+};
+
+PdfPicture pictureOfSinglePage(const QString &path)
+{
+    PdfPicture picture;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return picture;
+    }
+    const QByteArray bytes = file.readAll();
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("certificate.pdf", bytes.constData(), size_t(bytes.size()));
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    EXPECT_EQ(pages.size(), 1u) << path.toStdString();
+    if (pages.empty())
+        return picture;
+    auto images = pages[0].getImages();
+    EXPECT_EQ(images.size(), 1u) << path.toStdString();
+    if (images.empty())
+        return picture;
+    QPDFObjectHandle image = images.begin()->second;
+    const std::shared_ptr<Buffer> data = image.getRawStreamData();
+    picture.bytes = QByteArray(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
+    picture.colourSpace = image.getDict().getKey("/ColorSpace").unparse();
+    picture.filter = image.getDict().getKey("/Filter").unparse();
+    EXPECT_FALSE(pdf.anyWarnings()) << path.toStdString();
+    return picture;
+}
+
+TEST_F(WebExportPdfTest, ABaselineJpegBackgroundIsStoredAsItsOwnBytes)
+{
+    QImage grey = drawnBackground().convertToFormat(QImage::Format_Grayscale8);
+    const struct
+    {
+        const char *what;
+        QImage image;
+        bool progressive;
+        bool asItIs;
+        const char *colourSpace;
+    } cases[] = {
+        {"colour", drawnBackground(), false, true, "/DeviceRGB"},
+        {"grey", grey, false, true, "/DeviceGray"},
+        {"progressive", drawnBackground(), true, false, "/DeviceRGB"},
+        // Finer than the sheet is drawn at 300 dpi: resampled down as before.
+        {"finer than drawn", drawnBackground().scaled(2600, 3600), false, false, "/DeviceRGB"},
+    };
+    setAthletes(2);
+    for (const auto &c : cases) {
+        writeBackground(c.image, c.progressive);
+        const QByteArray file = readFile(projectDir + QStringLiteral("/Hintergrund.jpg"));
+        ASSERT_EQ(runExport(), QString()) << c.what;
+        for (const char *name : {"R1A1.pdf", "R1A2.pdf"}) {
+            const PdfPicture picture = pictureOfSinglePage(pdfPath(name));
+            EXPECT_EQ(picture.bytes == file, c.asItIs) << c.what << " " << name;
+            EXPECT_EQ(picture.filter, "/DCTDecode") << c.what;
+            EXPECT_EQ(picture.colourSpace, c.colourSpace) << c.what;
+        }
+    }
+}
+
+// A crash after the PDFs are in place but before the page is: the export is killed there.
+using WebExportPdfDeathTest = WebExportPdfTest;
+
+TEST_F(WebExportPdfDeathTest, AnExportKilledBeforeItsPageLeavesTheOlderPageAndCompletePdfs)
+{
+    // The export runs in a child process that starts this test anew; it skips the set-up
+    // and works in this process's folder, which the environment names for it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *const folderVariable = "LB_KILLED_EXPORT_FOLDER";
+    QByteArray olderPage;
+    if (qEnvironmentVariableIsEmpty(folderVariable)) {
+        setAthletes(2);
+        ASSERT_EQ(runExport(), QString());
+        olderPage = readFile(exportDir + QStringLiteral("/index.htm"));
+        ASSERT_FALSE(olderPage.isEmpty());
+        setAthletes(70, QStringLiteral("Mehr.abs"));   // more than one batch of PDFs
+        qputenv(folderVariable, dir.path().toLocal8Bit());
+    }
+    const QString ownFolder = dir.path();
+    EXPECT_EXIT(
+        {
+            const QString folder = qEnvironmentVariable(folderVariable);
+            host.templatePath = folder + QStringLiteral("/Projekt/UTemplate001.abs");
+            host.resultsPath = folder + QStringLiteral("/Projekt/Mehr.abs");
+            host.webOutDir = folder + QStringLiteral("/Web/Export");
+            WebExport::SetBeforePageHook([ownFolder] {
+                // Nothing cleans up after a kill: the child's own folder and its private home
+                // (a temporary folder of the test main) go first.
+                QDir(ownFolder).removeRecursively();
+                const QString home = qEnvironmentVariable("HOME");
+                if (home.startsWith(QDir::tempPath() + QLatin1Char('/')))
+                    QDir(home).removeRecursively();
+                std::raise(SIGKILL);
+            });
+            runExport();
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(folderVariable);
+
+    EXPECT_EQ(readFile(exportDir + QStringLiteral("/index.htm")), olderPage);
+    const QStringList files = QDir(exportDir + QStringLiteral("/PDF"))
+                                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(files.size(), 70) << files.join(' ').toStdString();
+    for (const QString &name : files) {
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << name.toStdString();
+        pictureOfSinglePage(exportDir + QStringLiteral("/PDF/") + name);
+    }
+    EXPECT_TRUE(lbtest::runTool(QStringLiteral("pdftotext"), {pdfPath("R1A70.pdf"), QStringLiteral("-")})
+                    .contains(u("Müller-Lüdenscheidt")));
 }
 
 }   // namespace
