@@ -49,7 +49,7 @@ bool matchesAsciiNoCase(QStringView text, qsizetype at, QLatin1String word)
     return true;
 }
 
-// Finds clause words outside the string literals of one statement; each search runs from
+// Finds clause words outside the string literals and comments of one statement; each search runs from
 // where the last line started, in one pass over the text.
 class ClauseFinder
 {
@@ -57,7 +57,7 @@ public:
     explicit ClauseFinder(const QString &text) : m_text(text) {}
 
     // First occurrence of word (upper case) at or after from that lies wholly outside any
-    // string literal; -1 when there is none. from never decreases between calls.
+    // string literal or comment; -1 when there is none. from never decreases between calls.
     qsizetype find(QLatin1String word, qsizetype from)
     {
         const qsizetype last = m_text.size() - word.size();
@@ -70,7 +70,7 @@ public:
                 continue;
             if (!m_literalsRead) {
                 // The literals are looked for only once a clause word may be among them.
-                m_literals = SqlDialect::literalSpans(m_text);
+                m_literals = SqlDialect::unsplittableSpans(m_text);
                 m_literalsRead = true;
             }
             if (!positioned) {

@@ -22,7 +22,7 @@ public:
     // Every pair of adjacent double quotes becomes NULL.
     static QString EmptyToNull(const QString &statement);
     // Lines at the first " FROM ", the first " WHERE ", each " AND " and the first " ORDER BY "
-    // (ASCII case-insensitive); a clause word inside a string literal never splits it.
+    // (ASCII case-insensitive); a clause word inside a string literal or a comment never splits it.
     static void SplitClauses(QStringList &lines, const QString &statement);
     // Double and single quote -> \', backslash -> \\, NUL -> backslash + NUL.
     static QString EscapeForSql(const QString &text);

@@ -370,6 +370,20 @@ std::vector<Span> literalSpans(QStringView text)
     return spans;
 }
 
+std::vector<Span> unsplittableSpans(QStringView text)
+{
+    std::vector<Token> tokens;
+    tokenize(text, true, tokens);
+    std::vector<Span> spans;
+    for (const Token &t : tokens) {
+        // A comment is a space token that does not begin with white space.
+        const bool comment = t.type == Tok::Space && !text[t.start].isSpace();
+        if (t.type == Tok::Literal || t.type == Tok::QuotedIdent || comment)
+            spans.push_back(Span {t.start, t.end});
+    }
+    return spans;
+}
+
 QVector<bool> literalMask(const QString &text)
 {
     QVector<bool> mask(text.size(), false);

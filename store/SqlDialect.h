@@ -48,4 +48,8 @@ struct Span
 };
 std::vector<Span> literalSpans(QStringView text);
 
+// The ranges that clause splitting keeps whole: the literal spans and the comments ("--" to
+// the end of the line, "/* ... */"). A line break put into a "--" comment would end it early.
+std::vector<Span> unsplittableSpans(QStringView text);
+
 }   // namespace SqlDialect

@@ -110,6 +110,9 @@ TEST(SplitClauses, LinesAtClauseWordsOutsideLiterals)
          {"INSERT INTO t (a, b) VALUES (\"Lauf FROM Dorf\",\" WHERE  AND  ORDER BY \");"}},
         {QStringLiteral("UPDATE t SET a=\"x AND y\\\" AND z\" WHERE b=\"p ORDER BY q\" AND c='r AND s'"),
          {"UPDATE t SET a=\"x AND y\\\" AND z\"", "WHERE b=\"p ORDER BY q\"", "AND c='r AND s'"}},
+        // ... and so do clause words in comments: a line break in a "--" comment would end it.
+        {QStringLiteral("SELECT a -- Spalte FROM x\n, b FROM t"), {"SELECT a -- Spalte FROM x\n, b", "FROM t"}},
+        {QStringLiteral("SELECT a /* AND b */ FROM t"), {"SELECT a /* AND b */", "FROM t"}},
     };
     for (const auto &c : cases) {
         QStringList lines {QStringLiteral("old line")};
