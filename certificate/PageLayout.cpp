@@ -19,12 +19,7 @@ const QString FallbackPicture = QStringLiteral("UrkundeLeer.jpg");
 
 void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
 {
-    const double f = core.RvSys.UnitsFactor;
-    // Relative to the band origin (6 mm, 5 mm): the picture covers A4 from the sheet's corner.
-    bitmap.Top = -0.5 / f;
-    bitmap.Left = -0.6 / f;
-    bitmap.Height = 29.7 / f;
-    bitmap.Width = 21.0 / f;
+    PlaceBackground(bitmap, core.RvSys.UnitsFactor);
 
     QString backgroundFile;
     const bool haveRow =
@@ -44,13 +39,10 @@ void applyElement(TDataCore &core, TRaveText &text)
     auto field = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name)); };
     const double f = core.RvSys.UnitsFactor;
 
-    // Lengths in centimetres divided by the units factor; the top lies 8 mm above PosY.
     // Each value is applied as soon as it is read: an error leaves the earlier ones in place.
-    text.Left = field("PosX").AsFloat() * 0.1 / f;
-    text.Top = (field("PosY").AsFloat() * 0.1 - 0.8) / f;
-    const double w = field("Width").AsFloat() * 0.1;
-    // A width below 0.1 mm takes the box from its left edge to 21 (the left in inches).
-    text.Width = w >= 0.01 ? w / f : (21.0 - text.Left) / f;
+    text.Left = ElementLeft(field("PosX").AsFloat(), f);
+    text.Top = ElementTop(field("PosY").AsFloat(), f);
+    text.Width = ElementWidth(field("Width").AsFloat(), text.Left, f);
 
     text.FontName = field("FontName").AsString();
     text.FontSize = field("FontSize").AsInteger();
@@ -66,6 +58,31 @@ void applyElement(TDataCore &core, TRaveText &text)
 }
 
 }   // namespace
+
+double ElementLeft(double posX, double f)
+{
+    return posX * 0.1 / f;
+}
+
+double ElementTop(double posY, double f)
+{
+    return (posY * 0.1 - 0.8) / f;
+}
+
+double ElementWidth(double width, double left, double f)
+{
+    const double w = width * 0.1;
+    return w >= 0.01 ? w / f : (21.0 - left) / f;
+}
+
+void PlaceBackground(TRaveBitmap &bitmap, double f)
+{
+    // Relative to the band origin (6 mm, 5 mm): the picture covers A4 from the sheet's corner.
+    bitmap.Top = -0.5 / f;
+    bitmap.Left = -0.6 / f;
+    bitmap.Height = 29.7 / f;
+    bitmap.Width = 21.0 / f;
+}
 
 QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
                        const QString &programFolder)

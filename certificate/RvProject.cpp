@@ -102,6 +102,11 @@ TRvProject::TRvProject(QObject *parent) : QObject(parent)
 {}
 TRvProject::~TRvProject() = default;
 
+RecordedLayout TRvProject::LayoutOf(const TRavePage &page)
+{
+    return snapshotOf(page);
+}
+
 TRaveReport *TRvProject::AddReport(std::unique_ptr<TRaveReport> report)
 {
     m_reports.push_back(std::move(report));

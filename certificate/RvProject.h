@@ -56,6 +56,9 @@ public:
     // The pages of the last run (for tests and for re-printing from the preview).
     const ReportDocument &LastDocument() const { return m_lastDocument; }
 
+    // The layout a run records for the page as it stands now.
+    static RecordedLayout LayoutOf(const TRavePage &page);
+
 private:
     std::vector<std::unique_ptr<TRaveReport>> m_reports;
     TRaveReport *m_selected = nullptr;

@@ -1,0 +1,134 @@
+#include "certificate/DraftPage.h"
+
+#include "certificate/PageLayout.h"
+#include "certificate/Placeholders.h"
+#include "certificate/ReportComponents.h"
+#include "certificate/RvProject.h"
+#include "certificate/UrkundeReport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr double UnitsFactor = 2.54;   // centimetres per inch, as the printer's
+
+// A length of the list (millimetres, fractions allowed, empty as 0); fallback when no number.
+double length(const QString &text, double fallback)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+int whole(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void applyRow(TRaveText &text, const TemplateElement &row)
+{
+    text.Left = PageLayout::ElementLeft(length(row.x, 1), UnitsFactor);
+    text.Top = PageLayout::ElementTop(length(row.y, 1000), UnitsFactor);
+    text.Width = PageLayout::ElementWidth(length(row.l, 20), text.Left, UnitsFactor);
+    text.FontName = row.fontName;
+    text.FontSize = whole(row.fontSize, 12);
+    text.FontColor = whole(row.colour, 0);
+    if (!text.IsMemo())
+        text.Height = UrkundeReport::TextHeightInches(text.FontSize);
+    text.FontJustify = TemplateFlags::FkuzHas(row.fkuz, u'Z') ? TPrintJustify::pjCenter : TPrintJustify::pjLeft;
+    text.Bold = TemplateFlags::FkuzHas(row.fkuz, u'F');
+    text.Italic = TemplateFlags::FkuzHas(row.fkuz, u'K');
+    text.Underline = TemplateFlags::FkuzHas(row.fkuz, u'U');
+}
+
+}   // namespace
+
+void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFile, const QString &programFolder)
+{
+    m_rows = rows;
+    m_itemOfRow.fill(-1);
+    m_rowOfItem.clear();
+
+    const std::unique_ptr<TRaveReport> report = UrkundeReport::Make();
+    TRavePage &page = *report->Pages().front();
+    for (const auto &component : page.Components()) {
+        int row = -1;
+        if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
+            row = ElBGFile;
+            PageLayout::PlaceBackground(*bitmap, UnitsFactor);
+            bitmap->Picture =
+                picture(PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, true, programFolder));
+        } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
+            for (int r = 0; r < TextElementCount; ++r) {
+                if (rows[r].element == text->Name()) {
+                    row = r;
+                    applyRow(*text, rows[r]);
+                    break;
+                }
+            }
+        }
+        m_rowOfItem.push_back(row);
+    }
+    m_layout = std::make_shared<const RecordedLayout>(TRvProject::LayoutOf(page));
+    for (size_t i = 0; i < m_rowOfItem.size(); ++i)
+        if (m_rowOfItem[i] >= 0)
+            m_itemOfRow[size_t(m_rowOfItem[i])] = int(i);
+}
+
+int DraftPage::RowOfItem(int item) const
+{
+    return item >= 0 && item < int(m_rowOfItem.size()) ? m_rowOfItem[size_t(item)] : -1;
+}
+
+int DraftPage::ItemOfRow(int row) const
+{
+    return row >= 0 && row < ElementCount ? m_itemOfRow[size_t(row)] : -1;
+}
+
+QString DraftPage::Text(int row, const ValuesOf &valueOf) const
+{
+    if (row < 0 || row >= TextElementCount)
+        return QString();
+    const TemplateElement &e = m_rows[size_t(row)];
+    const QString content =
+        Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
+    if (!valueOf)
+        return content;
+    return row == ElDTUrkunde ? Placeholders::FillTitle(content) : Placeholders::FillPlaceholders(content, valueOf);
+}
+
+RecordedPage DraftPage::Page(const ValuesOf &valueOf) const
+{
+    RecordedPage page;
+    page.layout = m_layout;
+    for (size_t i = 0; i < m_rowOfItem.size(); ++i) {
+        const int row = m_rowOfItem[i];
+        page.texts.append(row == ElBGFile ? QString() : Text(row, valueOf));
+    }
+    return page;
+}
+
+std::shared_ptr<const QImage> DraftPage::picture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    if (path == m_picturePath && info.lastModified() == m_pictureTime && info.size() == m_pictureSize)
+        return m_picture;
+    m_picturePath = path;
+    m_pictureTime = info.lastModified();
+    m_pictureSize = info.size();
+    m_picture.reset();
+    // Read as JPEG whatever its name, as the print run does.
+    QFile file(path);
+    QImage image;
+    if (file.open(QIODevice::ReadOnly) && image.loadFromData(file.readAll(), "JPEG") && !image.isNull())
+        m_picture = std::make_shared<const QImage>(std::move(image));
+    return m_picture;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The certificate page as the template editor's current, unsaved values would print it: the
+// stored report's page laid out from the editor's rows as a print run lays it out from the
+// template file, and the texts of one athlete (or the placeholders as written). The editor's
+// page view draws it with the one renderer; its overflow check measures its texts.
+//
+// A value that is no number falls back as in the editor's sketch (X 1, Y 1000 off the page,
+// L 20, size 12, colour black), where a print run would stop with an error.
+
+#include "certificate/RecordedDocument.h"
+#include "store/TemplateStore.h"
+
+#include <QDateTime>
+#include <array>
+#include <functional>
+#include <memory>
+
+class DraftPage
+{
+public:
+    using ValuesOf = std::function<QString(const QString &)>;
+
+    // Lays the page out. templateFile: the background picture lies beside it; programFolder:
+    // where the fallback "UrkundeLeer.jpg" lies. The picture is read again only when its file
+    // changed.
+    void SetRows(const TemplateElements &rows, const QString &templateFile, const QString &programFolder);
+
+    const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
+    const TemplateElements &Rows() const { return m_rows; }
+    // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
+    int RowOfItem(int item) const;
+    // The layout item of a list row, or -1.
+    int ItemOfRow(int row) const;
+
+    // The text a row prints for an athlete whose values valueOf gives; without valueOf, the
+    // contents as written (as with the field names shown instead of contents).
+    QString Text(int row, const ValuesOf &valueOf) const;
+    RecordedPage Page(const ValuesOf &valueOf) const;
+
+private:
+    std::shared_ptr<const QImage> picture(const QString &path);
+
+    TemplateElements m_rows;
+    std::shared_ptr<const RecordedLayout> m_layout;
+    std::array<int, ElementCount> m_itemOfRow {};
+    std::vector<int> m_rowOfItem;
+
+    QString m_picturePath;
+    QDateTime m_pictureTime;
+    qint64 m_pictureSize = -1;
+    std::shared_ptr<const QImage> m_picture;
+};

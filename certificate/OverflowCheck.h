@@ -1,0 +1,44 @@
+#pragma once
+// Which texts of the template must be drawn smaller or broken for some athletes, and which
+// element boxes reach past the sheet: the warnings of the template editor's element list.
+//
+// Each element is measured with the renderer's own fit (TextFit.h) for every athlete's text.
+// An element whose values and athletes did not change since the last check is not measured
+// again, so a change on the editor's card costs the measuring of one element.
+
+#include "certificate/DraftPage.h"
+
+#include <QHash>
+#include <QString>
+#include <array>
+
+class PreviewAthletes;
+
+struct ElementOverflow
+{
+    int shrunk = 0;          // athletes whose text is drawn smaller on one line
+    int broken = 0;          // athletes whose text is broken into two lines
+    double smallest = 1.0;   // the smallest share of the design size on one line
+    int longest = -1;        // the athlete whose text is drawn smallest, or -1
+    double boxRightMm = 0;   // X + L
+    bool boxLeavesSheet = false;
+
+    bool Any() const { return shrunk > 0 || broken > 0 || boxLeavesSheet; }
+    // "3 Teilnehmer verkleinert (bis 61 %), 1 umbrochen"; the box past the sheet on its own
+    // line; empty when there is nothing to say.
+    QString Hint() const;
+};
+
+class OverflowCheck
+{
+public:
+    using Result = std::array<ElementOverflow, TextElementCount>;
+
+    // Checks the draft's text rows for every athlete (with none, only the boxes).
+    const Result &Check(const DraftPage &draft, const PreviewAthletes &athletes);
+    const Result &Last() const { return m_result; }
+
+private:
+    Result m_result;
+    std::array<QString, TextElementCount> m_keys;   // what each row's result was measured from
+};
