@@ -4,12 +4,16 @@
 #include "certificate/RecordedDocument.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
+#include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/HexBin.h"
 #include "ui/QOMTools.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -20,8 +24,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,6 +119,11 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
                                     [this] { return m_templatePath(); }, this);
     connect(Panel1, &TCfgUrkundePreview::ElementClicked, this,
             [this](int tag) { lb::runShowingErrors([&] { PreviewElementClick(tag); }); });
+    connect(Panel1, &TCfgUrkundePreview::Refreshed, this, lb::showingErrors([this] { refreshDraft(); }));
+    PagePanel = new TCfgUrkundePage(this);
+    PagePanel->hide();
+    connect(PagePanel, &TCfgUrkundePage::ElementClicked, this,
+            [this](int row) { lb::runShowingErrors([&] { PreviewElementClick(row); }); });
 
     // Upper area: preview, and the list with its button bar.
     GBElements = new QGroupBox(QStringLiteral("Elemente der Urkunde"), this);
@@ -139,7 +150,9 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     auto *upper = new QHBoxLayout;
     upper->setSpacing(6);
     upper->addWidget(Panel1, 0, Qt::AlignTop);
+    upper->addWidget(PagePanel, 0);
     upper->addWidget(GBElements, 1);
+    m_upper = upper;
 
     LbNote = new QLabel(QStringLiteral("Hinweis: Die Textgröße ist nicht maßstabsgerecht! - Über Druckvorschau "
                                        "oder Ausdruck prüfen!"),
@@ -156,6 +169,7 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->setSpacing(3);
+    layout->addLayout(buildPreviewBar());
     layout->addLayout(upper, 1);
     layout->addWidget(LbNote);
     layout->addWidget(GBCard);
@@ -191,8 +205,10 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
             lb::showingErrors([this] { BBAbortClick(); }));
 
     // Tab leads from the list through the card to the two buttons.
-    QWidget *tabOrder[] = {LVElements, EdContents, SBVars,      EdX0mm,      EdY0mm,  EdLmm, SBFontDialog,
-                           CBFett,     CBKursiv,   CBUnderline, CBZentriert, BBAbort, BBOk};
+    // Then on to the preview's switch and its athlete.
+    QWidget *tabOrder[] = {LVElements,   EdContents, SBVars,   EdX0mm,        EdY0mm,      EdLmm,
+                           SBFontDialog, CBFett,     CBKursiv, CBUnderline,   CBZentriert, BBAbort,
+                           BBOk,         RBSkizze,   RBSeite,  CBPreviewWith, SBLongest};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -218,7 +234,8 @@ void TFormCfgUrkunde::buildList()
     int nameWidth = 0;
     for (const TemplateElement &e : ElementCatalogue())
         nameWidth = qMax(nameWidth, LVElements->fontMetrics().horizontalAdvance(e.element));
-    LVElements->setColumnWidth(ColName, qMax(widths[ColName], nameWidth + 34));
+    // Room for the check box and the warning mark of the overflow check.
+    LVElements->setColumnWidth(ColName, qMax(widths[ColName], nameWidth + 54));
     LVElements->horizontalHeader()->setHighlightSections(false);
     LVElements->horizontalHeader()->setStretchLastSection(true);
     LVElements->verticalHeader()->setVisible(false);
@@ -437,7 +454,7 @@ TemplateElements TFormCfgUrkunde::Rows() const
         e.fontSize = LVElements->item(r, ColSize)->text();
         e.fkuz = LVElements->item(r, ColFkuz)->text();
         e.colour = LVElements->item(r, ColColour)->text();
-        e.hint = LVElements->item(r, ColHint)->text();
+        e.hint = ElementCatalogue()[r].hint;   // the list may show a warning in its place
     }
     return rows;
 }
@@ -490,6 +507,7 @@ void TFormCfgUrkunde::OpenEditor()
     // edit dropped by "Abbrechen" does not come back with the next change on the card.
     if (SelectedRow() >= 0)
         fillCard(SelectedRow());
+    readAthletes();
     show();
     raise();
     activateWindow();
@@ -670,6 +688,161 @@ void TFormCfgUrkunde::PreviewElementClick(int tag)
     if (tag < 0 || tag >= LVElements->rowCount())
         return;
     LVElements->selectRow(tag);
+}
+
+// --- real page and overflow check ------------------------------------------------------------------
+
+QLayout *TFormCfgUrkunde::buildPreviewBar()
+{
+    RBSkizze = new QRadioButton(QStringLiteral("Skizze"), this);
+    RBSkizze->setObjectName(QStringLiteral("RBSkizze"));
+    RBSeite = new QRadioButton(QStringLiteral("Seite"), this);
+    RBSeite->setObjectName(QStringLiteral("RBSeite"));
+    RBSkizze->setChecked(true);
+    auto *group = new QButtonGroup(this);
+    group->addButton(RBSkizze);
+    group->addButton(RBSeite);
+    connect(RBSeite, &QRadioButton::toggled, this,
+            [this](bool page) { lb::runShowingErrors([&] { ShowPageView(page); }); });
+
+    // Editable and searchable: the athletes are found by any part of name or start number.
+    CBPreviewWith = new QComboBox(this);
+    CBPreviewWith->setObjectName(QStringLiteral("CBPreviewWith"));
+    CBPreviewWith->setEditable(true);
+    CBPreviewWith->setInsertPolicy(QComboBox::NoInsert);
+    CBPreviewWith->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBPreviewWith->setMinimumContentsLength(28);
+    CBPreviewWith->setMaxVisibleItems(20);
+    CBPreviewWith->addItem(QStringLiteral("Platzhalter"));
+    auto *completer = new QCompleter(CBPreviewWith->model(), CBPreviewWith);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    CBPreviewWith->setCompleter(completer);
+    connect(CBPreviewWith, &QComboBox::currentIndexChanged, this, lb::showingErrors([this] { refreshDraft(); }));
+    auto *label = new QLabel(QStringLiteral("Vorschau mit:"), this);
+    label->setBuddy(CBPreviewWith);
+
+    SBLongest = new QToolButton(this);
+    SBLongest->setObjectName(QStringLiteral("SBLongest"));
+    SBLongest->setText(QStringLiteral("Längsten zeigen"));
+    SBLongest->setToolTip(QStringLiteral("Die Seite mit dem am stärksten verkleinerten Text des Elements zeigen"));
+    SBLongest->setEnabled(false);
+    connect(SBLongest, &QToolButton::clicked, this, lb::showingErrors([this] { ShowLongest(); }));
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(RBSkizze);
+    bar->addWidget(RBSeite);
+    bar->addSpacing(16);
+    bar->addWidget(label);
+    bar->addWidget(CBPreviewWith);
+    bar->addWidget(SBLongest);
+    bar->addStretch(1);
+    return bar;
+}
+
+void TFormCfgUrkunde::ShowPageView(bool page)
+{
+    if (RBSeite->isChecked() != page)
+        RBSeite->setChecked(page);   // comes back here through the button
+    if (PagePanel->isVisible() == page && Panel1->isHidden() == page)
+        return;
+    Panel1->setVisible(!page);
+    PagePanel->setVisible(page);
+    // The page grows with the window; the sketch keeps its size.
+    m_upper->setStretchFactor(PagePanel, page ? 1 : 0);
+    LbNote->setVisible(!page);
+    refreshDraft();
+}
+
+bool TFormCfgUrkunde::PageViewShown() const
+{
+    return RBSeite->isChecked();
+}
+
+int TFormCfgUrkunde::PreviewAthlete() const
+{
+    const int index = CBPreviewWith->currentIndex() - 1;
+    return index >= 0 && index < m_athletes.Count() ? index : -1;
+}
+
+void TFormCfgUrkunde::SetPreviewAthlete(int athlete)
+{
+    CBPreviewWith->setCurrentIndex(athlete >= 0 && athlete < m_athletes.Count() ? athlete + 1 : 0);
+}
+
+void TFormCfgUrkunde::ShowLongest()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= TextElementCount || Overflow()[size_t(row)].longest < 0)
+        return;
+    SetPreviewAthlete(Overflow()[size_t(row)].longest);
+    ShowPageView(true);
+}
+
+void TFormCfgUrkunde::readAthletes()
+{
+    const QString path = ResultsPath ? ResultsPath() : QString();
+    const QString shown = CBPreviewWith->currentText();
+    const QSignalBlocker blocker(CBPreviewWith);
+    // Without results the page shows the placeholders and nothing is checked; no message:
+    // the editor works without results.
+    if (path.isEmpty() || !m_athletes.Read(path))
+        m_athletes.Clear();
+    CBPreviewWith->clear();
+    QStringList labels {QStringLiteral("Platzhalter")};
+    labels.reserve(m_athletes.Count() + 1);
+    for (int a = 0; a < m_athletes.Count(); ++a)
+        labels << m_athletes.At(a).label;
+    CBPreviewWith->addItems(labels);
+    // The athlete shown before stays shown when he is still there.
+    const int again = CBPreviewWith->findText(shown);
+    CBPreviewWith->setCurrentIndex(again > 0 ? again : 0);
+}
+
+void TFormCfgUrkunde::refreshDraft()
+{
+    const QString templateFile = m_loadedFile.isEmpty() ? m_templatePath() : m_loadedFile;
+    m_draft.SetRows(Rows(), templateFile, m_core.ProgramFolder());
+    m_overflow.Check(m_draft, m_athletes);
+    showOverflowMarks();
+    if (PagePanel->isVisible()) {
+        const int athlete = PreviewAthlete();
+        std::vector<int> rowOfItem;
+        for (size_t i = 0; i < m_draft.Layout()->items.size(); ++i)
+            rowOfItem.push_back(m_draft.RowOfItem(int(i)));
+        const int selected = SelectedRow();
+        // The picture is marked by no box: it covers the whole sheet.
+        const int item = selected >= 0 && selected < TextElementCount ? m_draft.ItemOfRow(selected) : -1;
+        PagePanel->ShowPage(m_draft.Page(athlete >= 0 ? m_athletes.ValuesOf(athlete) : DraftPage::ValuesOf()),
+                            std::move(rowOfItem), item);
+    }
+}
+
+void TFormCfgUrkunde::showOverflowMarks()
+{
+    const QSignalBlocker blocker(LVElements);
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int r = 0; r < ElementCount; ++r) {
+        QTableWidgetItem *hint = LVElements->item(r, ColHint);
+        QTableWidgetItem *name = LVElements->item(r, ColName);
+        const QString catalogueHint = ElementCatalogue()[r].hint;
+        const QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
+        if (overflow.isEmpty()) {
+            name->setIcon(QIcon());
+            name->setToolTip(QString());
+            hint->setText(catalogueHint);
+            hint->setToolTip(catalogueHint);
+        } else {
+            name->setIcon(warning);
+            name->setToolTip(overflow);
+            hint->setText(QString(overflow).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+            hint->setToolTip(overflow + QLatin1Char('\n') + catalogueHint);
+        }
+    }
+    const int row = SelectedRow();
+    SBLongest->setEnabled(row >= 0 && row < TextElementCount && Overflow()[size_t(row)].longest >= 0);
 }
 
 // --- variables, font, picture ------------------------------------------------------------------------

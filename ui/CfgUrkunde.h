@@ -3,6 +3,9 @@
 // selected element and the page preview. The list holds every value as text; the card edits
 // one row and writes it back 100 ms after the last change.
 
+#include "certificate/DraftPage.h"
+#include "certificate/OverflowCheck.h"
+#include "certificate/PreviewAthletes.h"
 #include "store/TemplateStore.h"
 #include "ui/FontColorDialog.h"
 
@@ -14,10 +17,15 @@ class TDataCore;
 class TQOMTools;
 class THexBin;
 class TCfgUrkundePreview;
+class TCfgUrkundePage;
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QRadioButton;
 class QFileDialog;
 class QGroupBox;
+class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,6 +74,20 @@ public:
 
     // Runs the font dialog; tests replace it to answer without a modal loop.
     std::function<bool(TFontChoice &)> RunFontDialog;
+    // The configured results file, whose athletes the real page and the overflow check use.
+    std::function<QString()> ResultsPath;
+
+    // The real page instead of the sketch ("Seite") or the sketch ("Skizze").
+    void ShowPageView(bool page);
+    bool PageViewShown() const;
+    // The athlete the real page shows (index into Athletes()), or -1 for the placeholders.
+    int PreviewAthlete() const;
+    void SetPreviewAthlete(int athlete);
+    const PreviewAthletes &Athletes() const { return m_athletes; }
+    // How the texts of the rows fit, as the list's warnings show it.
+    const OverflowCheck::Result &Overflow() const { return m_overflow.Last(); }
+    // The real page with the athlete whose text of the selected row is drawn smallest.
+    void ShowLongest();
 
     // Controls.
     QTableWidget *LVElements = nullptr;
@@ -73,6 +95,11 @@ public:
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
     TCfgUrkundePreview *Panel1 = nullptr;
+    TCfgUrkundePage *PagePanel = nullptr;
+    QRadioButton *RBSkizze = nullptr;
+    QRadioButton *RBSeite = nullptr;
+    QComboBox *CBPreviewWith = nullptr;   // "Vorschau mit:"
+    QToolButton *SBLongest = nullptr;
     QLabel *LbNote = nullptr;
     QGroupBox *GBCard = nullptr;
     QLabel *LbElement = nullptr;
@@ -133,6 +160,11 @@ private:
     CardValues cardValues() const;
     void setSwatch(int winColour);
     void updateBGFileEntry();
+    QLayout *buildPreviewBar();
+    void readAthletes();
+    // After every refresh of the sketch: the draft page, the real page and the warnings.
+    void refreshDraft();
+    void showOverflowMarks();
 
     TDataCore &m_core;
     TQOMTools &m_tools;
@@ -140,6 +172,10 @@ private:
     std::function<QString()> m_templatePath;
     QString m_loadedFile;   // the template file the rows were loaded from
     int m_swatchColour = 0;
+    DraftPage m_draft;
+    PreviewAthletes m_athletes;
+    OverflowCheck m_overflow;
+    QHBoxLayout *m_upper = nullptr;
     int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
     CardValues m_filled;
 };

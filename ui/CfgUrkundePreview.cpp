@@ -119,6 +119,7 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
         if (!image.isNull())
             ImBackground->setPixmap(QPixmap::fromImage(image));
     }
+    emit Refreshed();
 }
 
 bool TCfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)

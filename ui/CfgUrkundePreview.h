@@ -41,6 +41,8 @@ public:
 signals:
     // A label or the picture was clicked; tag is the list row it stands for.
     void ElementClicked(int tag);
+    // A refresh has laid the sketch out anew from the rows (the real page follows it).
+    void Refreshed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
