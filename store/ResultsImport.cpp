@@ -4,8 +4,10 @@
 #include "store/CsvReader.h"
 #include "store/ImportMappingMemory.h"
 #include "store/ImportRowBuilder.h"
+#include "store/OdsReader.h"
 #include "store/ResultsWriter.h"
 #include "store/XlsxReader.h"
+#include "store/ZipArchive.h"
 
 #include <QDate>
 #include <QFile>
@@ -58,7 +60,8 @@ TImportTable readTable(const TImportOptions &options)
     }
     const QByteArray bytes = file.readAll();
     if (XlsxReader::IsZip(bytes)) {
-        table = XlsxReader::Read(bytes);
+        table = TZipArchive(bytes).Contains(QStringLiteral("content.xml")) ? OdsReader::Read(bytes)
+                                                                           : XlsxReader::Read(bytes);
     } else if (isOldExcel(bytes)) {
         table.error = QStringLiteral("Die Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als "
                                      ".xlsx oder als CSV-Datei speichern und diese importieren.")

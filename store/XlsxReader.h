@@ -17,4 +17,17 @@ TImportTable Read(const QByteArray &bytes);
 // True when bytes are a ZIP archive (an .xlsx or .ods file).
 bool IsZip(const QByteArray &bytes);
 
+// How a number of the given format code shows: as a time, a date or a plain number.
+enum class NumberKind {
+    Plain,
+    Time,
+    Date
+};
+NumberKind KindOfFormat(int numFmtId, const QString &formatCode);
+// A fraction of a day as the time format shows it: "1:02:03" when the format has hours,
+// "19:55" when it has only minutes and seconds; tenths or hundredths where it shows them.
+QString TimeText(double days, const QString &formatCode);
+// A cell value as a number shows in a German spreadsheet ("5,32", "12").
+QString NumberText(double value);
+
 }   // namespace XlsxReader

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <quazip.h>
+#include <quazipfile.h>
 
 using lbtest::querySqlite;
 
@@ -42,6 +44,20 @@ std::vector<QString> rowsAsText(const QString &resultsFile)
     for (const QStringList &row : querySqlite(resultsFile, kCompared))
         rows.push_back(row.join(QLatin1Char('|')));
     return rows;
+}
+
+// A ZIP archive (workbook) with the given members.
+void writeZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &members)
+{
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto &[name, bytes] : members) {
+        QuaZipFile member(&zip);
+        ASSERT_TRUE(member.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        member.write(bytes);
+        member.close();
+    }
+    zip.close();
 }
 
 class ImportTest : public ::testing::Test
@@ -347,6 +363,112 @@ TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
     const TImportPreview commas = ResultsImport::Preview(options);
     EXPECT_FALSE(commas.Ok());
     EXPECT_EQ(commas.header, (QStringList {QStringLiteral("Titel der Liste")}));
+}
+
+TEST_F(ImportTest, ExcelWorkbookFirstSheetWithStringsNumbersTimesAndDates)
+{
+    const QString file = dir.filePath(QStringLiteral("Ergebnisse.xlsx"));
+    writeZip(file,
+             {
+                 {QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>"},
+                 {QStringLiteral("xl/workbook.xml"),
+                  "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<workbookPr/><sheets><sheet name=\"Ergebnis\" sheetId=\"1\" r:id=\"rId7\"/>"
+                  "<sheet name=\"Andere\" sheetId=\"2\" r:id=\"rId8\"/></sheets></workbook>"},
+                 {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId8\" Type=\"http://x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId7\" Type=\"http://x/worksheet\" Target=\"worksheets/blatt.xml\"/>"
+                  "<Relationship Id=\"rId9\" Type=\"http://x/sharedStrings\" Target=\"/xl/strings.xml\"/>"
+                  "<Relationship Id=\"rId10\" Type=\"http://x/styles\" Target=\"styles.xml\"/>"
+                  "</Relationships>"},
+                 {QStringLiteral("xl/strings.xml"),
+                  "<sst><si><t>Platz</t></si><si><t>Name</t></si><si><t>Zeit</t></si><si><t>Datum</t></si>"
+                  "<si><t>Stnr</t></si><si><r><t>M\xC3\xBC</t></r><r><t>ller</t></r><rPh><t>x</t></rPh></si>"
+                  "<si><t xml:space=\"preserve\"> Lauf </t></si></sst>"},
+                 {QStringLiteral("xl/styles.xml"),
+                  "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"mm:ss\"/>"
+                  "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss.00\"/>"
+                  "<numFmt numFmtId=\"166\" formatCode=\"[Red]0.00\"/></numFmts>"
+                  "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"21\"/><xf numFmtId=\"164\"/>"
+                  "<xf numFmtId=\"14\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs></styleSheet>"},
+                 {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData/></worksheet>"},
+                 {QStringLiteral("xl/worksheets/blatt.xml"),
+                  "<worksheet><sheetData>"
+                  "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                  "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>"
+                  "<c r=\"E1\" t=\"s\"><v>4</v></c><c r=\"F1\" t=\"s\"><v>6</v></c></row>"
+                  "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>5</v></c>"
+                  "<c r=\"C2\" s=\"1\"><v>0.043090277777777776</v></c><c r=\"D2\" s=\"3\"><v>46143</v></c>"
+                  "<c r=\"E2\"><v>101</v></c><c r=\"F2\" t=\"inlineStr\"><is><t>10 km</t></is></c></row>"
+                  "<row r=\"4\"><c r=\"A4\" t=\"str\"><f>1+1</f><v>2</v></c>"
+                  "<c r=\"B4\" t=\"inlineStr\"><is><t>Schnell</t></is></c>"
+                  "<c r=\"C4\" s=\"2\"><v>0.013831018518518519</v></c><c r=\"E4\" s=\"5\"><v>7.5</v></c>"
+                  "<c r=\"F4\" t=\"inlineStr\"><is><t>5 km</t></is></c></row>"
+                  "<row r=\"5\"><c r=\"A5\"><v>3</v></c><c r=\"B5\" t=\"inlineStr\"><is><t>Weit</t></is></c>"
+                  "<c r=\"C5\" s=\"4\"><v>1.05</v></c><c r=\"F5\" t=\"inlineStr\"><is><t>100 km</t></is></c>"
+                  "</row><row r=\"6\"><c r=\"A6\"><v>4</v></c><c r=\"B6\" t=\"inlineStr\"><is><t>Lang</t></is></c>"
+                  "<c r=\"C6\" s=\"4\"><v>0.02855613425925926</v></c>"
+                  "<c r=\"F6\" t=\"inlineStr\"><is><t>100 km</t></is></c></row>"
+                  "</sheetData></worksheet>"},
+             });
+    TImportOptions options;
+    options.file = file;
+    const TImportPreview preview = ResultsImport::Preview(options);
+    ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
+    EXPECT_EQ(preview.format, TImportTable::Format::Xlsx);
+    EXPECT_EQ(preview.header, (QStringList {"Platz", "Name", "Zeit", "Datum", "Stnr", "Lauf"}));
+    EXPECT_EQ(preview.rows.at(1).line, 4);
+
+    EXPECT_EQ(import(file).Text(), QStringLiteral("4 Teilnehmer importiert"));
+    EXPECT_EQ(rowsAsText(results),
+              (std::vector<QString> {
+                  QStringLiteral("R01|101|Müller|||10 km||1:02:03|1||||01.05.2026|01|26"),
+                  QStringLiteral("R02|7,5|Schnell|||5 km||19:55|2||||||"),
+                  QStringLiteral("R03||Weit|||100 km||25:12:00,00|3||||||"),
+                  QStringLiteral("R03||Lang|||100 km||0:41:07,25|4||||||"),
+              }));
+}
+
+TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
+{
+    const QString file = dir.filePath(QStringLiteral("Ergebnisse.ods"));
+    writeZip(file,
+             {
+                 {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                 {QStringLiteral("content.xml"),
+                  "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                  "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                  "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                  "<table:table table:name=\"Ergebnis\">"
+                  "<table:table-row><table:table-cell><text:p>Pl.</text:p></table:table-cell>"
+                  "<table:table-cell><text:p>Name</text:p></table:table-cell>"
+                  "<table:table-cell table:number-columns-repeated=\"2\"/>"
+                  "<table:table-cell><text:p>Zeit</text:p></table:table-cell></table:table-row>"
+                  "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
+                  "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">"
+                  "<text:p>1.</text:p></table:table-cell><table:table-cell><text:p>Gro<text:span>\xC3\x9F</text:span>"
+                  "<text:s text:c=\"2\"/>mann</text:p></table:table-cell>"
+                  "<table:table-cell table:number-columns-repeated=\"2\"/>"
+                  "<table:table-cell office:value-type=\"time\" office:time-value=\"PT00H19M55S\"/>"
+                  "</table:table-row>"
+                  "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell "
+                  "table:number-columns-repeated=\"1024\"/></table:table-row>"
+                  "</table:table><table:table table:name=\"Zwei\"><table:table-row><table:table-cell>"
+                  "<text:p>Name</text:p></table:table-cell></table:table-row></table:table>"
+                  "</office:spreadsheet></office:body></office:document-content>"},
+             });
+    TImportOptions options;
+    options.file = file;
+    const TImportPreview preview = ResultsImport::Preview(options);
+    ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
+    EXPECT_EQ(preview.format, TImportTable::Format::Ods);
+    EXPECT_EQ(preview.rowCount, 1);
+    ASSERT_EQ(preview.rows.size(), size_t(1));
+    EXPECT_EQ(preview.rows.front().line, 4);
+    EXPECT_EQ(import(file).Text(), QStringLiteral("1 Teilnehmer importiert"));
+    EXPECT_EQ(rowsAsText(results), (std::vector<QString> {QStringLiteral("R01||Groß  mann|||||19:55|1||||||")}));
 }
 
 TEST(ColumnMappingTest, HeaderNamesWithoutRegardToCaseSpacesDotsHyphensUnderscores)
