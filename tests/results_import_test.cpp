@@ -2,13 +2,23 @@
 // into a real results file; files that cannot be imported leave it byte for byte as it was;
 // the options (replace or add, non-finishers, event-wide values, mapping) and the summary.
 
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/RvSystem.h"
+#include "store/AbsDatabase.h"
 #include "store/ColumnMapping.h"
 #include "store/CsvReader.h"
+#include "store/QOMMySQLTools.h"
 #include "store/ResultsImport.h"
+#include "store/ResultsStore.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -469,6 +479,124 @@ TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
     EXPECT_EQ(preview.rows.front().line, 4);
     EXPECT_EQ(import(file).Text(), QStringLiteral("1 Teilnehmer importiert"));
     EXPECT_EQ(rowsAsText(results), (std::vector<QString> {QStringLiteral("R01||Groß  mann|||||19:55|1||||||")}));
+}
+
+// The print preview's pages kept for comparison.
+class KeepPages : public ReportOutputDevices
+{
+public:
+    ReportDocument shown;
+    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
+    void Print(const ReportDocument &, TRvSystem &) override {}
+    void Status(const QString &, TRvSystem &) override {}
+};
+
+// What the print run and the web export make of a results file: the texts of every page in
+// order, the results page and the names of the PDF files.
+struct Output
+{
+    std::vector<QStringList> pages;
+    QByteArray webPage;
+    QStringList pdfFiles;
+};
+
+Output outputOf(const QString &projectDir, const QString &resultsPath, const QString &exportDir)
+{
+    lbtest::MessageRecorder messages;
+    lbtest::FakeOutputHost host;
+    KeepPages devices;
+    TDataCore core;
+    TCommandGate gate;
+    TOutputCommands commands {core, host, gate};
+    core.ProgramDir = lbtest::programDir();
+    core.RvSys.SetOutputDevices(&devices);
+    host.templatePath = projectDir + QStringLiteral("/Templates/UTemplate001.abs");
+    host.resultsPath = resultsPath;
+    host.webOutDir = exportDir;
+
+    Output output;
+    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    for (const RecordedPage &page : devices.shown.pages)
+        output.pages.push_back(page.texts);
+    host.showPreview = false;
+    commands.RunCommand(TOutputCommands::TagWebExport);
+    output.webPage = fileBytes(exportDir + QStringLiteral("/index.htm"));
+    QDirIterator pdfs(exportDir, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (pdfs.hasNext())
+        output.pdfFiles << QDir(exportDir).relativeFilePath(pdfs.next());
+    output.pdfFiles.sort();
+    return output;
+}
+
+TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
+{
+    // The sample project's template and web page, copied.
+    const QString project = dir.filePath(QStringLiteral("Projekt"));
+    const QString sample = lbtest::programDir() + QStringLiteral("/Ehrenblatt/Templates");
+    QDirIterator files(sample, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = project + QStringLiteral("/Templates/") + QDir(sample).relativeFilePath(from);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(from, to));
+    }
+
+    const QString file = fixture("Platz;Stnr;Name;Vorname;Verein;Wettbewerb;AK;AK-Platz;Zeit\r\n"
+                                 "2.;12;Brandt;Jonas;LG Lindenhain;10 km Hauptlauf;M35;1.;0:36:12\r\n"
+                                 "1.;11;\xC3\x96zdemir;Selin;TSV Gr\xC3\xBCnwald;10 km Hauptlauf;W30;1.;0:35:45\r\n"
+                                 "1.;21;Lehmann;Marie;LG S\xC3\xBC" "d;5 km Volkslauf;W20;1.;0:19:55\r\n"
+                                 "10.;13;Wei\xC3\x9F;J\xC3\xBCrgen;;10 km Hauptlauf;M50;1.;0:55:00\r\n"
+                                 "3.;14;Kr\xC3\xBCger;Anna;TSV Gr\xC3\xBCnwald;10 km Hauptlauf;W30;2.;0:40:00\r\n"
+                                 "2.;22;Y\xC4\xB1lmaz;Deniz;;5 km Volkslauf;M20;1.;0:20:31\r\n");
+    TImportOptions options;
+    options.replace = true;
+    options.wettkampf = QStringLiteral("Lindenhainer Herbstlauf");
+    options.ort = QStringLiteral("Lindenhain");
+    options.datum = QStringLiteral("18.10.2026");
+    ASSERT_TRUE(import(file, options).Ok());
+
+    // The same athletes as a timing job adds them: the intake's statements on a file as shipped.
+    const QString jobResults = lbtest::makeResultsFile(dir.path(), {}, QStringLiteral("Job.abs"));
+    {
+        TABSDatabase database(QStringLiteral("Namen"));
+        TABSQuery query(database);
+        TQOMMySQLTools sql;
+        database.SetDatabaseFileName(jobResults);
+        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
+        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+        const char *rows[][9] = {
+            {"R01", "12", "Brandt", "Jonas", "LG Lindenhain", "10 km Hauptlauf", "M35", "0:36:12", "2"},
+            {"R01", "11", "Özdemir", "Selin", "TSV Grünwald", "10 km Hauptlauf", "W30", "0:35:45", "1"},
+            {"R02", "21", "Lehmann", "Marie", "LG Süd", "5 km Volkslauf", "W20", "0:19:55", "1"},
+            {"R01", "13", "Weiß", "Jürgen", "", "10 km Hauptlauf", "M50", "0:55:00", "10"},
+            {"R01", "14", "Krüger", "Anna", "TSV Grünwald", "10 km Hauptlauf", "W30", "0:40:00", "3"},
+            {"R02", "22", "Yılmaz", "Deniz", "", "5 km Volkslauf", "M20", "0:20:31", "2"},
+        };
+        database.StartTransaction();
+        for (const auto &r : rows) {
+            const RaceRecords::RowValues values = {
+                QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
+                QString::fromUtf8(r[3]), QString::fromUtf8(r[4]), QString::fromUtf8(r[5]),
+                QString(),               QString(),               QString::fromUtf8(r[6]),
+                QString::fromUtf8(r[7]), QString::fromUtf8(r[8]), QString::fromUtf8(r[8][0] == '3' ? "2" : "1"),
+                options.wettkampf,       options.ort,             options.datum};
+            sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(values));
+        }
+        database.Commit();
+        RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery);
+    }
+    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT * FROM RaceRecords ORDER BY rowid")),
+              querySqlite(jobResults, QStringLiteral("SELECT * FROM RaceRecords ORDER BY rowid")));
+
+    const Output imported = outputOf(project, results, dir.filePath(QStringLiteral("WebImport")));
+    const Output job = outputOf(project, jobResults, dir.filePath(QStringLiteral("WebJob")));
+    ASSERT_EQ(imported.pages.size(), size_t(6));
+    EXPECT_EQ(imported.pages, job.pages);
+    EXPECT_TRUE(imported.pages.front().contains(QStringLiteral("Jonas Brandt")));
+    EXPECT_FALSE(imported.webPage.isEmpty());
+    EXPECT_EQ(imported.webPage, job.webPage);
+    EXPECT_EQ(imported.pdfFiles.size(), 6);
+    EXPECT_EQ(imported.pdfFiles, job.pdfFiles);
 }
 
 TEST(ColumnMappingTest, HeaderNamesWithoutRegardToCaseSpacesDotsHyphensUnderscores)
