@@ -31,22 +31,32 @@ constexpr int LaufIndex = int(ImportField::Lauf);
 constexpr int ProgressStep = 1000;
 }   // namespace
 
-QString InsertKeepingText(const RaceRecords::RowValues &values)
+QString InsertKeepingText(const std::vector<RaceRecords::RowValues> &rows, size_t first, size_t count)
 {
     static const QLatin1String head("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, "
-                                    "Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (");
-    QString sql;
-    qsizetype size = head.size() + 3 + 3 * RaceRecords::InsertColumnCount;
-    for (const QString &value : values)
-        size += value.size();
-    sql.reserve(size + 8);
-    sql += head;
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            sql += u',';
-        appendLiteral(sql, values[i]);
+                                    "Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES ");
+    const size_t end = qMin(rows.size(), first + count);
+    qsizetype size = head.size() + 2;
+    for (size_t r = first; r < end; ++r) {
+        size += 4 + 3 * RaceRecords::InsertColumnCount;
+        for (const QString &value : rows[r])
+            size += value.size();
     }
-    sql += QLatin1String(");");
+    QString sql;
+    sql.reserve(size + 16);
+    sql += head;
+    for (size_t r = first; r < end; ++r) {
+        if (r > first)
+            sql += u',';
+        sql += u'(';
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            if (i > 0)
+                sql += u',';
+            appendLiteral(sql, rows[r][i]);
+        }
+        sql += u')';
+    }
+    sql += u';';
     return sql;
 }
 
@@ -79,13 +89,18 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
                              query.FieldByName(QStringLiteral("RaceID")).AsString());
         }
 
-        for (int i = 0; i < total; ++i) {
-            RaceRecords::RowValues &row = rows[size_t(i)];
+        for (RaceRecords::RowValues &row : rows) {
             if (row[RaceIdIndex].isEmpty())
                 row[RaceIdIndex] = raceIds.For(row[LaufIndex]);
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, InsertKeepingText(row));
-            if (progress && (i + 1) % ProgressStep == 0)
-                progress(i + 1, total);
+        }
+        int sinceProgress = 0;
+        for (size_t first = 0; first < rows.size(); first += RowsPerStatement) {
+            sql.RunSql(query, TQOMMySQLTools::ModeExecute, InsertKeepingText(rows, first, RowsPerStatement));
+            sinceProgress += int(RowsPerStatement);
+            if (progress && sinceProgress >= ProgressStep) {
+                sinceProgress = 0;
+                progress(int(qMin(rows.size(), first + RowsPerStatement)), total);
+            }
         }
         RaceRecords::DeriveDayAndYearWhereMissing(sql, query);
         database.Commit();

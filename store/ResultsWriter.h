@@ -17,8 +17,12 @@ namespace ResultsWriter {
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
               const std::function<void(int done, int total)> &progress = {});
 
-// The INSERT of RaceRecords::InsertStatement with each value written as a literal that keeps
-// every character (double quotes and backslashes too; a NUL is dropped).
-QString InsertKeepingText(const RaceRecords::RowValues &values);
+// The INSERT of RaceRecords::InsertStatement for rows [first, first + count), one values list
+// per row, each value written as a literal that keeps every character (double quotes and
+// backslashes too; a NUL is dropped).
+QString InsertKeepingText(const std::vector<RaceRecords::RowValues> &rows, size_t first, size_t count);
+
+// Rows per INSERT: one statement for many rows spares the per-statement work of the seam.
+constexpr size_t RowsPerStatement = 100;
 
 }   // namespace ResultsWriter
