@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRunnable>
 #include <QThread>
@@ -449,6 +450,10 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     removeLeftoverTemporaries(pdfDir);
 
     TABSQuery &results = core.ABSQNames;
+    // The number of athletes of each race (by its exact name), for the race parts.
+    QHash<QString, int> raceSizes;
+    for (results.First(); !results.Eof(); results.Next())
+        ++raceSizes[field(results, "Lauf")];
     results.First();
     WebPage::PageBuilder page(t, o);
     page.BeginPage(field(results, "Wettkampf"));
@@ -481,6 +486,10 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
             athlete.vorname = field(results, "Vorname");
             athlete.verein = field(results, "Verein");
             athlete.lauf = field(results, "Lauf");
+            athlete.ak = field(results, "AK");
+            athlete.akPlatz = field(results, "AKPlatz");
+            athlete.startnr = field(results, "AthleteID");
+            athlete.anzahl = QString::number(raceSizes.value(athlete.lauf));
             athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
             page.AddAthlete(athlete);
             // Stopped after the certificate in work: its PDF and those before it are put in

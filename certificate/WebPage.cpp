@@ -259,6 +259,7 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
             PageLine line(m_t.at(i));
             line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
+            line.ReplacePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
             m_o << line.Converted();
         }
     }
@@ -274,6 +275,11 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         line.ReplacePlaceholder(QStringLiteral("Leistung"), athlete.leistung);
         line.ReplacePlaceholder(QStringLiteral("NameVorname"), nameVorname);
         line.ReplacePlaceholder(QStringLiteral("Verein"), athlete.verein);
+        line.ReplacePlaceholder(QStringLiteral("AK"), athlete.ak);
+        line.ReplacePlaceholder(QStringLiteral("AKPlatz"), athlete.akPlatz);
+        line.ReplacePlaceholder(QStringLiteral("Startnr"), athlete.startnr);
+        line.ReplacePlaceholder(QStringLiteral("Name"), athlete.name);
+        line.ReplacePlaceholder(QStringLiteral("Vorname"), athlete.vorname);
         m_o << line.Converted();
     }
     m_k = k;

@@ -69,7 +69,9 @@ private:
 struct AthleteEntry
 {
     QString platz, leistung, name, vorname, verein, lauf;
-    QString pdfLinkTarget;   // the PDF's file name as it stands in the link (URL-encoded)
+    QString ak, akPlatz, startnr;   // AK, AKPlatz and AthleteID
+    QString pdfLinkTarget;          // the PDF's file name as it stands in the link (URL-encoded)
+    QString anzahl;                 // the number of athletes of the race, for its race part
 };
 
 // Builds the page from the template lines T into the output lines O, part by part.
@@ -82,7 +84,9 @@ public:
     // Head, title line (with the event title of the first athlete) and middle part.
     // Afterwards T begins with the race marker line.
     void BeginPage(const QString &wettkampf);
-    // The race part when the race changes, then the athlete part.
+    // The race part when the race changes ("[BlockHeader]", "[Anzahl]"), then the athlete
+    // part: "[Pos]", "[Urkunde]", "[Leistung]", "[NameVorname]", "[Verein]", then "[AK]",
+    // "[AKPlatz]", "[Startnr]", "[Name]", "[Vorname]", each replaced in this order.
     void AddAthlete(const AthleteEntry &athlete);
     // The closing part, from the end marker on (empty when there is none).
     void FinishPage();

@@ -44,7 +44,7 @@ const QByteArray TestPage =
     "<!--[BlockRepeat]-->\r\n"
     "<h2>[BlockHeader] [BlockHeader]</h2>\r\n"   // only the first placeholder
     "<!--[LineRepeat]-->\r\n"
-    "<tr><td>[Pos]</td><td>[NameVorname]</td><td>[Leistung]</td><td>[Urkunde]</td><td>[AK]</td></tr>\r"
+    "<tr><td>[Pos]</td><td>[NameVorname]</td><td>[Leistung]</td><td>[Urkunde]</td><td>[Ort]</td></tr>\r"
     "<td>[Verein] &nbsp;</td>\r\n"
     "<!--[/LineRepeat]-->\r\n"
     "</table>\r\n"
@@ -172,9 +172,9 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     EXPECT_TRUE(bytes.startsWith("<html><head>&nbsp;Kopf \xe4</head>\r\n")) << "head byte for byte";
 
     const QString row1 = u("<tr><td>1</td><td>Berg, Anna</td><td>0:40:00</td>"
-                           "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[AK]</td></tr>");
+                           "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[Ort]</td></tr>");
     const QString row3 = u("<tr><td>1</td><td>&#214;z, &#199;a</td><td>0:20:05</td>"
-                           "<td><a href=\"./PDF/R2A3.pdf\">Urkunde</a></td><td>[AK]</td></tr>");
+                           "<td><a href=\"./PDF/R2A3.pdf\">Urkunde</a></td><td>[Ort]</td></tr>");
     const QStringList expected = {
         u("<html><head>&nbsp;Kopf ä</head>"),
         u("<h1>Urkunden Stadtlauf &#8364; [Pos] &#228;</h1>"),
@@ -187,7 +187,7 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
         u("<td>M&#252;ller &#38; S&#246;hne &#38;nbsp;</td>"),
         u("<!--[LineRepeat]-->"),
         u("<tr><td>2</td><td>Dahl, Ben</td><td>0:45:10</td><td><a "
-          "href=\"./PDF/R1A2.pdf\">Urkunde</a></td><td>[AK]</td></tr>"),
+          "href=\"./PDF/R1A2.pdf\">Urkunde</a></td><td>[Ort]</td></tr>"),
         QString(),   // empty club: the whole line vanishes
         // race 2
         u("<!--[BlockRepeat]-->"),
@@ -222,6 +222,29 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_FALSE(host.progressVisible);
     EXPECT_FALSE(core.ABSDBNames.Connected());
+}
+
+TEST_F(WebExportTest, TheNewPlaceholdersTakeTheRowAndTheSizeOfTheRace)
+{
+    lbtest::ResultRow noAkPlatz = row("R1", "A3", "Cramer", "Carl", "V", "10 km", "M50", "3");
+    noAkPlatz.akPlatz.clear();
+    lbtest::ResultRow other = row("R2", "A<4>", "Dorn", "Dana", "V", "10 KM", "W30", "1");
+    other.akPlatz = u("1");
+    setResults({row("R1", "A1", "Berg", "Anna", "V", "10 km", "W40", "1"), noAkPlatz,
+                row("R1", "A2", "Öz", "Ça", "V", "10 km", "W40", "2"), other});
+    writeTemplatePage("<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n<h2>[BlockHeader] ([Anzahl])</h2>\r\n"
+                      "<!--[LineRepeat]-->\r\n<p>[Startnr] [Vorname] [Name] [AK]</p>\r\n<p>[AKPlatz]. in [AK]</p>\r\n"
+                      "<!--[/LineRepeat]-->\r\n");
+    ASSERT_EQ(runExport(), QString());
+    // Print order: race, age class, distance, place. "10 km" and "10 KM" are two races.
+    EXPECT_EQ(
+        pageLines(),
+        (QStringList {u("<h1>Urkunden Stadtlauf &#8364;</h1>"), u("<!--[BlockRepeat]-->"), u("<h2>10 KM (1)</h2>"),
+                      u("<!--[LineRepeat]-->"), u("<p>A&#60;4&#62; Dana Dorn W30</p>"), u("<p>1. in W30</p>"),
+                      u("<!--[BlockRepeat]-->"), u("<h2>10 km (3)</h2>"), u("<!--[LineRepeat]-->"),
+                      u("<p>A3 Carl Cramer M50</p>"), QString(), u("<!--[LineRepeat]-->"), u("<p>A1 Anna Berg W40</p>"),
+                      u("<p>1. in W40</p>"), u("<!--[LineRepeat]-->"), u("<p>A2 &#199;a &#214;z W40</p>"),
+                      u("<p>1. in W40</p>"), u("<!--[/LineRepeat]-->")}));
 }
 
 TEST_F(WebExportTest, AthletesWithoutARaceComeFirstWithoutARacePart)
@@ -292,7 +315,7 @@ TEST_F(WebExportTest, FieldNamesGivePlaceholderPdfsButAPageWithValues)
     EXPECT_FALSE(text.contains(u("Anna")));
     const QStringList lines = pageLines();
     EXPECT_TRUE(lines.contains(u("<tr><td>1</td><td>Berg, Anna</td><td>0:40:00</td>"
-                                 "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[AK]</td></tr>")));
+                                 "<td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>[Ort]</td></tr>")));
 }
 
 TEST_F(WebExportTest, FileNamesStayInThePdfFolderAndNeverOverwriteEachOther)

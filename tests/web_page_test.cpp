@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,95 @@ TEST(PageLine, ValuesAreTextWhileTheTemplateAndTheLinkStayMarkup)
     EXPECT_EQ(twice.Converted(), u("3 [Pos]"));
     twice.ReplacePlaceholder(u("Pos"), QString());
     EXPECT_EQ(twice.Converted(), QString());
+}
+
+// One athlete of the page; the other values are plain and never empty.
+WebPage::AthleteEntry athlete(const char *lauf, const char *name, const char *anzahl = "1")
+{
+    WebPage::AthleteEntry a;
+    a.platz = u("1");
+    a.leistung = u("0:40:00");
+    a.name = u(name);
+    a.vorname = u("Vera");
+    a.verein = u("LG");
+    a.lauf = u(lauf);
+    a.ak = u("W40");
+    a.akPlatz = u("2");
+    a.startnr = u("17");
+    a.pdfLinkTarget = u("R1A1.pdf");
+    a.anzahl = u(anzahl);
+    return a;
+}
+
+// The page built from template lines for the athletes, line by line.
+QStringList buildPage(const QStringList &templateLines, const std::vector<WebPage::AthleteEntry> &athletes)
+{
+    QStringList t = templateLines, o;
+    WebPage::PageBuilder page(t, o);
+    page.BeginPage(u("Lauf"));
+    for (const WebPage::AthleteEntry &a : athletes)
+        page.AddAthlete(a);
+    page.FinishPage();
+    return o;
+}
+
+TEST(PageBuilder, RacePartAthletePartAndClosingPartFollowTheirRules)
+{
+    const QString title = u("<h1>[Ehrenblatt]</h1>"), race = u("<!--[BlockRepeat]-->"),
+                  athleteMarker = u("<!--[LineRepeat]-->"), end = u("<!--[/LineRepeat]-->");
+    WebPage::AthleteEntry special = athlete("5 km", "Öz");
+    special.ak = u("W<40>");
+    special.akPlatz = u("3 & 4");
+    special.startnr = u("\"17'");
+    special.vorname = u("Zoë");
+    WebPage::AthleteEntry noAkPlatz = athlete("5 km", "Berg");
+    noAkPlatz.akPlatz.clear();
+    const struct
+    {
+        const char *rule;
+        QStringList lines;
+        std::vector<WebPage::AthleteEntry> athletes;
+        QStringList page;
+    } cases[] = {
+        {"the new placeholders: values escaped and converted, only the first of a name per line",
+         {title, race, athleteMarker, u("<td>[AK] [AK]</td><td>[AKPlatz]</td><td>[Startnr]</td>"),
+          u("<td>[Vorname] [Name] [Name]</td><td>[NameVorname]</td>"), end},
+         {special},
+         {u("<h1>Urkunden Lauf</h1>"), race, athleteMarker,
+          u("<td>W&#60;40&#62; [AK]</td><td>3 &#38; 4</td><td>&#34;17&#39;</td>"),
+          u("<td>Zo&#235; &#214;z [Name]</td><td>&#214;z, Zo&#235;</td>"), end}},
+        {"an empty value empties its line",
+         {title, race, athleteMarker, u("<td>[AK]</td>"), u("<td>[AKPlatz].</td>"), end},
+         {noAkPlatz},
+         {u("<h1>Urkunden Lauf</h1>"), race, athleteMarker, u("<td>W40</td>"), QString(), end}},
+        {"[Anzahl] in the race part: the number of its athletes, the first one per line",
+         {title, race, u("<h2>[BlockHeader] ([Anzahl]) [Anzahl]</h2>"), athleteMarker, u("[Name]"), end},
+         {athlete("10 km", "A", "2"), athlete("10 km", "B", "2"), athlete("5 km", "C", "1")},
+         {u("<h1>Urkunden Lauf</h1>"), race, u("<h2>10 km (2) [Anzahl]</h2>"), athleteMarker, u("A"), athleteMarker,
+          u("B"), race, u("<h2>5 km (1) [Anzahl]</h2>"), athleteMarker, u("C"), end}},
+        {"a race name that changes only in letter case starts a new race part",
+         {title, race, u("<h2>[BlockHeader]</h2>"), athleteMarker, u("[Name]"), end},
+         {athlete("10 km", "A"), athlete("10 KM", "B"), athlete("10 KM", "C")},
+         {u("<h1>Urkunden Lauf</h1>"), race, u("<h2>10 km</h2>"), athleteMarker, u("A"), race, u("<h2>10 KM</h2>"),
+          athleteMarker, u("B"), athleteMarker, u("C"), end}},
+        {"the closing part is copied byte for byte, placeholders and entities untouched",
+         {title, race, athleteMarker, u("[Name]&nbsp;"), end + u(" [Name] &nbsp;ä"),
+          u("<p>&nbsp; &amp; ä € [Pos]</p>")},
+         {athlete("5 km", "A")},
+         {u("<h1>Urkunden Lauf</h1>"), race, athleteMarker, u("A&#38;nbsp;"), end + u(" [Name] &nbsp;ä"),
+          u("<p>&nbsp; &amp; ä € [Pos]</p>")}},
+        {"a template with only the five athlete placeholders: other names stay",
+         {title, race, u("<h2>[BlockHeader]</h2>"), athleteMarker,
+          u("<td>[Pos]</td><td>[Urkunde]</td><td>[Leistung]</td><td>[NameVorname]</td><td>[Verein]</td>"),
+          u("<td>[Ort] [Strecke]</td>"), end},
+         {athlete("5 km", "Berg")},
+         {u("<h1>Urkunden Lauf</h1>"), race, u("<h2>5 km</h2>"), athleteMarker,
+          u("<td>1</td><td><a href=\"./PDF/R1A1.pdf\">Urkunde</a></td><td>0:40:00</td><td>Berg, Vera</td>"
+            "<td>LG</td>"),
+          u("<td>[Ort] [Strecke]</td>"), end}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(buildPage(c.lines, c.athletes), c.page) << c.rule;
 }
 
 TEST(PdfFileNames, KeepsOrdinaryNamesAndMakesOthersSafe)
