@@ -374,7 +374,7 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     EXPECT_EQ(page.count(QStringLiteral("<tbody>")), page.count(QStringLiteral("</tbody>")) + 1)
         << "one body per race; the end tag of all but the last is implied by the next";
 
-    // Every athlete row has its five cells, an empty club included, and a link to its PDF.
+    // Every athlete row has its seven cells, an empty club included, and a link to its PDF.
     const QRegularExpression link(QStringLiteral("<a href=\"\\./PDF/([^\"]+)\">Urkunde</a>"));
     int links = 0;
     for (auto m = link.globalMatch(page); m.hasNext(); ++links) {
@@ -382,7 +382,7 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
         EXPECT_TRUE(QFileInfo(web.filePath(QStringLiteral("PDF/") + pdf)).isFile()) << pdf.toStdString();
     }
     EXPECT_EQ(links, athletes);
-    EXPECT_EQ(page.count(QStringLiteral("<td class=")), 5 * athletes);
+    EXPECT_EQ(page.count(QStringLiteral("<td class=")), 7 * athletes);
     EXPECT_TRUE(page.contains(QStringLiteral("Wei&#223;m&#252;ller, J&#252;rgen")));
 }
 

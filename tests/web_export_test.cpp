@@ -8,6 +8,7 @@
 #include "certificate/OutputCommands.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
+#include "store/FileCopy.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
@@ -55,6 +56,38 @@ lbtest::ResultRow row(const char *race, const char *athlete, const char *name, c
 {
     return {u(race),     u(athlete), u(name), u(vorname),       u(verein),       u(lauf),        u(ak),
             u(leistung), u(platz),   u("1"),  u("Stadtlauf €"), u("Lindenhain"), u("18.10.2026")};
+}
+
+// The DOM of a page after its scripts ran, from headless Chromium; empty with the reason
+// in error when the browser gave none. The page is local: no name is resolved, so nothing
+// leaves the machine.
+QString dumpDom(const QString &chromium, const QUrl &url, QString *error)
+{
+    QTemporaryDir profile;
+    QStringList args = {u("--headless"),
+                        u("--disable-gpu"),
+                        u("--disable-quic"),
+                        u("--no-first-run"),
+                        u("--disable-background-networking"),
+                        u("--disable-component-update"),
+                        u("--disable-sync"),
+                        u("--no-default-browser-check"),
+                        u("--disable-dev-shm-usage"),
+                        u("--host-resolver-rules=MAP * ~NOTFOUND"),
+                        u("--user-data-dir=") + profile.path()};
+    if (geteuid() == 0)
+        args << u("--no-sandbox");
+    args << u("--dump-dom") << url.toString(QUrl::FullyEncoded);
+    QProcess browser;
+    browser.start(chromium, args);
+    if (!browser.waitForFinished(120000)) {
+        *error = u("chromium did not finish");
+        return QString();
+    }
+    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+    if (dom.isEmpty())
+        *error = QString::fromLocal8Bit(browser.readAllStandardError());
+    return dom;
 }
 
 class WebExportTest : public ::testing::Test
@@ -114,6 +147,18 @@ protected:
             return e.message();
         }
         return QString();
+    }
+
+    // Exports the shipped sample project with its own web template.
+    void exportSample()
+    {
+        const QString copy = dir.filePath(u("Beispiel"));
+        ASSERT_TRUE(QDir().mkpath(copy));
+        ASSERT_TRUE(FileCopy::Copy(lbtest::programDir() + u("/Ehrenblatt"), copy, FileCopy::Collision::Replace));
+        host.templatePath = copy + u("/Ehrenblatt/Templates/UTemplate001.abs");
+        host.resultsPath = copy + u("/Ehrenblatt/Results/Results.abs");
+        ASSERT_EQ(runExport(), QString());
+        ASSERT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     }
 
     QByteArray pageBytes() const { return readFile(exportDir + QStringLiteral("/index.htm")); }
@@ -604,20 +649,9 @@ TEST_F(WebExportTest, ChromiumFindsOneLinkPerAthleteAndEveryPdf)
                 row("R 7", "#1", "Dritter", "C", "V", "<i>Lauf 2</i>", "C", "1")});
     ASSERT_EQ(runExport(), QString());
 
-    QTemporaryDir profile;
-    QStringList args = {u("--headless"), u("--disable-gpu"), u("--disable-quic"), u("--no-first-run"),
-                        u("--disable-background-networking"), u("--disable-component-update"), u("--disable-sync"),
-                        u("--no-default-browser-check"), u("--disable-dev-shm-usage"),
-                        // The page is local: no name is resolved, so nothing leaves the machine.
-                        u("--host-resolver-rules=MAP * ~NOTFOUND"), u("--user-data-dir=") + profile.path()};
-    if (geteuid() == 0)
-        args << u("--no-sandbox");
-    args << u("--dump-dom") << QUrl::fromLocalFile(exportDir + u("/index.htm")).toString();
-    QProcess browser;
-    browser.start(chromium, args);
-    ASSERT_TRUE(browser.waitForFinished(120000)) << "chromium did not finish";
-    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
-    ASSERT_FALSE(dom.isEmpty()) << browser.readAllStandardError().constData();
+    QString error;
+    const QString dom = dumpDom(chromium, QUrl::fromLocalFile(exportDir + u("/index.htm")), &error);
+    ASSERT_FALSE(dom.isEmpty()) << error.toStdString();
 
     EXPECT_FALSE(dom.contains(u("<b>fett</b>"))) << "a value became markup";
     EXPECT_TRUE(dom.contains(u("&lt;b&gt;fett&lt;/b&gt;")));
@@ -635,6 +669,93 @@ TEST_F(WebExportTest, ChromiumFindsOneLinkPerAthleteAndEveryPdf)
         files << QFileInfo(url.toLocalFile()).fileName();
     }
     EXPECT_EQ(files, (QStringList {u("R 7#1.pdf"), u("123.pdf"), u("123_2.pdf")}));   // "<i>..." sorts first
+}
+
+// The sample's page as the HTML 4.01 validator reads it: the template, the values and the
+// search script together give a valid page in Windows-1252.
+TEST_F(WebExportTest, TheSamplePageIsValidHtml)
+{
+    const QString validator = QStandardPaths::findExecutable(u("onsgmls"));
+    const QString catalog = u("/usr/share/xml/w3c-sgml-lib/schema/dtd/sgml.soc");
+    if (validator.isEmpty() || !QFileInfo::exists(catalog))
+        GTEST_SKIP() << "onsgmls or the HTML 4.01 document types are missing (Debian packages opensp, "
+                        "w3c-sgml-lib); the validation is skipped";
+    exportSample();
+    const QByteArray bytes = pageBytes();
+    EXPECT_TRUE(bytes.contains("charset=windows-1252"));
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+    EXPECT_TRUE(bytes.contains("Wei&#223;m&#252;ller, J&#252;rgen"));
+
+    QProcess check;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u("SP_CHARSET_FIXED"), u("YES"));
+    environment.insert(u("SP_ENCODING"), u("WINDOWS-1252"));
+    check.setProcessEnvironment(environment);
+    check.start(validator, {u("-s"), u("-c"), catalog, exportDir + u("/index.htm")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+}
+
+// The sample page's search in a real browser: the address fills the search field, and only
+// the matching athletes and their races stay shown.
+TEST_F(WebExportTest, ChromiumShowsOnlyTheAthletesTheAddressSearchesFor)
+{
+    const QString chromium = QStandardPaths::findExecutable(u("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium); the browser check is skipped";
+    exportSample();
+    const std::vector<QStringList> rows =
+        lbtest::querySqlite(host.resultsPath, u("SELECT RaceID || AthleteID FROM RaceRecords ORDER BY 1"));
+    QStringList everyone;
+    for (const QStringList &r : rows)
+        everyone << r.at(0) + u(".pdf");
+    ASSERT_EQ(everyone.size(), 12);
+
+    const struct
+    {
+        const char *address;   // after index.htm
+        QStringList shown;     // PDFs of the rows that stay shown
+        int racesShown;
+    } cases[] = {
+        {"", everyone, 2},
+        {"?q=", everyone, 2},
+        {"?q=Wei%C3%9Fm%C3%BCller", {u("R01A0103.pdf")}, 1},   // surname with letters outside ASCII
+        {"#q=A0204", {u("R02A0204.pdf")}, 1},                  // start number, after "#"
+        {"?q=gr%C3%BCnwald", {u("R01A0102.pdf"), u("R01A0106.pdf"), u("R02A0204.pdf")}, 2},   // club, any case
+        {"?q=felsberg+Fuchs", {u("R02A0203.pdf")}, 1},                                        // every word must match
+        {"?q=Muller", {u("R01A0103.pdf")}, 1},                                                // accents do not count
+        {"?q=%3Cb%3Eniemand", {}, 0},
+    };
+    const QRegularExpression rowPattern(u("<tr class=\"teilnehmer\"( style=\"display: none;\")?>(.*?)</tr>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression pdfPattern(u("href=\"\\./PDF/([^\"]+)\""));
+    for (const auto &c : cases) {
+        const QUrl url(QUrl::fromLocalFile(exportDir + u("/index.htm")).toString() + u(c.address));
+        QString error;
+        const QString dom = dumpDom(chromium, url, &error);
+        ASSERT_FALSE(dom.isEmpty()) << c.address << ": " << error.toStdString();
+
+        QStringList shown, all;
+        for (auto it = rowPattern.globalMatch(dom); it.hasNext();) {
+            const QRegularExpressionMatch row = it.next();
+            const QString pdf = pdfPattern.match(row.captured(2)).captured(1);
+            all << pdf;
+            if (row.captured(1).isEmpty())
+                shown << pdf;
+        }
+        all.sort();
+        shown.sort();
+        EXPECT_EQ(all, everyone) << c.address;
+        EXPECT_EQ(shown, c.shown) << c.address;
+        EXPECT_EQ(dom.count(u("<tbody>")), c.racesShown) << c.address;
+        EXPECT_EQ(dom.count(u("<tbody style=\"display: none;\">")), 2 - c.racesShown) << c.address;
+        EXPECT_TRUE(dom.contains(u("<form class=\"suche\" id=\"suche\" action=\"\" style=\"\">"))) << c.address;
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(dom.contains(u("Keine Treffer"))) << c.address;
+        } else if (c.shown != everyone) {
+            EXPECT_TRUE(dom.contains(u("%1 von 12 Teilnehmenden").arg(c.shown.size()))) << c.address;
+        }
+    }
 }
 
 }   // namespace

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
   chromium
+  opensp w3c-sgml-lib
 )
 missing=()
 for p in "${packages[@]}"; do
