@@ -5,6 +5,7 @@
 #include "certificate/Version.h"
 #include "net/DemoJob.h"
 #include "store/Errors.h"
+#include "store/ResultsTable.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
@@ -570,6 +571,22 @@ void TFormMain::ImportResults(const QString &file)
 
 void TFormMain::runImport(const TImportOptions &importOptions)
 {
+    const QString title = QStringLiteral("Ergebnisse importieren");
+    // Replacing deletes what an organiser has entered: only when the user says so, asked here
+    // where the count is that of the moment of writing.
+    const QString resultsPath = ResultsPath();
+    const int rows = importOptions.replace ? ResultsTable::Count(resultsPath) : 0;
+    if (rows > 0) {
+        const QString question =
+            (rows == 1 ? QStringLiteral("Das Ergebnis in %2 wird durch die Zeilen der Datei ersetzt. Fortfahren?")
+                       : QStringLiteral("Alle %1 Ergebnisse in %2 werden durch die Zeilen der Datei ersetzt. "
+                                        "Fortfahren?"))
+                .arg(rows)
+                .arg(QDir::toNativeSeparators(resultsPath));
+        if (lb::showMessage({lb::MessageIcon::Question, title, question, lb::MessageButtons::YesNo})
+            != lb::MessageAnswer::Yes)
+            return;
+    }
     TImportOptions options = importOptions;
     bool started = false;
     options.progress = [this, &started](int done, int total) {

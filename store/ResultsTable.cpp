@@ -167,6 +167,19 @@ Contents Read(const QString &path)
     return contents;
 }
 
+int Count(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return -1;
+    try {
+        Connection connection(path);
+        connection.open(QStringLiteral("SELECT COUNT(*) AS LbRows FROM RaceRecords"));
+        return connection.query.FieldByName(QStringLiteral("LbRows")).AsInteger();
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
 Outcome WriteValue(const QString &path, const Contents &contents, const Record &record, int column,
                    const QString &value)
 {

@@ -64,6 +64,9 @@ Outcome WriteValue(const QString &path, const Contents &contents, const Record &
 // Deletes the rows, all or none. Raises EABSError; nothing is deleted then.
 Outcome Delete(const QString &path, const Contents &contents, const std::vector<Record> &records);
 
+// The number of rows in RaceRecords; -1 when the file or its table cannot be read.
+int Count(const QString &path);
+
 // Text literal of the program's dialect holding text exactly (backslash, quote and NUL escaped).
 QString Literal(const QString &text);
 

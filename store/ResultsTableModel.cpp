@@ -3,6 +3,8 @@
 #include "store/Errors.h"
 #include "store/UserMessages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -56,12 +58,31 @@ void ResultsTableModel::Load(const QString &path)
 
 void ResultsTableModel::loadShowingErrors()
 {
+    // The two cases a user meets most get their own words; any other the engine's text.
+    const QString lead = QStringLiteral("Die Ergebnisse können nicht gelesen werden:\n");
+    QString problem;
+    if (m_path.trimmed().isEmpty())
+        problem = QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen.");
+    else if (!QFileInfo(m_path).isFile())
+        problem = QStringLiteral("Die Ergebnisdatei „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(m_path));
     try {
-        Load(m_path);
+        if (problem.isEmpty()) {
+            Load(m_path);
+            return;
+        }
     } catch (const ELorbeerblatt &error) {
-        showProblem(lb::MessageIcon::Error,
-                    QStringLiteral("Die Ergebnisse können nicht gelesen werden:\n") + error.message());
+        problem = error.message();
     }
+    // The window shows no rows rather than those of another file.
+    if (RecordCount() > 0) {
+        emit AboutToLoad();
+        beginResetModel();
+        m_contents = {};
+        rebuildIndex();
+        endResetModel();
+        emit Loaded();
+    }
+    showProblem(lb::MessageIcon::Error, lead + problem);
 }
 
 bool ResultsTableModel::Reload(const QString &path)

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,34 +239,68 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     QApplication::sendEvent(&main, &refused);
     EXPECT_FALSE(refused.isAccepted());
 
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&main, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&main, &drop);
-
+    // Drops the file, waits for the dialog, lets configure set it up and clicks "Importieren".
     QString shownFile;
     int mappedColumns = 0;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(lbtest::waitFor([] { return qobject_cast<ImportDialog *>(QApplication::activeModalWidget()); }));
-        auto *dialog = qobject_cast<ImportDialog *>(QApplication::activeModalWidget());
-        shownFile = dialog->LbFile->text();
-        mappedColumns = dialog->Table->columnCount();
-        dialog->BBImport->click();
-    });
-    ASSERT_TRUE(lbtest::waitFor([&] { return messages.count() > 0; }, 5000));
+    auto dropAndImport = [&](const std::function<void(ImportDialog &)> &configure) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop);
+        const int before = messages.count();
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(
+                lbtest::waitFor([] { return qobject_cast<ImportDialog *>(QApplication::activeModalWidget()); }));
+            auto *dialog = qobject_cast<ImportDialog *>(QApplication::activeModalWidget());
+            shownFile = dialog->LbFile->text();
+            mappedColumns = dialog->Table->columnCount();
+            configure(*dialog);
+            dialog->BBImport->click();
+            done = true;
+        });
+        EXPECT_TRUE(lbtest::waitFor([&] { return done && messages.count() > before; }, 5000));
+    };
+    auto storedRows = [&] {
+        return querySqlite(results, QStringLiteral("SELECT COUNT(*) FROM RaceRecords")).front()[0].toInt();
+    };
+
+    dropAndImport([](ImportDialog &) {});
     EXPECT_TRUE(shownFile.endsWith(QStringLiteral("drop.csv")));
     EXPECT_EQ(mappedColumns, 6);
+    ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Information);
     EXPECT_EQ(messages.texts()[0],
               QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
-                             "Zeit)"))
-        << messages.texts()[0].toStdString();
+                             "Zeit)"));
     // Added to the row that was there; the results window shows both.
-    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT COUNT(*) FROM RaceRecords")).front()[0], QStringLiteral("2"));
+    EXPECT_EQ(storedRows(), 2);
     EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 2; }));
+
+    // Replacing asks first; "Nein" leaves the results as they are, "Ja" replaces them.
+    auto replacing = [](ImportDialog &dialog) { dialog.RBReplace->setChecked(true); };
+    messages.queueAnswer(lb::MessageAnswer::No);
+    dropAndImport(replacing);
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.messages()[1].icon, lb::MessageIcon::Question);
+    EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("Alle 2 Ergebnisse in ")))
+        << messages.texts()[1].toStdString();
+    lbtest::processEventsFor(50);
+    EXPECT_EQ(messages.count(), 2);   // no summary: nothing was imported
+    EXPECT_EQ(storedRows(), 2);
+
+    messages.queueAnswer(lb::MessageAnswer::Yes);
+    dropAndImport(replacing);
+    ASSERT_TRUE(lbtest::waitFor([&] { return messages.count() == 4; }));
+    EXPECT_EQ(messages.texts()[3],
+              QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
+                             "Zeit)"));
+    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name FROM RaceRecords")),
+              std::vector<QStringList> {{"Brandt"}});
+    EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 1; }));
 }
 
 }   // namespace

@@ -304,13 +304,44 @@ TEST_F(ResultsWindowTest, ARowReplacedMeanwhileIsNotOverwritten)
 
 TEST_F(ResultsWindowTest, AFileThatCannotBeReadIsSaidAndShowsNoRows)
 {
-    path = folder.filePath(QStringLiteral("missing.abs"));
-    window->Refresh();
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
-    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Die Ergebnisse können nicht gelesen werden:")));
-    EXPECT_EQ(table()->model()->rowCount(), 0);
-    EXPECT_FALSE(QFile::exists(path));
+    const QString notADatabase = folder.filePath(QStringLiteral("Notiz.abs"));
+    {
+        QFile file(notADatabase);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Nur eine Notiz, keine Datenbank.\n");
+    }
+    const QString otherTable = folder.filePath(QStringLiteral("Andere.abs"));
+    runSqlite(otherTable, QStringLiteral("CREATE TABLE Template (BackgroundFile TEXT);"));
+    struct Case
+    {
+        QString path;
+        QString says;
+    };
+    const Case cases[] = {
+        {folder.filePath(QStringLiteral("fehlt.abs")),
+         QStringLiteral("Die Ergebnisdatei „%1“ gibt es nicht.").arg(folder.filePath(QStringLiteral("fehlt.abs")))},
+        {QString(), QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen.")},
+        {notADatabase, QStringLiteral("not a database")},
+        {otherTable, QStringLiteral("no such table: RaceRecords")},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        window->Refresh();   // the rows of the good file first
+        ASSERT_EQ(table()->model()->rowCount(), 5);
+        const QString good = path;
+        path = c.path;
+        window->Refresh();
+        path = good;
+        ASSERT_EQ(messages.count(), 1) << c.path.toStdString();
+        EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+        EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Die Ergebnisse können nicht gelesen werden:\n")));
+        EXPECT_TRUE(messages.texts()[0].contains(c.says)) << messages.texts()[0].toStdString();
+        EXPECT_EQ(table()->model()->rowCount(), 0);
+        EXPECT_EQ(window->LbCount->text(), QStringLiteral("0 Teilnehmer"));
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("fehlt.abs"))));
+    const auto left = querySqlite(otherTable, QStringLiteral("SELECT name FROM sqlite_master"));
+    EXPECT_EQ(left.size(), 1u);   // nothing was added to a file that is no results file
 }
 
 // --- The main window --------------------------------------------------------------------
