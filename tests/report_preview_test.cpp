@@ -9,6 +9,8 @@
 #include "ui/ReportPreview.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -162,6 +164,23 @@ TEST(ReportPreview, OffersPrintingOnlyWhenAllowedAndIsModalOnlyWhenAsked)
         EXPECT_TRUE(hookCalled) << options;
         EXPECT_TRUE(run.devices.printedPages.empty());
     }
+}
+
+TEST(ReportPreview, AbbrechenOrEscInTheStatusWindowAskForTheStopUntilReset)
+{
+    ReportStatusWindow window;
+    window.SetStatus(QStringLiteral("Lorbeerblatt Status"), QStringLiteral("Erzeuge Seite 1"));
+    EXPECT_FALSE(window.CancelRequested());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &esc);
+    EXPECT_TRUE(window.CancelRequested());
+    EXPECT_TRUE(window.isVisible()) << "Esc must not hide the window while the run goes on";
+    EXPECT_FALSE(window.CancelButton()->isEnabled());
+    window.ResetCancel();
+    EXPECT_FALSE(window.CancelRequested());
+    ASSERT_TRUE(window.CancelButton()->isEnabled());
+    window.CancelButton()->click();
+    EXPECT_TRUE(window.CancelRequested());
 }
 
 TEST(ReportPreview, StatusWindowAndEventsRunWhileTheReportRuns)
