@@ -1,6 +1,10 @@
 // Speed of the report engine: recording a long run, writing one PDF with many pages, and
 // writing one single-page PDF per athlete (as the web export does), all with the same
-// full-sheet background picture and ten texts per page. Prints pages per second.
+// full-sheet background picture (a baseline JPEG file) and ten texts per page. Prints pages
+// per second, and the CPU time per single-page file when the files are laid out in batches
+// of different sizes (1 is a document of its own per file: the fonts embedded every time).
+//
+//   ./build/bin/bench_report_pdf [pages]
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
@@ -15,10 +19,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
-std::shared_ptr<const QImage> background()
+QImage background()
 {
     // About 200 dpi on A4, with some structure so the JPEG is not trivially small.
     QImage image(1654, 2339, QImage::Format_RGB32);
@@ -27,10 +32,19 @@ std::shared_ptr<const QImage> background()
         for (int x = 0; x < image.width(); ++x)
             line[x] = qRgb(200 + (x % 50), 220 + (y % 30), 190 + ((x + y) % 60));
     }
-    return std::make_shared<const QImage>(image);
+    return image;
 }
 
-TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection)
+double threadCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec))
+        / 1000.0;
+}
+
+TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection, const QString &picture)
 {
     auto *project = new TRvProject;
     auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
@@ -38,7 +52,7 @@ TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection)
     page->BandLeft = 0.6 / 2.54;
     page->BandTop = 0.5 / 2.54;
     auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
-    bitmap->Picture = background();
+    bitmap->LoadJpegFromFile(picture);
     bitmap->Left = -0.6 / 2.54;
     bitmap->Top = -0.5 / 2.54;
     bitmap->Width = 21 / 2.54;
@@ -74,10 +88,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("hintergrund.jpg"));
+    if (!background().save(picture, "JPEG", 85)) {
+        std::printf("the background cannot be written\n");
+        return 1;
+    }
 
     TRvSystem system;
     TRvCustomConnection connection;
-    std::unique_ptr<TRvProject> project(makeProject(system, connection));
+    std::unique_ptr<TRvProject> project(makeProject(system, connection, picture));
     connection.OnGetRow = [&] {
         connection.DataRows = pages;
         for (int i = 0; i < 10; ++i)
@@ -120,5 +139,25 @@ int main(int argc, char **argv)
     }
     const double singleSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("%d single-page PDFs: %.3f s (%.0f files/s)\n", singles, singleSeconds, singles / singleSeconds);
+
+    // The files of a web export laid out in batches, as bytes in memory, on this thread.
+    std::vector<ReportDocument> documents {size_t(pages)};
+    for (int i = 0; i < pages; ++i)
+        documents[size_t(i)].pages.push_back(recorded.pages[size_t(i)]);
+    std::printf("single-page files in batches (one thread, bytes in memory):\n");
+    std::printf("  batch   CPU ms/file   KB/file\n");
+    for (int batchSize : {1, 4, 16, 64, 256, pages}) {
+        const int files = batchSize == 1 ? std::min(pages, 200) : pages;
+        qint64 bytes = 0;
+        const double before = threadCpuMs();
+        for (int first = 0; first < files; first += batchSize) {
+            std::vector<TRvRenderPDF::BatchDocument> batch;
+            for (int i = first; i < std::min(files, first + batchSize); ++i)
+                batch.push_back({&documents[size_t(i)], &renderer, QString()});
+            TRvRenderPDF::RenderBatch(batch, [&bytes](size_t, QByteArray &&file) { bytes += file.size(); });
+        }
+        std::printf("  %5d   %11.3f   %7.1f\n", batchSize, (threadCpuMs() - before) / files,
+                    double(bytes) / files / 1024.0);
+    }
     return 0;
 }

@@ -4,7 +4,7 @@
 // run is a process of its own, bound to that many cores, so the figures do not mix.
 // Then it times claiming the file names of 20,000 athletes with the same identifiers.
 //
-//   ./build/bin/bench_web_export [--cores 1,2,0] [--athletes 1000,10000] [--out FOLDER]
+//   ./build/bin/bench_web_export [--cores 1,2,0] [--athletes 1000,10000] [--names 20000] [--out FOLDER]
 //
 // Cores 0 means all cores the program may use. With --out the exports stay in FOLDER
 // (Export<athletes>) to be looked at; the size 0 exports the sample project's own results.
@@ -23,11 +23,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
+#include <cstdio>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -98,12 +100,40 @@ int bindToCores(int cores)
     return taken;
 }
 
-double cpuSeconds()
+// CPU seconds of the process so far: in the program and in the kernel on its behalf.
+struct CpuTime
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    double user = 0, system = 0;
+    static CpuTime now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
+                double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
+    }
+};
+
+// What the file system alone costs here: writing files of the given size under a temporary
+// name and renaming each into place, CPU ms per file.
+double fileFloorMs(const QString &folder, int files, qint64 size)
+{
+    QDir().mkpath(folder);
+    const QByteArray bytes(size, 'x');
+    const CpuTime before = CpuTime::now();
+    for (int i = 0; i < files; ++i) {
+        const QString name = folder + QStringLiteral("/f%1.pdf").arg(i);
+        QFile file(name + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+            return -1;
+        file.close();
+        if (std::rename(QFile::encodeName(name + QStringLiteral(".part")).constData(),
+                        QFile::encodeName(name).constData())
+            != 0)
+            return -1;
+    }
+    const CpuTime after = CpuTime::now();
+    QDir(folder).removeRecursively();
+    return 1000.0 * (after.user - before.user + after.system - before.system) / files;
 }
 
 double peakMegabytes()
@@ -147,7 +177,7 @@ int runOne(int athletes, int cores, const QString &outFolder)
     host.resultsPath = project + QStringLiteral("/Results/Results.abs");
     host.webOutDir = workDir + QStringLiteral("/Export%1").arg(athletes);
 
-    const double cpuBefore = cpuSeconds();
+    const CpuTime cpuBefore = CpuTime::now();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -157,7 +187,8 @@ int runOne(int athletes, int cores, const QString &outFolder)
         return 1;
     }
     const double wall = double(timer.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const CpuTime cpuAfter = CpuTime::now();
+    const double user = cpuAfter.user - cpuBefore.user, system = cpuAfter.system - cpuBefore.system;
     if (athletes == 0)
         athletes = host.steps;   // the sample's own results
     qint64 bytes = 0;
@@ -167,28 +198,32 @@ int runOne(int athletes, int cores, const QString &outFolder)
         bytes += it.fileInfo().size();
         ++written;
     }
+    const qint64 fileSize = bytes / qMax(1, written);
+    const double floor = fileFloorMs(workDir + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize);
     out << qSetFieldWidth(6) << cores << qSetFieldWidth(10) << athletes << qSetFieldWidth(10)
-        << QString::number(wall, 'f', 2) << qSetFieldWidth(13) << QString::number(1000.0 * cpu / athletes, 'f', 2)
-        << qSetFieldWidth(13) << QString::number(1000.0 * wall / athletes, 'f', 3) << qSetFieldWidth(9)
-        << QString::number(peakMegabytes(), 'f', 0) << qSetFieldWidth(10)
-        << QString::number(double(bytes) / qMax(1, written) / 1024.0, 'f', 1) << qSetFieldWidth(0);
+        << QString::number(wall, 'f', 2) << qSetFieldWidth(13)
+        << QString::number(1000.0 * (user + system) / athletes, 'f', 2) << qSetFieldWidth(8)
+        << QString::number(1000.0 * user / athletes, 'f', 2) << qSetFieldWidth(8)
+        << QString::number(1000.0 * system / athletes, 'f', 2) << qSetFieldWidth(13)
+        << QString::number(1000.0 * wall / athletes, 'f', 3) << qSetFieldWidth(9)
+        << QString::number(peakMegabytes(), 'f', 0) << qSetFieldWidth(9)
+        << QString::number(double(fileSize) / 1024.0, 'f', 1) << qSetFieldWidth(12) << QString::number(floor, 'f', 2)
+        << qSetFieldWidth(0);
     if (written != athletes || host.steps != athletes)
         out << "   (" << written << " PDFs, " << host.steps << " steps!)";
     out << "\n";
     return 0;
 }
 
-void timeNameClaiming(QTextStream &out)
+void timeNameClaiming(QTextStream &out, int athletes)
 {
-    const int kAthletes =
-        qEnvironmentVariableIntValue("LB_BENCH_NAMES") > 0 ? qEnvironmentVariableIntValue("LB_BENCH_NAMES") : 20000;
     QElapsedTimer timer;
     timer.start();
     PdfFileNames names;
     QString last;
-    for (int i = 0; i < kAthletes; ++i)
+    for (int i = 0; i < athletes; ++i)
         last = names.Claim(QStringLiteral("R1"), QStringLiteral("A1"));
-    out << "file names of " << kAthletes
+    out << "file names of " << athletes
         << " athletes with the same identifiers: " << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 1)
         << " ms (last " << last << ")\n";
 }
@@ -210,6 +245,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     QList<int> cores {1, 2, 0}, sizes {1000, 10000};
+    int sameNames = 20000;
     QString outFolder;
     int childAthletes = -1;
     const QStringList args = app.arguments();
@@ -220,6 +256,8 @@ int main(int argc, char **argv)
             cores = numbers(args[++i]);
         else if (args[i] == QLatin1String("--athletes"))
             sizes = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--names"))
+            sameNames = args[++i].toInt();
         else if (args[i] == QLatin1String("--run-athletes"))
             childAthletes = args[++i].toInt();
     }
@@ -227,7 +265,7 @@ int main(int argc, char **argv)
         return runOne(childAthletes, childCores, outFolder);
 
     out << "web export of the sample certificate, " << bindToCores(0) << " cores available\n";
-    out << " cores  athletes    wall s  CPU ms/cert  wall ms/cert  peak MB  KB/file\n";
+    out << " cores  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f\n";
     out.flush();
     for (int c : cores) {
         for (int athletes : sizes) {
@@ -242,6 +280,8 @@ int main(int argc, char **argv)
                 return 1;
         }
     }
-    timeNameClaiming(out);
+    out << "(user/system: CPU ms per certificate in the program and in the kernel; floor: CPU ms per\n"
+           " file of writing the same bytes under a temporary name and renaming it, on this file system)\n";
+    timeNameClaiming(out, sameNames);
     return 0;
 }
