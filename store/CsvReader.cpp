@@ -49,12 +49,12 @@ QChar DetectDelimiter(QStringView text)
     return QChar(u';');
 }
 
-std::vector<TImportRecord> Parse(QStringView text, QChar delimiter)
+std::vector<TImportRecord> Parse(QStringView text, QChar delimiter, int firstLine)
 {
     std::vector<TImportRecord> records;
     const qsizetype n = text.size();
     qsizetype i = 0;
-    int line = 1;
+    int line = firstLine;
     bool quotesOpen = true;   // false once a quote was never closed: the rest reads plainly
     const bool tabIsBlank = delimiter != u'\t';
     QString quotedValue;
@@ -147,8 +147,23 @@ TImportTable Read(const QByteArray &bytes, ImportEncoding encoding, QChar delimi
     const TDecodedText decoded = ImportTextDecoder::Decode(bytes, encoding);
     table.encoding = decoded.encoding;
     table.byteOrderMark = decoded.byteOrderMark;
-    table.delimiter = delimiter.isNull() ? DetectDelimiter(decoded.text) : delimiter;
-    table.records = Parse(decoded.text, table.delimiter);
+    QStringView text = decoded.text;
+    int firstLine = 1;
+    QChar hinted;
+    // "sep=;" alone on the first line.
+    if (text.size() >= 5 && text.first(4).compare(u"sep=", Qt::CaseInsensitive) == 0
+        && (text.size() == 5 || isLineEnd(text[5]))) {
+        hinted = text[4];
+        qsizetype next = 5;
+        if (next < text.size() && text[next] == u'\r')
+            ++next;
+        if (next < text.size() && text[next] == u'\n')
+            ++next;
+        text = text.sliced(qMin(next, text.size()));
+        firstLine = 2;
+    }
+    table.delimiter = !delimiter.isNull() ? delimiter : !hinted.isNull() ? hinted : DetectDelimiter(text);
+    table.records = Parse(text, table.delimiter, firstLine);
     return table;
 }
 

@@ -48,6 +48,16 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+QByteArray utf16LittleEndianWithBom(const char16_t *text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const char16_t *c = text; *c; ++c) {
+        bytes += char(*c & 0xFF);
+        bytes += char(*c >> 8);
+    }
+    return bytes;
+}
+
 std::vector<QString> rowsAsText(const QString &resultsFile)
 {
     std::vector<QString> rows;
@@ -195,6 +205,24 @@ const FileCase kFileCases[] = {
      u';',
      ImportEncoding::Utf8,
      {QStringLiteral("R01|101|Adler||||||||||||"), QStringLiteral("R01|102|Biber||||||||||||")},
+     QStringLiteral("2 Teilnehmer importiert")},
+    {"ExcelSeparatorHintLine",
+     "sep=,\r\nName,Zeit\r\nAb;c,0:30:00\r\n",
+     u',',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||Ab;c|||||0:30:00|||||||")},
+     QStringLiteral("1 Teilnehmer importiert")},
+    {"Utf16LittleEndianWithBom",
+     utf16LittleEndianWithBom(u"Name\tZeit\r\n\u00FC\t1:00:00\r\n"),
+     u'\t',
+     ImportEncoding::Utf16,
+     {QStringLiteral("R01||ü|||||1:00:00|||||||")},
+     QStringLiteral("1 Teilnehmer importiert")},
+    {"UnclosedQuoteReadsAsText",
+     "Name;Verein;Zeit\n\"Lang;LG;0:30:00\nKurz;TV;0:31:00\n",
+     u';',
+     ImportEncoding::Utf8,
+     {QStringLiteral("R01||\"Lang||LG|||0:30:00|||||||"), QStringLiteral("R01||Kurz||TV|||0:31:00|||||||")},
      QStringLiteral("2 Teilnehmer importiert")},
     {"RaceIdsDatesAndFileEventValues",
      "Lauf-Nr;Lauf;Name;Datum;Wettkampf;Ort;Nettozeit;Bruttozeit\n"
@@ -544,7 +572,8 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
     const QString file = fixture("Platz;Stnr;Name;Vorname;Verein;Wettbewerb;AK;AK-Platz;Zeit\r\n"
                                  "2.;12;Brandt;Jonas;LG Lindenhain;10 km Hauptlauf;M35;1.;0:36:12\r\n"
                                  "1.;11;\xC3\x96zdemir;Selin;TSV Gr\xC3\xBCnwald;10 km Hauptlauf;W30;1.;0:35:45\r\n"
-                                 "1.;21;Lehmann;Marie;LG S\xC3\xBC" "d;5 km Volkslauf;W20;1.;0:19:55\r\n"
+                                 "1.;21;Lehmann;Marie;LG S\xC3\xBC"
+                                 "d;5 km Volkslauf;W20;1.;0:19:55\r\n"
                                  "10.;13;Wei\xC3\x9F;J\xC3\xBCrgen;;10 km Hauptlauf;M50;1.;0:55:00\r\n"
                                  "3.;14;Kr\xC3\xBCger;Anna;TSV Gr\xC3\xBCnwald;10 km Hauptlauf;W30;2.;0:40:00\r\n"
                                  "2.;22;Y\xC4\xB1lmaz;Deniz;;5 km Volkslauf;M20;1.;0:20:31\r\n");
@@ -574,12 +603,21 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
         };
         database.StartTransaction();
         for (const auto &r : rows) {
-            const RaceRecords::RowValues values = {
-                QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
-                QString::fromUtf8(r[3]), QString::fromUtf8(r[4]), QString::fromUtf8(r[5]),
-                QString(),               QString(),               QString::fromUtf8(r[6]),
-                QString::fromUtf8(r[7]), QString::fromUtf8(r[8]), QString::fromUtf8(r[8][0] == '3' ? "2" : "1"),
-                options.wettkampf,       options.ort,             options.datum};
+            const RaceRecords::RowValues values = {QString::fromUtf8(r[0]),
+                                                   QString::fromUtf8(r[1]),
+                                                   QString::fromUtf8(r[2]),
+                                                   QString::fromUtf8(r[3]),
+                                                   QString::fromUtf8(r[4]),
+                                                   QString::fromUtf8(r[5]),
+                                                   QString(),
+                                                   QString(),
+                                                   QString::fromUtf8(r[6]),
+                                                   QString::fromUtf8(r[7]),
+                                                   QString::fromUtf8(r[8]),
+                                                   QString::fromUtf8(r[8][0] == '3' ? "2" : "1"),
+                                                   options.wettkampf,
+                                                   options.ort,
+                                                   options.datum};
             sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(values));
         }
         database.Commit();
