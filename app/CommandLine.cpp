@@ -91,6 +91,15 @@ void chooseOffscreenPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Qt's own notes (a missing runtime folder under cron, font fallbacks) are no concern of a
+// script reading standard error; only its critical messages pass. QT_LOGGING_RULES set from
+// outside shows everything.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int usageError(QTextStream &err, const QString &text)
 {
     err << text << Qt::endl
@@ -142,6 +151,8 @@ bool Wanted(int argc, char **argv)
 int Run(int argc, char **argv)
 {
     chooseOffscreenPlatform();
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qInstallMessageHandler(quietQtMessages);
     QGuiApplication app(argc, argv);
     const QString programName = ProgramNameFromExecutable();
     lb::setProgramName(programName);

@@ -37,6 +37,8 @@ QProcessEnvironment headlessEnvironment()
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // As under cron: no runtime folder either.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     return env;
 }
 
@@ -114,6 +116,7 @@ TEST_F(CommandLineTest, ImportPrintsTheSummaryAndEndsWithZero)
                     QStringLiteral("--date"), QStringLiteral("03.10.2026")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("2 Teilnehmer importiert, 1 übersprungen (1 ohne Zeit)\n"));
+    EXPECT_EQ(run.err, QString());
     EXPECT_EQ(querySqlite(results,
                           QStringLiteral("SELECT AthleteID, Platz, Wettkampf, Ort, Datum, TagDD, JahrYY FROM "
                                          "RaceRecords ORDER BY rowid")),
