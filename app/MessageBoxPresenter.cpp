@@ -54,6 +54,7 @@ lb::MessageAnswer PresentInMessageBox(const lb::UserMessage &message)
     box.setWindowModality(Qt::ApplicationModal);
     const std::vector<ButtonChoice> choices = buttonsFor(message.buttons);
     std::vector<QPushButton *> pushButtons;
+    pushButtons.reserve(choices.size());
     for (const ButtonChoice &choice : choices)
         pushButtons.push_back(box.addButton(QString::fromUtf8(choice.text), choice.role));
     box.setDefaultButton(pushButtons.front());

@@ -132,7 +132,7 @@ void SplitPdf(const QByteArray &bytes, const std::vector<PdfFilePart> &parts, co
     }
     for (size_t p = 0; p < parts.size(); ++p) {
         const PdfFilePart &part = parts[p];
-        if (part.firstPage < 0 || part.pageCount < 1 || size_t(part.firstPage + part.pageCount) > pages.size())
+        if (part.firstPage < 0 || part.pageCount < 1 || size_t(part.firstPage) + size_t(part.pageCount) > pages.size())
             throw EReportError(QStringLiteral("Die PDF-Ausgabe kann nicht abgeschlossen werden: "
                                               "Seite %1 fehlt.")
                                    .arg(part.firstPage + part.pageCount));

@@ -16,7 +16,7 @@ public:
     explicit FileBuilder(QByteArray &out) : m_out(out) {}
 
     // The number of an object of the source in this file.
-    int numberOf(QPDFObjectHandle object)
+    int numberOf(const QPDFObjectHandle &object)
     {
         const QPDFObjGen id = object.getObjGen();
         auto found = m_numbers.find(id);
@@ -24,7 +24,7 @@ public:
             return found->second;
         const int number = Reserve();
         m_numbers.emplace(id, number);
-        m_queue.push_back({object, number});
+        m_queue.emplace_back(object, number);
         return number;
     }
 
@@ -33,7 +33,7 @@ public:
 
     // Writes a value in PDF syntax; indirect objects become references. A key in skipKeys
     // of the outermost dictionary is left out.
-    void value(QPDFObjectHandle object, const std::vector<const char *> &skipKeys = {})
+    void value(const QPDFObjectHandle &object, const std::vector<const char *> &skipKeys = {})
     {
         if (object.isIndirect()) {
             appendNumber(numberOf(object));
@@ -178,6 +178,7 @@ QByteArray PdfPartWriter::Write(std::vector<QPDFPageObjectHelper> pages, QPDFObj
     const int tree = file.Reserve();
     const int infoNumber = file.Reserve();
     std::vector<int> pageNumbers;
+    pageNumbers.reserve(pages.size());
     for (QPDFPageObjectHelper &page : pages)
         pageNumbers.push_back(file.numberOf(page.getObjectHandle()));
 

@@ -15,7 +15,7 @@ constexpr double Slack = 0.01;   // font units: rounding of the measured widths
 class Measure
 {
 public:
-    explicit Measure(QFont font) : m_font(std::move(font)) {}
+    explicit Measure(const QFont &font) : m_font(font) {}
 
     QFont font(int pixelSize) const
     {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Style checks of CI:
+# - formatting: every tracked .cpp and .h file as .clang-format has it (no drift allowed);
+# - clang-tidy (.clang-tidy) on the files a landing changes: the changed .cpp files and the
+#   .cpp file beside each changed .h, as far as the build knows them. It uses the build's
+#   compile_commands.json (build/, made by tools/test.sh).
+# The landing's changes are those since LB_TIDY_BASE when it is set (CI sets it to the commit
+# main stood on before the landing), else since HEAD~1, the newest commit. Without that
+# commit (a first commit, or a clone of depth 1) every file is checked.
+# Expects the packages of tools/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+echo "formatting: no drift"
+
+[ -f build/compile_commands.json ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+base=${LB_TIDY_BASE:-HEAD~1}
+if git rev-parse --verify --quiet "$base^{commit}" >/dev/null; then
+  changed=$(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
+  echo "clang-tidy: files changed since $(git rev-parse --short "$base")"
+else
+  changed=$(git ls-files '*.cpp' '*.h')
+  echo "clang-tidy: no commit $base here, every file"
+fi
+files=()
+for f in $changed; do
+  cpp=${f%.h}.cpp
+  if grep -qF "\"file\": \"$PWD/$cpp\"" build/compile_commands.json; then
+    files+=("$cpp")
+  fi
+done
+if [ ${#files[@]} -eq 0 ]; then
+  echo "clang-tidy: nothing to check"
+  exit 0
+fi
+mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
+# The sources the build generates (moc) must exist before their includers are read.
+cmake --build build -j"$(nproc)" >/dev/null
+status=0
+printf '%s\n' "${files[@]}" | xargs -P"$(nproc)" -n 4 clang-tidy -p build --quiet >build/clang-tidy.log 2>&1 || status=$?
+grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' build/clang-tidy.log || true
+if [ "$status" -ne 0 ]; then
+  echo "clang-tidy: findings (above) in the changed files" >&2
+  exit 1
+fi
+echo "clang-tidy: no findings in ${#files[@]} files"
