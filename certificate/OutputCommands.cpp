@@ -8,6 +8,7 @@
 #include "certificate/UrkundeReport.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
+#include "store/ElementTable.h"
 #include "store/Errors.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
@@ -15,20 +16,14 @@
 
 namespace {
 
-// Element and the report parameter that prints it, in the order FillRowItems sets them.
-// The title is made by its own rule; the others are filled from the athlete's row.
-struct ElementParameter
+// The elements in the order FillRowItems sets their report parameters.
+constexpr std::array<ElementIndex, TextElementCount> FillOrder =
+    ElementTable::InOrder<&ElementTable::Element::fillOrder>();
+
+const ElementTable::Element &rowItem(int item)
 {
-    const char *element;
-    const char *parameter;
-    bool title;
-};
-const ElementParameter RowItems[] = {
-    {"DTUrkunde", "DTUrkunde", true},  {"DTEvent", "PDTEvent", false},    {"DTSubEvent", "PDTSubEvent", false},
-    {"DSp0", "DSp0", false},           {"DSp1", "DSp1", false},           {"DSp2", "DSp2", false},
-    {"DSp3", "DSp3", false},           {"DTFooterL", "DTFooterL", false}, {"DTFooterR", "DTFooterR", false},
-    {"DMResults", "DMResults", false},
-};
+    return ElementTable::Elements[size_t(FillOrder[size_t(item)])];
+}
 
 constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
 
@@ -183,9 +178,8 @@ const QString *TOutputCommands::elementContent(int item)
     if (row.read && m_running)
         return row.present ? &row.content : nullptr;
     row = ElementRow();
-    row.present =
-        m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                             TemplateStore::SelectElementStatement(QString::fromLatin1(RowItems[item].element)));
+    row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
+                                       TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
     if (row.present)
         row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
     row.read = m_running;
@@ -197,15 +191,15 @@ void TOutputCommands::FillRowItems()
     if (!commandActive())
         return;
     const bool fill = !showFieldNames();
-    for (int item = 0; item < int(std::size(RowItems)); ++item) {
+    for (int item = 0; item < TextElementCount; ++item) {
         // An element without a Textfields row keeps its parameter's previous value.
         const QString *content = elementContent(item);
         if (!content)
             continue;
         QString text = *content;
         if (fill)
-            text = RowItems[item].title ? Placeholders::FillTitle(text)
-                                        : Placeholders::FillFromRow(text, m_core.ABSQNames);
-        m_core.RvPUrkunden.SetParam(QString::fromLatin1(RowItems[item].parameter), text);
+            text =
+                rowItem(item).title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+        m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
 }

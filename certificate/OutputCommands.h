@@ -2,6 +2,8 @@
 // The two output commands of the main window: the print run (Tag 100) and the web export
 // (Tag 200), with the report events they answer.
 
+#include "store/ElementTable.h"
+
 #include <QString>
 #include <array>
 
@@ -57,7 +59,7 @@ private:
         bool present = false;
         QString content;
     };
-    std::array<ElementRow, 10> m_elementRows;   // in the order of FillRowItems
+    std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
 
     TDataCore &m_core;
     OutputHost &m_host;

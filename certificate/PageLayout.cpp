@@ -2,6 +2,7 @@
 
 #include "certificate/DataCore.h"
 #include "certificate/UrkundeReport.h"
+#include "store/ElementTable.h"
 #include "store/TemplateStore.h"
 
 #include <QDir>
@@ -10,10 +11,6 @@
 namespace PageLayout {
 
 namespace {
-
-// In the order in which the template is applied.
-const char *const LaidOutElements[] = {"DTUrkunde", "DTEvent", "DTSubEvent", "DSp0",      "DSp1",
-                                       "DSp2",      "DSp3",    "DMResults",  "DTFooterL", "DTFooterR"};
 
 const QString FallbackPicture = QStringLiteral("UrkundeLeer.jpg");
 
@@ -106,11 +103,12 @@ void ApplyTemplate(TDataCore &core)
     if (auto *bitmap = dynamic_cast<TRaveBitmap *>(project.FindRaveComponent(UrkundeReport::BackgroundName, page)))
         applyBackground(core, *bitmap);
 
-    for (const char *element : LaidOutElements) {
-        const QString name = QString::fromLatin1(element);
+    // In catalogue order.
+    for (const ElementTable::Element &element : ElementTable::Elements) {
+        const QString name = QString::fromLatin1(element.name);
         TRaveComponent *component = project.FindRaveComponent(name, page);
-        TRaveText *text = name == QLatin1String("DMResults") ? dynamic_cast<TRaveDataMemo *>(component)
-                                                             : dynamic_cast<TRaveText *>(component);
+        TRaveText *text =
+            element.memo ? dynamic_cast<TRaveDataMemo *>(component) : dynamic_cast<TRaveText *>(component);
         if (!text)
             continue;
         if (!core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectElementStatement(name)))

@@ -1,6 +1,7 @@
 #include "certificate/UrkundeReport.h"
 
 #include "certificate/ReportComponents.h"
+#include "store/ElementTable.h"
 
 namespace UrkundeReport {
 
@@ -8,34 +9,15 @@ namespace {
 
 constexpr double MmPerInch = 25.4;
 
-struct TextDesign
+TPrintJustify justify(ElementTable::Align align)
 {
-    const char *name;
-    const char *parameter;
-    bool memo;
-    const char *fontName;
-    int fontSize;
-    bool bold;
-    TPrintJustify justify;
-    int colour;
-    // Design position and width in millimetres, in the template's terms (left from the
-    // sheet's left edge before the region offset, top as the template's PosY).
-    double x, y, width;
-};
-
-// In the order in which the page holds them (the background comes first).
-const TextDesign Designs[] = {
-    {"DSp1", "DSp1", false, "Arial", 22, true, TPrintJustify::pjCenter, 0, 0, 168, 210},
-    {"DTEvent", "PDTEvent", false, "Arial", 20, true, TPrintJustify::pjCenter, Navy, 0, 108, 210},
-    {"DTSubEvent", "PDTSubEvent", false, "Arial", 14, true, TPrintJustify::pjCenter, Navy, 0, 128, 210},
-    {"DSp0", "DSp0", false, "Arial", 14, false, TPrintJustify::pjCenter, 0, 0, 156, 210},
-    {"DSp2", "DSp2", false, "Arial", 14, false, TPrintJustify::pjCenter, 0, 60, 200, 210},
-    {"DSp3", "DSp3", false, "Arial", 20, false, TPrintJustify::pjCenter, 0, 60, 178, 50},
-    {"DMResults", "DMResults", true, "Courier New", 11, true, TPrintJustify::pjLeft, 0, 120, 181, 80},
-    {"DTFooterL", "DTFooterL", false, "Arial", 12, false, TPrintJustify::pjLeft, 0, 10, 287, 90},
-    {"DTFooterR", "DTFooterR", false, "Arial", 12, false, TPrintJustify::pjRight, 0, 135, 282, 65},
-    {"DTUrkunde", "DTUrkunde", false, "Arial", 72, true, TPrintJustify::pjCenter, Navy, 0, 60, 210},
-};
+    switch (align) {
+    case ElementTable::Align::Left: return TPrintJustify::pjLeft;
+    case ElementTable::Align::Center: return TPrintJustify::pjCenter;
+    case ElementTable::Align::Right: return TPrintJustify::pjRight;
+    }
+    return TPrintJustify::pjLeft;
+}
 
 }   // namespace
 
@@ -62,7 +44,9 @@ std::unique_ptr<TRaveReport> Make()
     background->Height = 297.0 / MmPerInch;
     page->Add(std::move(background));
 
-    for (const TextDesign &d : Designs) {
+    // In the order in which the page holds them (the background came first).
+    for (const ElementIndex index : ElementTable::InOrder<&ElementTable::Element::pageOrder>()) {
+        const ElementTable::Element &d = ElementTable::Elements[size_t(index)];
         const QString name = QString::fromLatin1(d.name);
         const QString field = QStringLiteral("Param.") + QString::fromLatin1(d.parameter);
         std::unique_ptr<TRaveText> text;
@@ -70,15 +54,16 @@ std::unique_ptr<TRaveReport> Make()
             text = std::make_unique<TRaveDataMemo>(name, field);
         else
             text = std::make_unique<TRaveDataText>(name, field);
-        text->FontName = QString::fromLatin1(d.fontName);
-        text->FontSize = d.fontSize;
-        text->Bold = d.bold;
-        text->FontJustify = d.justify;
-        text->FontColor = d.colour;
-        text->Left = d.x / MmPerInch;
-        text->Top = (d.y - 8.0) / MmPerInch;
-        text->Width = d.width / MmPerInch;
-        text->Height = d.memo ? MemoHeightInches : TextHeightInches(d.fontSize);
+        text->FontName = QString::fromLatin1(d.designFont);
+        text->FontSize = d.designSize;
+        text->Bold = d.designBold;
+        text->FontJustify = justify(d.designAlign);
+        text->FontColor = d.designColour;
+        // The template's PosY is the top plus 8 mm.
+        text->Left = d.designX / MmPerInch;
+        text->Top = (d.designY - 8.0) / MmPerInch;
+        text->Width = d.designWidth / MmPerInch;
+        text->Height = d.memo ? MemoHeightInches : TextHeightInches(d.designSize);
         page->Add(std::move(text));
     }
     return report;

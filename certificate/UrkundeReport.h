@@ -6,8 +6,8 @@
 // body-header band "Band1" has no height; the data band "DBDetail" fills the region (287 mm)
 // and reads the data view "DVSituation" (one text field "FieldName", width 30, not printed).
 // The components lie relative to the band origin, the region's top-left corner. Their
-// positions, widths, fonts and alignments are those of the design until a command applies
-// the template (PageLayout.h).
+// positions, widths, fonts and alignments are those of the design (store/ElementTable.h)
+// until a command applies the template (PageLayout.h).
 
 #include <QString>
 #include <memory>
@@ -24,7 +24,6 @@ constexpr int PaperCodeA4 = 9;
 constexpr double RegionLeftMm = 6.0, RegionTopMm = 5.0;
 constexpr double RegionWidthMm = 200.0, RegionHeightMm = 287.0;
 constexpr double MemoHeightInches = 2.0;   // DMResults, 50.8 mm
-constexpr int Navy = 0x800000;             // Windows colour value of navy (blue 128)
 
 // Height of a one-line text box for a font size in points: the line height of the face.
 double TextHeightInches(int fontSizePt);

@@ -15,52 +15,40 @@ QString upperAscii(const QString &text)
     return out;
 }
 
-TemplateElement element(const char *name, const QString &contents, const char *x, const char *y, const char *l,
-                        const char *font, const char *size, const char *fkuz, const char *colour, const QString &hint)
+TemplateElement catalogueRow(const ElementTable::Element &e)
 {
-    TemplateElement e;
-    e.element = QString::fromLatin1(name);
-    e.visible = true;
-    e.contents = contents;
-    e.x = QString::fromLatin1(x);
-    e.y = QString::fromLatin1(y);
-    e.l = QString::fromLatin1(l);
-    e.fontName = QString::fromLatin1(font);
-    e.fontSize = QString::fromLatin1(size);
-    e.fkuz = QString::fromLatin1(fkuz);
-    e.colour = QString::fromLatin1(colour);
-    e.hint = hint;
-    return e;
+    TemplateElement row;
+    row.element = QString::fromLatin1(e.name);
+    row.visible = true;
+    row.contents = QString::fromUtf8(e.contents);
+    row.x = QString::fromLatin1(e.x);
+    row.y = QString::fromLatin1(e.y);
+    row.l = QString::fromLatin1(e.width);
+    row.fontName = QString::fromLatin1(e.fontName);
+    row.fontSize = QString::fromLatin1(e.fontSize);
+    row.fkuz = QString::fromLatin1(e.fkuz);
+    row.colour = QString::fromLatin1(e.colour);
+    row.hint = QString::fromUtf8(e.hint);
+    return row;
+}
+
+TemplateElements makeCatalogue()
+{
+    TemplateElements catalogue;
+    for (const ElementTable::Element &e : ElementTable::Elements)
+        catalogue[size_t(e.index)] = catalogueRow(e);
+    TemplateElement &background = catalogue[ElBGFile];
+    background.element = QStringLiteral("BGFile");
+    background.contents = QStringLiteral("UrkundeGruen.jpg");
+    background.hint = QStringLiteral("Dateiname des Hintergrundbilds");
+    return catalogue;
 }
 
 }   // namespace
 
 const TemplateElements &ElementCatalogue()
 {
-    static const TemplateElements catalogue = {{
-        element("DTUrkunde", QStringLiteral("Urkunde"), "0", "60", "210", "Arial", "96", "FK.Z", "6790488",
-                QStringLiteral("Text \"Urkunde\"")),
-        element("DTEvent", QStringLiteral("[Wettkampf]"), "0", "108", "210", "Arial", "42", "FK.Z", "6790488",
-                QStringLiteral("Bezeichner des Wettkampfs")),
-        element("DTSubEvent", QStringLiteral("[Lauf]"), "0", "128", "210", "Arial", "36", "FK.Z", "0",
-                QStringLiteral("Bezeichner des Wettbewerbs")),
-        element("DSp0", QStringLiteral("[Vorname] [Name]"), "0", "156", "210", "Arial", "28", "FK.Z", "0",
-                QStringLiteral("Name, Staffel- Bezeichner, ...")),
-        element("DSp1", QStringLiteral("[Verein]"), "0", "168", "210", "Arial", "22", ".K.Z", "0",
-                QStringLiteral("Nation, Verein, Team, ...")),
-        element("DSp2", QStringLiteral("[Leistung]"), "60", "200", "210", "Arial", "32", "F...", "0",
-                QStringLiteral("Zeit, Weite, Höhe, Strecke ...")),
-        element("DSp3", QStringLiteral("[Platz]. Platz"), "60", "178", "50", "Arial", "28", "FK.Z", "0",
-                QStringLiteral("Platzierungs- Bezeichner")),
-        element("DMResults", QStringLiteral("(AK [AK]: [AKPlatz]. Platz)"), "120", "181", "210", "Arial", "16", "....",
-                "0", QStringLiteral("Einzelheiten, auch mehrzeilig (z.B. Mehrkampf, Staffel, ...)")),
-        element("DTFooterL", QStringLiteral("LG Lindenhain 1978 e.V."), "10", "287", "90", "Arial", "16", ".K..", "0",
-                QStringLiteral("Name, Ort des Veranstalters")),
-        element("DTFooterR", QStringLiteral("[Datum]"), "135", "282", "120", "Arial", "28", "F...", "0",
-                QStringLiteral("Fußzeile, Datum")),
-        element("BGFile", QStringLiteral("UrkundeGruen.jpg"), "", "", "", "", "", "", "",
-                QStringLiteral("Dateiname des Hintergrundbilds")),
-    }};
+    static const TemplateElements catalogue = makeCatalogue();
     return catalogue;
 }
 

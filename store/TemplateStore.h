@@ -2,28 +2,13 @@
 // The certificate template: the element catalogue and the statements that read and write
 // the tables Template and Textfields.
 
+#include "store/ElementTable.h"
+
 #include <QString>
 #include <array>
 
 class TABSQuery;
 class TQOMMySQLTools;
-
-// Rows of the catalogue, in their fixed order.
-enum ElementIndex {
-    ElDTUrkunde = 0,
-    ElDTEvent,
-    ElDTSubEvent,
-    ElDSp0,
-    ElDSp1,
-    ElDSp2,
-    ElDSp3,
-    ElDMResults,
-    ElDTFooterL,
-    ElDTFooterR,
-    ElBGFile,
-    ElementCount
-};
-constexpr int TextElementCount = 10;
 
 // One element of a template as the editor holds it: every value as text.
 struct TemplateElement
@@ -43,7 +28,8 @@ struct TemplateElement
 
 using TemplateElements = std::array<TemplateElement, ElementCount>;
 
-// The catalogue with its defaults (the sample organiser in DTFooterL).
+// The catalogue with its defaults (the sample organiser in DTFooterL): the ten text elements
+// of ElementTable, then the background picture.
 const TemplateElements &ElementCatalogue();
 
 namespace TemplateFlags {
