@@ -167,8 +167,10 @@ void TFormMain::buildToolbar(QWidget *central)
     SBConfig = speedButton(panel, "SBConfig", 56, QStringLiteral("Konfiguration"), ProgramIcons::Config());
     SBSelectPrinter =
         speedButton(panel, "SBSelectPrinter", 81, QStringLiteral("Drucker auswählen"), ProgramIcons::SelectPrinter());
-    BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(), 100);
-    BBWebExport = captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(), 200);
+    BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(),
+                              CommandData::TagPrint);
+    BBWebExport = captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(),
+                                CommandData::TagWebExport);
     SBExit = speedButton(panel, "SBExit", 0, QStringLiteral("Beenden"), ProgramIcons::Exit());
     SBMyJSONDemo = new QToolButton(panel);
     SBMyJSONDemo->setObjectName(QStringLiteral("SBMyJSONDemo"));
@@ -205,9 +207,9 @@ void TFormMain::buildMenu()
     file->addSeparator();
     Oeffnen1 = item(file, "Oeffnen1", QStringLiteral("ö&ffnen ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     Drucken1 = item(file, "Drucken1", QStringLiteral("drucken (Urkunden)"));
-    Drucken1->setProperty("Tag", 100);
+    Drucken1->setProperty("Tag", CommandData::TagPrint);
     Exportieren1 = item(file, "Exportieren1", QStringLiteral("exportieren (für Web)"));
-    Exportieren1->setProperty("Tag", 200);
+    Exportieren1->setProperty("Tag", CommandData::TagWebExport);
     file->addSeparator();
     Importieren1 = item(file, "Importieren1", QStringLiteral("Ergebnisse importieren ..."));
     Ergebnisse1 = item(file, "Ergebnisse1", QStringLiteral("&Ergebnisse"), QKeySequence(Qt::CTRL | Qt::Key_E));

@@ -1,5 +1,6 @@
 #include "certificate/OutputCommands.h"
 
+#include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputHost.h"
@@ -30,7 +31,7 @@ constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview
 }   // namespace
 
 TOutputCommands::TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate)
-    : m_core(core), m_host(host), m_gate(gate)
+    : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
 {
     m_core.RvSys.OnBeforePrint = [this] { RvSysBeforePrint(); };
     m_core.RvConn.OnGetRow = [this] { RvConnGetRow(); };
@@ -48,24 +49,6 @@ bool TOutputCommands::commandActive() const
     return tag >= 100 && tag <= 999;
 }
 
-int TOutputCommands::openData()
-{
-    int opened = 0;
-    // Template: a failure here only counts as "not opened".
-    try {
-        m_core.ABSDB.Close();
-        m_core.ABSDB.SetDatabaseFileName(m_host.TemplatePath());
-        if (m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template")))
-            ++opened;
-    } catch (const std::exception &) {}
-    // Results in print order, with the two optional columns added and TagDD/JahrYY derived.
-    try {
-        if (RaceRecords::OpenForOutput(m_core.QOMSQL, m_core.ABSDBNames, m_core.ABSQNames, m_host.ResultsPath()))
-            ++opened;
-    } catch (const std::exception &) {}
-    return opened;
-}
-
 void TOutputCommands::RunCommand(int senderTag)
 {
     if (m_running) {
@@ -80,7 +63,9 @@ void TOutputCommands::RunCommand(int senderTag)
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
 
-    if (openData() < 2) {
+    // Template and results in print order, with the two optional columns added and
+    // TagDD/JahrYY derived; a failure only counts as "not opened".
+    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         m_running = false;
         lb::showError(lb::programName(), OpenFailedText);
         return;

@@ -2,6 +2,7 @@
 // The two output commands of the main window: the print run (Tag 100) and the web export
 // (Tag 200), with the report events they answer.
 
+#include "certificate/CommandData.h"
 #include "store/ElementTable.h"
 
 #include <QString>
@@ -14,8 +15,8 @@ class TDataCore;
 class TOutputCommands
 {
 public:
-    static constexpr int TagPrint = 100;
-    static constexpr int TagWebExport = 200;
+    static constexpr int TagPrint = CommandData::TagPrint;
+    static constexpr int TagWebExport = CommandData::TagWebExport;
 
     TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate);
 
@@ -39,12 +40,10 @@ public:
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
-    static inline const QString OpenFailedText =
-        QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
+    static inline const QString &OpenFailedText = CommandData::NotOpenedText;
 
 private:
     bool commandActive() const;
-    int openData();
     void cleanUp();
     const QString *elementContent(int item);
     // CBShowFieldNames as it stood when the running command began (live outside a command).
@@ -64,6 +63,7 @@ private:
     TDataCore &m_core;
     OutputHost &m_host;
     TCommandGate &m_gate;
+    CommandData m_data;
     bool m_running = false;
     bool m_fieldNames = false;
 };

@@ -20,7 +20,7 @@ void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
 
     QString backgroundFile;
     const bool haveRow =
-        core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template;"));
+        core.QOMSQL.RunSql(core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement);
     if (haveRow)
         backgroundFile = core.ABSQMain.FieldByName(QStringLiteral("BackgroundFile")).AsString();
 

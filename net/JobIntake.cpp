@@ -1,5 +1,6 @@
 #include "net/JobIntake.h"
 
+#include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "store/ResultsStore.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-const QString TemplateQuery = QStringLiteral("SELECT * FROM Template");
-const QString NotUsableText = QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
-
 // Row keys in the column order of the INSERT.
 const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
     QStringLiteral("RID"),  QStringLiteral("AID"),   QStringLiteral("NNAME"),   QStringLiteral("FNAME"),
@@ -20,15 +18,13 @@ const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
     QStringLiteral("AK"),   QStringLiteral("VALUE"), QStringLiteral("PL"),      QStringLiteral("AKPL"),
     QStringLiteral("WB"),   QStringLiteral("ORT"),   QStringLiteral("DATE")};
 
-constexpr int TagPrint = 100;
-constexpr int TagWebExport = 200;
-
 }   // namespace
 
 TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
                        std::function<QString()> resultsPath, std::function<void(int)> runCommand, QObject *parent)
     : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
-      m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand))
+      m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand)),
+      m_data(core, CommandData::Purpose::Intake)
 {
     UDPJson.RxPort = 44001;
     UDPJson.TxPort = 44002;
@@ -151,7 +147,7 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
         // table, so that a long job could outrun the socket's buffer and lose datagrams.
         if (JsonRxBuffer.isEmpty() || completesFirstValue(bytes)) {
             if (!openDatabases()) {
-                report(NotUsableText, followsBox);
+                report(CommandData::NotOpenedText, followsBox);
                 return;
             }
         }
@@ -213,48 +209,7 @@ bool TJobIntake::completesFirstValue(const QByteArray &bytes)
 
 bool TJobIntake::openDatabases()
 {
-    TQOMMySQLTools &sql = m_core.QOMSQL;
-
-    bool templateUsable = false;
-    try {
-        const QString templatePath = m_templatePath ? m_templatePath() : QString();
-        if (m_core.ABSDB.DatabaseFileName() != templatePath) {
-            m_core.ABSDB.Close();
-            m_core.ABSDB.SetDatabaseFileName(templatePath);
-        }
-        templateUsable = sql.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateQuery);
-    } catch (const std::exception &) {
-        templateUsable = false;
-    }
-
-    // A changed results file gets the two optional columns; an engine error here ends the
-    // datagram and is shown by the caller.
-    const QString resultsPath = m_resultsPath ? m_resultsPath() : QString();
-    TABSDatabase &results = m_core.ABSDBNames;
-    if (results.DatabaseFileName() != resultsPath) {
-        results.Close();
-        results.SetDatabaseFileName(resultsPath);
-        m_alteredResultsPath.clear();
-        sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
-        sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
-        m_alteredResultsPath = resultsPath;
-    }
-
-    bool resultsUsable = false;
-    try {
-        // The columns of a file that was missing when it was first named are added once it is there.
-        if (m_alteredResultsPath != resultsPath) {
-            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
-            sql.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
-            m_alteredResultsPath = resultsPath;
-        }
-        // An empty table is usable; rows get TagDD and JahrYY derived where they lack them.
-        RaceRecords::DeriveAndOpen(sql, m_core.ABSQNames, RaceRecords::IntakeOrderQuery);
-        resultsUsable = true;
-    } catch (const std::exception &) {
-        resultsUsable = false;
-    }
-    return templateUsable && resultsUsable;
+    return m_data.Open(m_templatePath ? m_templatePath() : QString(), m_resultsPath ? m_resultsPath() : QString());
 }
 
 std::shared_ptr<const TJsonDocument> TJobIntake::collectedDocument()
@@ -326,7 +281,7 @@ void TJobIntake::runJob(const TJsonDocument &document)
             } else if (node.name == u"PRINT" || node.name == u"WEB") {
                 commit();
                 if (m_runCommand)
-                    m_runCommand(node.name == u"PRINT" ? TagPrint : TagWebExport);
+                    m_runCommand(node.name == u"PRINT" ? CommandData::TagPrint : CommandData::TagWebExport);
             }
         }
         commit();

@@ -4,6 +4,7 @@
 // Datagrams of other senders are dropped and counted; the intake's own boxes (databases not
 // usable, a job's error) never stand inside one another.
 
+#include "certificate/CommandData.h"
 #include "net/JsonReader.h"
 #include "net/Sleeper.h"
 #include "net/UDPVela.h"
@@ -83,8 +84,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastArrival = -1;
 
-    QString m_alteredResultsPath;   // results file whose optional columns are in place
-    QString m_peerName;             // TxIPAddr last resolved, and what it gave
+    CommandData m_data;   // opens template and results for each job
+    QString m_peerName;   // TxIPAddr last resolved, and what it gave
     QString m_peerAddress;
     bool m_peerResolved = false;
 

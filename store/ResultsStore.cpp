@@ -86,12 +86,17 @@ void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query)
         sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
 }
 
+void AddOptionalColumns(TQOMMySQLTools &sql, TABSQuery &query)
+{
+    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddWbTitel);
+    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddStrecke);
+}
+
 bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query, const QString &resultsPath)
 {
     database.Close();
     database.SetDatabaseFileName(resultsPath);
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddWbTitel);
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddStrecke);
+    AddOptionalColumns(sql, query);
     return DeriveAndOpen(sql, query, PrintOrderQuery);
 }
 

@@ -39,6 +39,10 @@ bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQu
 // row lacks them (nothing is written when every row holds them). Engine errors pass through.
 void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query);
 
+// The two ALTER statements that add WbTitel and Strecke where they are missing. Engine errors
+// pass through.
+void AddOptionalColumns(TQOMMySQLTools &sql, TABSQuery &query);
+
 // Opening sequence for output: close the connection, point it at resultsPath, add the two
 // optional columns, then DeriveAndOpen with the print-order query. Returns whether the query
 // holds rows (cursor on the first). Engine errors pass through to the caller.

@@ -132,7 +132,7 @@ bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows)
 {
     TemplateElements loaded = rows;
     try {
-        if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Template")))
+        if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, SelectTemplateStatement))
             return false;
         loaded[ElBGFile].contents = query.FieldByName(QStringLiteral("BackgroundFile")).AsString();
     } catch (const EABSError &) {

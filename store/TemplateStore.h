@@ -41,6 +41,9 @@ bool FkuzHas(const QString &fkuz, QChar letter);   // letter anywhere in the str
 
 namespace TemplateStore {
 
+// "SELECT * FROM Template": the one row of the template, with BackgroundFile.
+inline const QString SelectTemplateStatement = QStringLiteral("SELECT * FROM Template");
+
 // "SELECT * FROM Textfields WHERE Element="<name>";"
 QString SelectElementStatement(const QString &element);
 
