@@ -6,6 +6,7 @@
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
+#include "certificate/SelectionRun.h"
 #include "certificate/UrkundeReport.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
@@ -49,11 +50,21 @@ bool TOutputCommands::commandActive() const
     return tag >= 100 && tag <= 999;
 }
 
+void TOutputCommands::RunSelectionOrDefer(int senderTag, std::shared_ptr<TSelectionRun> selection)
+{
+    m_gate.RunOrDefer([this, senderTag, selection] { RunCommand(senderTag, selection); });
+}
+
 void TOutputCommands::RunCommand(int senderTag)
+{
+    RunCommand(senderTag, nullptr);
+}
+
+void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<TSelectionRun> &selection)
 {
     if (m_running) {
         // Reached from a nested event loop of the running command: run after it.
-        m_gate.Defer([this, senderTag] { RunCommand(senderTag); });
+        m_gate.Defer([this, senderTag, selection] { RunCommand(senderTag, selection); });
         return;
     }
     TCommandGate::Hold hold(m_gate);
@@ -72,16 +83,22 @@ void TOutputCommands::RunCommand(int senderTag)
     }
 
     m_core.RvPUrkunden.Tag = senderTag;
-    m_host.ProgressStart(m_core.ABSQNames.RecordCount());
+    if (selection) {
+        try {
+            selection->Resolve(m_core.ABSQNames);
+        } catch (...) {
+            cleanUp();
+            throw;
+        }
+        m_selection = selection;
+    }
+    m_host.ProgressStart(RowsInRun());
     if (ReportOutputDevices *devices = m_core.RvSys.OutputDevices())
         devices->ResetCancel();
     try {
         PageLayout::ApplyTemplate(m_core);
         if (senderTag == TagPrint) {
-            TRvSystem &sys = m_core.RvSys;
-            sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
-            sys.SystemOptions = CommandOptions;
-            sys.SelectPrinter(m_host.PrinterName());
+            printDestination(m_selection.get());
             m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
         } else if (senderTag == TagWebExport) {
             WebExport::Run(m_core, m_host, *this);
@@ -99,9 +116,75 @@ void TOutputCommands::RunCommand(int senderTag)
     cleanUp();
 }
 
+void TOutputCommands::printDestination(TSelectionRun *selection)
+{
+    TRvSystem &sys = m_core.RvSys;
+    const TSelectionRun::Output output = selection ? selection->Destination() : TSelectionRun::Output::AsHost;
+    switch (output) {
+    case TSelectionRun::Output::AsHost:
+        sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
+        break;
+    case TSelectionRun::Output::Preview: sys.DefaultDest = TReportDest::rdPreview; break;
+    case TSelectionRun::Output::Printer: sys.DefaultDest = TReportDest::rdPrinter; break;
+    case TSelectionRun::Output::Document: {
+        // The pages come back here instead of going to a file; the selection writes them.
+        sys.DefaultDest = TReportDest::rdFile;
+        sys.RenderObject = &m_core.RvRdoPDF;   // its information fields go with the pages
+        m_documentOutput = true;
+        sys.DeferredFileOutput = [this, selection](ReportDocument &&document, const QString &,
+                                                   const TRvRenderPDF &info) {
+            if (selection->OnDocument)
+                selection->OnDocument(document, info, *selection);
+        };
+        break;
+    }
+    }
+    sys.SystemOptions = CommandOptions;
+    sys.SelectPrinter(m_host.PrinterName());
+}
+
+int TOutputCommands::RowsInRun() const
+{
+    return m_selection ? m_selection->Count() : m_core.ABSQNames.RecordCount();
+}
+
+bool TOutputCommands::RowInRun(int recNo) const
+{
+    return !m_selection || m_selection->Chosen(recNo);
+}
+
+void TOutputCommands::moveToFirstRow()
+{
+    TABSQuery &results = m_core.ABSQNames;
+    // Found again on the query just opened: the rows the pages are made from.
+    m_selection->Resolve(results);
+    m_selectionIndex = -1;
+    moveToNextRow();
+}
+
+void TOutputCommands::moveToNextRow()
+{
+    TABSQuery &results = m_core.ABSQNames;
+    if (!m_selection) {
+        if (!results.Eof())
+            results.Next();
+        return;
+    }
+    // Forward to the next chosen row; after the last one the query stays where it is.
+    if (++m_selectionIndex >= m_selection->Count())
+        return;
+    const int target = m_selection->Rows()[size_t(m_selectionIndex)].recNo;
+    while (!results.Eof() && results.RecNo() < target)
+        results.Next();
+}
+
 void TOutputCommands::cleanUp()
 {
     m_running = false;
+    m_selection.reset();
+    if (m_documentOutput)
+        m_core.RvSys.DeferredFileOutput = nullptr;
+    m_documentOutput = false;
     m_elementRows = {};
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
@@ -118,15 +201,18 @@ void TOutputCommands::RvSysBeforePrint()
     pdf.Title = QStringLiteral("Urkunde001");
     pdf.Producer = m_core.GenSerials.MakeSerial(QStringLiteral("ID: X"), QString());
     pdf.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
-    if (m_core.RvPUrkunden.Tag == TagPrint)
+    if (m_core.RvPUrkunden.Tag == TagPrint) {
         m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::PrintOrderQuery);
+        if (m_selection)
+            moveToFirstRow();
+    }
 }
 
 void TOutputCommands::RvConnGetRow()
 {
     const int tag = m_core.RvPUrkunden.Tag;
     if (tag == TagPrint)
-        m_core.RvConn.DataRows = showFieldNames() ? 1 : m_core.ABSQNames.RecordCount();
+        m_core.RvConn.DataRows = showFieldNames() ? 1 : RowsInRun();
     else if (tag == TagWebExport)
         m_core.RvConn.DataRows = 1;   // the export executes the report once per athlete
     else
@@ -141,10 +227,9 @@ void TOutputCommands::RvConnNext()
         // "Abbrechen" while the pages are made: nothing has been printed yet.
         const ReportOutputDevices *devices = m_core.RvSys.OutputDevices();
         if (m_running && devices && devices->CancelRequested())
-            throw ERunCancelled(0, m_core.ABSQNames.RecordCount());
+            throw ERunCancelled(0, RowsInRun());
         m_host.ProgressStep();
-        if (!m_core.ABSQNames.Eof())
-            m_core.ABSQNames.Next();
+        moveToNextRow();
     } else if (tag != TagWebExport) {
         return;
     }

@@ -7,10 +7,12 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
 class OutputHost;
 class TCommandGate;
 class TDataCore;
+class TSelectionRun;
 
 class TOutputCommands
 {
@@ -28,6 +30,16 @@ public:
     // Called while a command runs (from a nested event loop), it waits in the gate instead.
     // An error after the data are open is raised again after the clean-up.
     void RunCommand(int senderTag);
+
+    // The print run (Tag 100) or web export (Tag 200) for the chosen rows only
+    // (certificate/SelectionRun.h): now, or after the running command or job has ended. An
+    // unknown start number or race, like any error, is raised (shown when it waited).
+    void RunSelectionOrDefer(int senderTag, std::shared_ptr<TSelectionRun> selection);
+    void RunCommand(int senderTag, const std::shared_ptr<TSelectionRun> &selection);
+
+    // The rows the running command goes through: all of the results, or the chosen ones.
+    int RowsInRun() const;
+    bool RowInRun(int recNo) const;
 
     // Report events (bound to RvSys.OnBeforePrint, RvConn.OnGetRow, RvConn.OnNext).
     void RvSysBeforePrint();
@@ -48,6 +60,10 @@ private:
     const QString *elementContent(int item);
     // CBShowFieldNames as it stood when the running command began (live outside a command).
     bool showFieldNames() const;
+    void printDestination(TSelectionRun *selection);
+    // The results query on the first row of the run (after the chosen rows are found again).
+    void moveToFirstRow();
+    void moveToNextRow();
 
     // The Textfields rows of the running command, read once by its first FillRowItems: the
     // template does not change while a command runs, and reading ten rows for every one of
@@ -66,4 +82,7 @@ private:
     CommandData m_data;
     bool m_running = false;
     bool m_fieldNames = false;
+    std::shared_ptr<TSelectionRun> m_selection;   // the running command's chosen rows; none: all
+    int m_selectionIndex = 0;                     // the chosen row the results query stands on
+    bool m_documentOutput = false;                // the run hands its pages to m_selection
 };

@@ -1,6 +1,7 @@
 #include "certificate/WebExport.h"
 
 #include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
 #include "certificate/RvRenderPDF.h"
@@ -407,7 +408,7 @@ QString WebConvertStr(const QString &text)
 
 void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
 {
-    Q_UNUSED(commands);   // its report events fill the certificate of each athlete
+    // Its report events fill the certificate of each athlete; it tells the rows of the run.
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -461,7 +462,7 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     TRvSystem &system = core.RvSys;
     system.SystemOptions = soAllowPrintFromPreview | soPreviewModal;
 
-    const int total = results.RecordCount();
+    const int total = commands.RowsInRun();
     ExportStatus status(system, total);
     PdfRenderQueue queue;
     DeferredOutputScope deferred(system, queue);
@@ -469,6 +470,8 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     int done = 0;
     try {
         for (results.First(); !results.Eof(); results.Next()) {
+            if (!commands.RowInRun(results.RecNo()))
+                continue;
             host.ProgressStep();
             status.Show(done + 1);
 

@@ -68,6 +68,28 @@ QString InsertStatement(const RowValues &values)
     return sql;
 }
 
+const std::array<QString, InsertColumnCount> &InsertColumns()
+{
+    static const std::array<QString, InsertColumnCount> columns = {
+        QStringLiteral("RaceID"),    QStringLiteral("AthleteID"), QStringLiteral("Name"),    QStringLiteral("Vorname"),
+        QStringLiteral("Verein"),    QStringLiteral("Lauf"),      QStringLiteral("WbTitel"), QStringLiteral("Strecke"),
+        QStringLiteral("AK"),        QStringLiteral("Leistung"),  QStringLiteral("Platz"),   QStringLiteral("AKPlatz"),
+        QStringLiteral("Wettkampf"), QStringLiteral("Ort"),       QStringLiteral("Datum"),
+    };
+    return columns;
+}
+
+QString RowsByIdQuery(const QList<qint64> &rowIds)
+{
+    QStringList columns(InsertColumns().begin(), InsertColumns().end());
+    QStringList ids;
+    ids.reserve(rowIds.size());
+    for (const qint64 id : rowIds)
+        ids << QString::number(id);   // numbers only: nothing of a value reaches the statement
+    return QStringLiteral("SELECT rowid AS RowId, %1 FROM RaceRecords WHERE rowid IN (%2)")
+        .arg(columns.join(QStringLiteral(", ")), ids.isEmpty() ? QStringLiteral("NULL") : ids.join(QLatin1Char(',')));
+}
+
 bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQuery)
 {
     // An empty table stops here. The rows of a first ordered read would never be looked at, only

@@ -2,6 +2,7 @@
 // The results table RaceRecords: every statement the program sends to it, and the opening
 // sequence of the output commands.
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -28,6 +29,12 @@ using RowValues = std::array<QString, InsertColumnCount>;
 // The caller cleans the values (StripForSql); each is cleaned again here (the cleaning is
 // idempotent), so no value can ever close its literal.
 QString InsertStatement(const RowValues &values);
+
+// The rowid (as RowId) and the fifteen columns of an intake row of the rows with these rowids:
+// what tells one row of the table from another when a window names rows by rowid.
+QString RowsByIdQuery(const QList<qint64> &rowIds);
+// The fifteen columns of an intake row, in the order of the INSERT.
+const std::array<QString, InsertColumnCount> &InsertColumns();
 
 // The steps after the two ALTER statements, for the output commands and the job intake alike:
 // when the table holds rows, derive TagDD and JahrYY where a row lacks them and open orderQuery

@@ -1,0 +1,65 @@
+#include "certificate/CertificateSelection.h"
+
+#include <algorithm>
+
+namespace {
+
+// A start number written as digits only, or -1.
+qint64 numberOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= 0 && !text.startsWith(QLatin1Char('+')) ? value : -1;
+}
+
+}   // namespace
+
+TCertificateSelection TCertificateSelection::Athletes(const QStringList &athleteIds)
+{
+    TCertificateSelection selection;
+    selection.AthleteIds = athleteIds;
+    return selection;
+}
+
+TCertificateSelection TCertificateSelection::Rows(const QList<qint64> &rowIds)
+{
+    TCertificateSelection selection;
+    selection.RowIds = rowIds;
+    return selection;
+}
+
+bool TCertificateSelection::SameAthleteId(const QString &a, const QString &b)
+{
+    const QString x = a.trimmed(), y = b.trimmed();
+    if (x == y)
+        return !x.isEmpty();
+    const qint64 nx = numberOf(x);
+    return nx >= 0 && nx == numberOf(y);
+}
+
+bool TCertificateSelection::SameRace(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool TCertificateSelection::MatchesValues(const QString &athleteId, const QString &lauf) const
+{
+    if (!AthleteIds.isEmpty() && std::none_of(AthleteIds.begin(), AthleteIds.end(), [&](const QString &wanted) {
+            return SameAthleteId(wanted, athleteId);
+        }))
+        return false;
+    if (!Races.isEmpty()
+        && std::none_of(Races.begin(), Races.end(), [&](const QString &wanted) { return SameRace(wanted, lauf); }))
+        return false;
+    return true;
+}
+
+QString TCertificateSelection::AthleteMissingText(const QString &athleteId)
+{
+    return QStringLiteral("Startnummer %1 ist nicht in den Ergebnissen.").arg(athleteId.trimmed());
+}
+
+QString TCertificateSelection::RaceMissingText(const QString &race)
+{
+    return QStringLiteral("Der Lauf \"%1\" ist nicht in den Ergebnissen.").arg(race.trimmed());
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Which athletes a print run, a PDF output or a web export covers: every row of the results,
+// or the rows chosen by start number (AthleteID), by race (Lauf) or as rows of the table
+// (rowid, as the results window names them). Kinds given together all have to hold: start
+// number 7 in the race "10 km" is the one row of 7 in that race.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TCertificateSelection
+{
+public:
+    QStringList AthleteIds;   // any of these start numbers
+    QStringList Races;        // in any of these races
+    QList<qint64> RowIds;     // any of these rows of RaceRecords
+
+    static TCertificateSelection Athletes(const QStringList &athleteIds);
+    static TCertificateSelection Rows(const QList<qint64> &rowIds);
+
+    // No kind given: every row.
+    bool WholeTable() const { return AthleteIds.isEmpty() && Races.isEmpty() && RowIds.isEmpty(); }
+
+    // Whether a row with these values is chosen by start number and race (row ids aside).
+    bool MatchesValues(const QString &athleteId, const QString &lauf) const;
+
+    // Start numbers are compared without surrounding spaces; numbers also by value ("007" is 7).
+    static bool SameAthleteId(const QString &a, const QString &b);
+    // Race names are compared without surrounding spaces and without regard to letter case.
+    static bool SameRace(const QString &a, const QString &b);
+
+    // The messages for the start numbers and races that no row holds: "Startnummer 123 ist
+    // nicht in den Ergebnissen."
+    static QString AthleteMissingText(const QString &athleteId);
+    static QString RaceMissingText(const QString &race);
+};
