@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "app/icons/ProgramIcons.h"
+#include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "net/DemoJob.h"
 #include "store/Errors.h"
@@ -117,6 +118,16 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     CBShowPrintPreview->setGeometry(8, 72, 300, 17);
     CBShowPrintPreview->setChecked(true);
     CBShowPrintPreview->setStyleSheet(QStringLiteral("QCheckBox { background-color: #a6caf0; }"));   // sky blue
+
+    LBStartNr = new QLabel(QStringLiteral("Startnr."), m_central);
+    LBStartNr->setObjectName(QStringLiteral("LBStartNr"));
+    LBStartNr->setGeometry(8, 94, 48, 21);
+    EdStartNr = new QLineEdit(m_central);
+    EdStartNr->setObjectName(QStringLiteral("EdStartNr"));
+    EdStartNr->setGeometry(58, 94, 80, 21);
+    EdStartNr->setToolTip(QStringLiteral("Startnummer eingeben und Enter drücken: die Urkunde wird gedruckt"));
+    LBStartNr->setBuddy(EdStartNr);
+    connect(EdStartNr, &QLineEdit::returnPressed, this, [this] { EdStartNrReturnPressed(); });
 
     PBar = new QProgressBar(m_central);
     PBar->setObjectName(QStringLiteral("PBar"));
@@ -432,6 +443,23 @@ void TFormMain::BBUrkundeClick()
     if (!m_module || tag == 0)
         return;
     m_module->OutputCommands.BBUrkundeClick(tag);
+}
+
+void TFormMain::EdStartNrReturnPressed()
+{
+    const QString number = EdStartNr->text().trimmed();
+    if (!m_module || number.isEmpty())
+        return;
+    // Selected, so that the next number typed replaces it.
+    EdStartNr->selectAll();
+    auto selection = std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({number}));
+    try {
+        m_module->OutputCommands.RunSelectionOrDefer(TOutputCommands::TagPrint, selection);
+    } catch (const ELorbeerblatt &error) {
+        lb::showError(lb::programName(), error.message());
+    } catch (const std::exception &error) {
+        lb::showError(lb::programName(), QString::fromLocal8Bit(error.what()));
+    }
 }
 
 void TFormMain::Konfiguration2Click()

@@ -22,6 +22,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPrinter;
 class QProgressBar;
@@ -55,6 +56,8 @@ public:
     QLabel *LBDemo = nullptr;   // "Zum Einrichten der Urkundenvorlage:", clickable
     QCheckBox *CBShowFieldNames = nullptr;
     QCheckBox *CBShowPrintPreview = nullptr;
+    QLabel *LBStartNr = nullptr;      // "Startnr."
+    QLineEdit *EdStartNr = nullptr;   // Enter: that athlete's certificate again (quick reprint)
     QProgressBar *PBar = nullptr;
     QStatusBar *SBar = nullptr;
     QLabel *SBarPanel0 = nullptr;   // "Drucker:"
@@ -100,6 +103,9 @@ public:
     // Imports a results file through the import dialog; without a file, asks for one first.
     void ImportResults(const QString &file = QString());
     void SBMyJSONDemoClick();
+    // Prints the certificates of the start number in EdStartNr (all its rows, one per race)
+    // on the printer of the status bar, or shows them when "Druckvorschau anzeigen" is ticked.
+    void EdStartNrReturnPressed();
     void ReadFromIni();
     void WriteToIni();
 

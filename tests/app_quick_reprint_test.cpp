@@ -1,0 +1,168 @@
+// Quick reprint in the main window: a start number and Enter give that athlete's
+// certificate on the printer of the status bar, or in the preview when "Druckvorschau
+// anzeigen" is ticked; a number found in two races gives both; an unknown one a box.
+
+#include "app/DataModule.h"
+#include "app/Main.h"
+#include "app/Program.h"
+#include "store/Regstry.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
+#include "ui/Config.h"
+#include "ui/ReportPreview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+lbtest::ResultRow athlete(const char *raceId, const char *athleteId, const char *vorname, const char *lauf)
+{
+    lbtest::ResultRow r;
+    r.raceId = QString::fromUtf8(raceId);
+    r.athleteId = QString::fromUtf8(athleteId);
+    r.vorname = QString::fromUtf8(vorname);
+    r.name = QStringLiteral("Berg");
+    r.lauf = QString::fromUtf8(lauf);
+    r.ak = QStringLiteral("W30");
+    r.leistung = QStringLiteral("0:40:00");
+    r.platz = QStringLiteral("1");
+    r.akPlatz = QStringLiteral("1");
+    r.wettkampf = QStringLiteral("Herbstlauf");
+    r.datum = QStringLiteral("18.10.2026");
+    return r;
+}
+
+// A printer that keeps what it is given, in place of the real devices.
+class RecordingPrinter : public ReportOutputDevices
+{
+public:
+    std::vector<QStringList> printed;   // the names on each print's pages
+    QString printedOn;
+    int previews = 0;
+    void Preview(const ReportDocument &, TRvSystem &) override { ++previews; }
+    void Print(const ReportDocument &document, TRvSystem &system) override
+    {
+        printedOn = system.PrinterName();
+        QStringList names;
+        for (const RecordedPage &page : document.pages)
+            for (size_t i = 0; i < page.layout->items.size(); ++i)
+                if (page.layout->items[i].parameter == QLatin1String("DSp0"))
+                    names << page.texts.at(int(i));
+        printed.push_back(names);
+    }
+    void Status(const QString &, TRvSystem &) override {}
+    std::vector<TPrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
+};
+
+QString settingsFile()
+{
+    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+}
+
+class QuickReprint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFile());
+        ASSERT_TRUE(dir.isValid());
+        program = std::make_unique<TProgram>();
+        program->FormMain().show();
+        ASSERT_TRUE(lbtest::waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+        program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
+        program->FormCfg().EdDBNames->setText(
+            lbtest::makeResultsFile(dir.path(),
+                                    {athlete("R1", "7", "Anna", "10 km"), athlete("R1", "12", "Berta", "10 km"),
+                                     athlete("R2", "7", "Anna", "5 km"), athlete("R2", "5", "Dora", "5 km")}));
+        program->DModule().ProgramDir = lbtest::programDir();
+    }
+    void TearDown() override
+    {
+        ReportPreview::shownHook = nullptr;
+        program.reset();
+        QFile::remove(settingsFile());
+    }
+
+    TFormMain &main() { return program->FormMain(); }
+
+    void enter(const QString &number)
+    {
+        main().EdStartNr->setFocus();
+        main().EdStartNr->setText(number);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(main().EdStartNr, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(main().EdStartNr, &release);
+    }
+
+    QTemporaryDir dir;
+    lbtest::MessageRecorder messages;
+    std::unique_ptr<TProgram> program;
+};
+
+TEST_F(QuickReprint, TheFieldStandsBelowTheOptionsWithinTheWindow)
+{
+    EXPECT_EQ(main().LBStartNr->text(), QStringLiteral("Startnr."));
+    EXPECT_TRUE(main().EdStartNr->isVisible());
+    EXPECT_EQ(main().EdStartNr->y(), 94);
+    EXPECT_GE(main().EdStartNr->y(), main().CBShowPrintPreview->geometry().bottom());
+    EXPECT_LE(main().EdStartNr->geometry().bottom(), main().PBar->y());
+    EXPECT_EQ(main().size(), QSize(372, 195));
+}
+
+TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
+{
+    int pages = -1;
+    ReportPreview::shownHook = [&pages](QDialog &preview) {
+        pages = static_cast<ReportPreview &>(preview).PageCount();
+        preview.accept();
+    };
+    enter(QStringLiteral("12"));
+    EXPECT_EQ(pages, 1);
+    const ReportDocument &shown = program->DModule().RvPUrkunden.LastDocument();
+    ASSERT_EQ(shown.pages.size(), 1u);
+    EXPECT_TRUE(shown.pages[0].texts.contains(QStringLiteral("Berta Berg")));
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    // Ready for the next number.
+    EXPECT_EQ(main().EdStartNr->selectedText(), QStringLiteral("12"));
+}
+
+TEST_F(QuickReprint, AStartNumberInTwoRacesPrintsBothOnTheStatusBarPrinter)
+{
+    RecordingPrinter printer;
+    program->DModule().RvSys.SetOutputDevices(&printer);
+    main().CBShowPrintPreview->setChecked(false);
+    main().SetCurrentPrinter(QStringLiteral("Zieldrucker"));
+    enter(QStringLiteral("7"));
+    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    EXPECT_EQ(printer.previews, 0);
+    ASSERT_EQ(printer.printed.size(), 1u);
+    EXPECT_EQ(printer.printed[0], (QStringList {"Anna Berg", "Anna Berg"}));
+    EXPECT_EQ(printer.printedOn, QStringLiteral("Zieldrucker"));
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+}
+
+TEST_F(QuickReprint, AnUnknownStartNumberGivesABoxAndNothingElse)
+{
+    RecordingPrinter printer;
+    program->DModule().RvSys.SetOutputDevices(&printer);
+    enter(QStringLiteral("123"));
+    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    EXPECT_EQ(messages.texts(), QStringList {"Startnummer 123 ist nicht in den Ergebnissen."});
+    EXPECT_EQ(printer.previews, 0);
+    EXPECT_TRUE(printer.printed.empty());
+    EXPECT_FALSE(main().PBar->isVisible());
+    EXPECT_FALSE(program->DModule().CommandGate.Busy());
+}
+
+}   // namespace
