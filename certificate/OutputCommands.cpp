@@ -218,6 +218,14 @@ void TOutputCommands::RvConnGetRow()
     else
         return;
     FillRowItems();
+    // The page is this athlete's (the preview finds it by number and name).
+    const TABSQuery &row = m_core.ABSQNames;
+    const auto value = [&row](const QString &column) {
+        return row.HasField(column) ? row.FieldByName(column).AsString() : QString();
+    };
+    if (!showFieldNames() && !row.IsEmpty())
+        m_core.RvPUrkunden.Subject = {value(QStringLiteral("AthleteID")), value(QStringLiteral("Name")),
+                                      value(QStringLiteral("Vorname"))};
 }
 
 void TOutputCommands::RvConnNext()

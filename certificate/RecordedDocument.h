@@ -48,11 +48,19 @@ struct RecordedLayout
     std::vector<RecordedItem> items;
 };
 
+// Whom a page is for, as the results name the athlete; the preview finds pages by it. Empty
+// where the run does not say (the field-names page, a test report).
+struct PageSubject
+{
+    QString athleteId, name, vorname;
+};
+
 // One page of a run: the texts of its items, in the order of layout->items (empty for bitmaps).
 struct RecordedPage
 {
     std::shared_ptr<const RecordedLayout> layout;
     QStringList texts;
+    PageSubject subject;
 };
 
 struct ReportDocument

@@ -175,6 +175,7 @@ void TRvProject::Execute()
     TRvCustomConnection fallbackConnection;
     TRvCustomConnection &connection = Connection ? *Connection : fallbackConnection;
 
+    Subject = PageSubject();
     if (system.OnBeforePrint)
         system.OnBeforePrint();
 
@@ -202,6 +203,7 @@ void TRvProject::Execute()
                 page.texts.append(item.kind == RecordedItem::Bitmap || item.parameter.isEmpty()
                                       ? QString()
                                       : GetParam(item.parameter));
+            page.subject = Subject;
             document.pages.push_back(std::move(page));
         }
         const int pageNumber = int(document.pages.size());

@@ -46,6 +46,8 @@ public:
     TRavePage *FindPage(const QString &qualifiedName) const;
 
     void SetParam(const QString &name, const QString &value) { m_params.insert(name, value); }
+    // Whom the pages recorded next are for; a run starts without, OnGetRow may set it.
+    PageSubject Subject;
     QString GetParam(const QString &name) const { return m_params.value(name); }
 
     // Runs the selected report: OnBeforePrint, then the rows of the connection, then the

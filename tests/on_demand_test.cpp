@@ -212,6 +212,7 @@ TEST_F(OnDemand, ChosenAthletesGetExactlyTheirPagesOfTheWholeTableRun)
         for (int i = 0; i < c.expected.size(); ++i) {
             const int inWhole = wholeRows.indexOf(c.expected[i]);
             EXPECT_GT(inWhole, previous) << "in the order of the whole-table run";
+            EXPECT_EQ(pages.pages[size_t(i)].subject.athleteId, c.expected[i].section(QLatin1Char('/'), 0, 0));
             previous = inWhole;
             EXPECT_TRUE(samePage(pages.pages[size_t(i)], whole.pages[size_t(inWhole)]))
                 << c.expected[i].toStdString() << ": " << textOf(pages.pages[size_t(i)], "DSp0").toStdString();

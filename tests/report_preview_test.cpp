@@ -1,5 +1,6 @@
 // The preview and the status window, as real widgets (offscreen): what the preview shows
-// and offers, paging, zoom, printing from it, and that the program keeps working meanwhile.
+// and offers, paging, zoom, the search for an athlete's page, printing all pages, the current
+// page or a range from it, and that the program keeps working meanwhile.
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
@@ -10,10 +11,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+// Qt's own test library delivers key presses through this function, so the shortcut map
+// sees them first, as with keys typed on a real keyboard.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -21,10 +32,15 @@ class PrintRecordingDevices : public ReportDevices
 {
 public:
     std::vector<size_t> printedPages;
+    std::vector<QStringList> printedTexts;   // the first text of each page
     std::function<void()> whilePrinting;
-    void Print(const ReportDocument &document, TRvSystem &) override
+    void PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
     {
         printedPages.push_back(document.pages.size());
+        QStringList texts;
+        for (const RecordedPage &page : document.pages)
+            texts << page.texts.value(1);
+        printedTexts.push_back(texts);
         if (whilePrinting)
             whilePrinting();
     }
@@ -37,6 +53,10 @@ struct PreviewRun
     TRvCustomConnection connection;
     PrintRecordingDevices devices;
     QStringList athletes = {QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem")};
+    // Whom each page is for: start number, name, first name.
+    std::vector<PageSubject> subjects = {{QStringLiteral("7"), QStringLiteral("Berg"), QStringLiteral("Anna")},
+                                         {QStringLiteral("12"), QStringLiteral("Kurz"), QStringLiteral("Ben")},
+                                         {QStringLiteral("7"), QStringLiteral("Berg"), QStringLiteral("Cem")}};
 
     PreviewRun()
     {
@@ -65,9 +85,16 @@ struct PreviewRun
         connection.OnGetRow = [this] {
             connection.DataRows = int(athletes.size());
             project.SetParam(QStringLiteral("DSp1"), athletes[connection.DataIndex]);
+            project.Subject = subjects[size_t(connection.DataIndex)];
         };
+        // The print dialog confirmed as it opens: all pages.
+        ReportPreview::printDialogHook = [](QPrintDialog &) { return true; };
     }
-    ~PreviewRun() { ReportPreview::shownHook = nullptr; }
+    ~PreviewRun()
+    {
+        ReportPreview::shownHook = nullptr;
+        ReportPreview::printDialogHook = nullptr;
+    }
 };
 
 bool hasNavyPixels(const QImage &image)
@@ -121,11 +148,15 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
     run.system.DefaultDest = TReportDest::rdPreview;
     run.project.Execute();   // returns once the preview is closed
     EXPECT_TRUE(hookCalled);
-    EXPECT_EQ(run.devices.printedPages, std::vector<size_t> {3});
+    // Printing needs an installed printer (the test set-up's print queue).
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        EXPECT_EQ(run.devices.printedPages, std::vector<size_t> {3});
 }
 
 TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
 {
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "no printer installed";
     PreviewRun run;
     ReportPreview *shown = nullptr;
     bool disabledWhilePrinting = false;
@@ -133,7 +164,7 @@ TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
         // Printing keeps the event loop running: the user clicks again meanwhile.
         disabledWhilePrinting = !shown->PrintButton()->isEnabled() && shown->Printing();
         shown->PrintButton()->click();
-        shown->PrintAll();
+        shown->PrintPages();
     };
     ReportPreview::shownHook = [&](QDialog &dialog) {
         shown = &static_cast<ReportPreview &>(dialog);
@@ -207,4 +238,107 @@ TEST(ReportPreview, StatusWindowAndEventsRunWhileTheReportRuns)
     EXPECT_EQ(statusText, QStringLiteral("Erzeuge Seite 1"));
     EXPECT_TRUE(timerRanBeforeClose);
     EXPECT_FALSE(run.devices.StatusWindow()->isVisible());
+}
+
+TEST(ReportPreview, PrintOffersAllPagesTheCurrentPageOrARange)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "no printer installed";
+    struct Case
+    {
+        const char *what;
+        std::function<void(QPrinter &)> choose;
+        QStringList printed;
+    };
+    const std::vector<Case> cases = {
+        {"all pages", [](QPrinter &printer) { printer.setPrintRange(QPrinter::AllPages); }, {"Anna", "Ben", "Cem"}},
+        {"the current page", [](QPrinter &printer) { printer.setPrintRange(QPrinter::CurrentPage); }, {"Ben"}},
+        {"pages 2 to 3",
+         [](QPrinter &printer) {
+             printer.setPrintRange(QPrinter::PageRange);
+             printer.setFromTo(2, 3);
+         },
+         {"Ben", "Cem"}},
+        {"a range beyond the last page",
+         [](QPrinter &printer) {
+             printer.setPrintRange(QPrinter::PageRange);
+             printer.setFromTo(3, 9);
+         },
+         {"Cem"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PreviewRun run;
+        bool offered = false;
+        ReportPreview::printDialogHook = [&](QPrintDialog &dialog) {
+            offered = dialog.testOption(QAbstractPrintDialog::PrintPageRange)
+                && dialog.testOption(QAbstractPrintDialog::PrintCurrentPage) && dialog.minPage() == 1
+                && dialog.maxPage() == 3;
+            c.choose(*dialog.printer());
+            return true;
+        };
+        ReportPreview::shownHook = [](QDialog &dialog) {
+            auto &preview = static_cast<ReportPreview &>(dialog);
+            preview.ShowPage(2);
+            preview.PrintButton()->click();
+            dialog.accept();
+        };
+        run.project.Execute();
+        EXPECT_TRUE(offered);
+        ASSERT_EQ(run.devices.printedTexts.size(), 1u);
+        EXPECT_EQ(run.devices.printedTexts[0], c.printed);
+    }
+    // Cancelled: nothing printed.
+    PreviewRun run;
+    ReportPreview::printDialogHook = [](QPrintDialog &) { return false; };
+    ReportPreview::shownHook = [](QDialog &dialog) {
+        static_cast<ReportPreview &>(dialog).PrintButton()->click();
+        dialog.accept();
+    };
+    run.project.Execute();
+    EXPECT_TRUE(run.devices.printedTexts.empty());
+}
+
+TEST(ReportPreview, TeilnehmerSuchenJumpsToTheAthletesPageByNumberOrName)
+{
+    PreviewRun run;
+    ReportPreview::shownHook = [](QDialog &dialog) {
+        auto &preview = static_cast<ReportPreview &>(dialog);
+        QLineEdit *field = preview.SearchField();
+        ASSERT_NE(field, nullptr);
+        // Ctrl+F puts the cursor into the search field.
+        preview.activateWindow();
+        QApplication::setActiveWindow(&preview);
+        preview.setFocus();
+        EXPECT_TRUE(qt_sendShortcutOverrideEvent(&preview, 0, Qt::Key_F, Qt::ControlModifier, QStringLiteral("f")));
+        EXPECT_TRUE(field->hasFocus());
+
+        const auto search = [&](const char *query) {
+            field->setText(QString::fromUtf8(query));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(field, &enter);
+            return preview.CurrentPage();
+        };
+        const struct
+        {
+            const char *query;
+            int page;
+            const char *notice;
+        } steps[] = {
+            {"12", 2, ""},             // a start number
+            {"7", 3, ""},              // the next page of 7 after the one shown
+            {"7", 1, ""},              // round to the first
+            {"kurz", 2, ""},           // a name, letter case aside
+            {"Berg, Cem", 3, ""},      // "Name, Vorname"
+            {" anna  berg ", 1, ""},   // "Vorname Name"
+            {"Zeh", 1, "„Zeh“ nicht gefunden"},
+            {"99", 1, "„99“ nicht gefunden"},
+        };
+        for (const auto &step : steps) {
+            EXPECT_EQ(search(step.query), step.page) << step.query;
+            EXPECT_EQ(preview.SearchNotice()->text(), QString::fromUtf8(step.notice)) << step.query;
+        }
+        dialog.accept();
+    };
+    run.project.Execute();
 }

@@ -55,10 +55,13 @@ void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
 {
     ReportPreview preview(
         document, system,
-        [this, &document, &system] {
+        [this, &document, &system](QPrinter &printer, const std::vector<int> &pages) {
             ResetCancel();
+            ReportDocument chosen;
+            for (const int page : pages)
+                chosen.pages.push_back(document.pages[size_t(page)]);
             try {
-                Print(document, system);
+                PrintOn(printer, chosen, system);
             } catch (const ERunCancelled &) {
                 // Stopped by the user: the pages before are printed, the preview stays.
             } catch (const ELorbeerblatt &error) {
@@ -106,7 +109,11 @@ void ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
 {
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, system);
+    PrintOn(printer, document, system);
+}
 
+void ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system)
+{
     const bool showStatus = system.SystemOptions & soShowStatus;
     QPainter painter;
     if (!painter.begin(&printer))

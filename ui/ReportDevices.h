@@ -20,6 +20,9 @@ public:
 
     void Preview(const ReportDocument &document, TRvSystem &system) override;
     void Print(const ReportDocument &document, TRvSystem &system) override;
+    // Prints the document on a printer that is set up already (the preview's print dialog
+    // chose it and the pages). Raises EReportError, or ERunCancelled after "Abbrechen".
+    virtual void PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system);
     void Status(const QString &text, TRvSystem &system) override;
     std::vector<TPrinterEntry> Printers() const override;
     bool CancelRequested() const override;

@@ -1,18 +1,24 @@
 #include "ui/ReportPreview.h"
 
 #include "certificate/PageRenderer.h"
-
+#include "certificate/PageSearch.h"
+#include "store/Errors.h"
 #include "store/UserMessages.h"
+#include "ui/ReportDevices.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +26,7 @@
 #include <cmath>
 
 std::function<void(QDialog &)> ReportPreview::shownHook;
+std::function<bool(QPrintDialog &)> ReportPreview::printDialogHook;
 
 namespace {
 constexpr int kSheetMargin = 20;   // pixels of grey around the sheet
@@ -163,9 +170,9 @@ QToolButton *makeButton(QWidget *parent, const QString &text, const QString &tip
 }
 }   // namespace
 
-ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &system, std::function<void()> print,
+ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &system, PrintFunction print,
                              QWidget *parent)
-    : QDialog(parent, Qt::Window), m_document(document), m_print(std::move(print))
+    : QDialog(parent, Qt::Window), m_document(document), m_system(system), m_print(std::move(print))
 {
     setWindowTitle(system.TitlePreview);
     setModal(true);
@@ -173,8 +180,9 @@ ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &sy
     auto *toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(6, 4, 6, 4);
     if (m_print && (system.SystemOptions & soAllowPrintFromPreview)) {
-        m_printButton = makeButton(this, QStringLiteral("Drucken"), QStringLiteral("Alle Seiten drucken"));
-        connect(m_printButton, &QToolButton::clicked, this, lb::showingErrors([this] { PrintAll(); }));
+        m_printButton = makeButton(this, QStringLiteral("Drucken"),
+                                   QStringLiteral("Alle Seiten, die aktuelle Seite oder einen Seitenbereich drucken"));
+        connect(m_printButton, &QToolButton::clicked, this, lb::showingErrors([this] { PrintPages(); }));
         toolbar->addWidget(m_printButton);
         toolbar->addSpacing(12);
     }
@@ -202,6 +210,20 @@ ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &sy
     toolbar->addWidget(m_zoomLabel);
     toolbar->addWidget(zoomIn);
     toolbar->addWidget(zoomFit);
+    toolbar->addSpacing(12);
+    m_searchField = new QLineEdit(this);
+    m_searchField->setObjectName(QStringLiteral("SearchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Name oder Startnummer"));
+    m_searchField->setToolTip(QStringLiteral("Teilnehmer suchen (Strg+F): Name oder Startnummer, Enter"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setMaximumWidth(180);
+    auto *searchButton =
+        makeButton(this, QStringLiteral("Teilnehmer suchen"), QStringLiteral("Zur Seite dieses Teilnehmers (Strg+F)"));
+    m_searchNotice = new QLabel(this);
+    m_searchNotice->setObjectName(QStringLiteral("SearchNotice"));
+    toolbar->addWidget(m_searchField);
+    toolbar->addWidget(searchButton);
+    toolbar->addWidget(m_searchNotice);
     toolbar->addStretch(1);
     auto *closeButton = makeButton(this, QStringLiteral("Schließen"), QStringLiteral("Vorschau schließen"));
     toolbar->addWidget(closeButton);
@@ -239,6 +261,19 @@ ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &sy
     connect(zoomOut, &QToolButton::clicked, this, [this] { SetZoom(m_zoom / 1.25); });
     connect(zoomFit, &QToolButton::clicked, this, [this] { ZoomToFit(); });
     connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
+    auto *findShortcut = new QShortcut(QKeySequence::Find, this);
+    connect(findShortcut, &QShortcut::activated, this, [this] {
+        m_searchField->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->selectAll();
+    });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { FindParticipant(m_searchField->text()); });
+    connect(searchButton, &QToolButton::clicked, this, [this] {
+        if (m_searchField->text().trimmed().isEmpty())
+            m_searchField->setFocus(Qt::OtherFocusReason);
+        else
+            FindParticipant(m_searchField->text());
+    });
+    connect(m_searchField, &QLineEdit::textEdited, m_searchNotice, &QLabel::clear);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRulers(); });
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateRulers(); });
@@ -307,10 +342,44 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void ReportPreview::PrintAll()
+bool ReportPreview::FindParticipant(const QString &query)
+{
+    // From the page after the one shown, so Enter again goes on to the athlete's next page.
+    const int found = PageSearch::FindPage(m_document, query, m_page - 1);
+    if (found < 0) {
+        m_searchNotice->setText(QStringLiteral("„%1“ nicht gefunden").arg(query.simplified()));
+        return false;
+    }
+    m_searchNotice->clear();
+    ShowPage(found + 1);
+    return true;
+}
+
+std::vector<int> ReportPreview::ChosenPages(const QPrinter &printer) const
+{
+    std::vector<int> pages;
+    const int count = PageCount();
+    switch (printer.printRange()) {
+    case QPrinter::CurrentPage: pages.push_back(m_page - 1); break;
+    case QPrinter::PageRange: {
+        const QPageRanges ranges = printer.pageRanges();
+        for (int p = 1; p <= count; ++p)
+            if (ranges.isEmpty() ? p >= printer.fromPage() && p <= printer.toPage() : ranges.contains(p))
+                pages.push_back(p - 1);
+        break;
+    }
+    default:
+        for (int p = 0; p < count; ++p)
+            pages.push_back(p);
+        break;
+    }
+    return pages;
+}
+
+void ReportPreview::PrintPages()
 {
     // Printing keeps the event loop running page by page: a second click meanwhile must not
-    // start a second print of every page.
+    // start a second print.
     if (m_printing || !m_print)
         return;
     m_printing = true;
@@ -324,7 +393,27 @@ void ReportPreview::PrintAll()
             preview.m_printButton->setEnabled(true);
         }
     } done {*this};
-    m_print();
+
+    QPrinter printer(QPrinter::HighResolution);
+    try {
+        ReportDevices::SetUpPrinter(printer, m_system);
+    } catch (const ELorbeerblatt &error) {
+        lb::showStandardError(error.message());
+        return;
+    }
+    printer.setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Drucken"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setMinMax(1, std::max(1, PageCount()));
+    const bool confirmed = printDialogHook ? printDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!confirmed)
+        return;
+    const std::vector<int> pages = ChosenPages(printer);
+    if (!pages.empty())
+        m_print(printer, pages);
 }
 
 void ReportPreview::firstPageDrawn()

@@ -1,6 +1,7 @@
 #pragma once
 // The print preview: a modal, maximised window that shows the recorded pages one at a time
-// with rulers in centimetres on the top and left edges, page navigation, zoom and printing.
+// with rulers in centimetres on the top and left edges, page navigation, zoom, the search
+// for an athlete's page and printing of all pages, the current page or a range of pages.
 // Pages are drawn when they are shown, from the recorded texts and layout.
 
 #include "certificate/RecordedDocument.h"
@@ -10,6 +11,9 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
+class QPrintDialog;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
@@ -20,15 +24,22 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
+    // Prints the pages (indexes into the document, in order) on a printer the print dialog
+    // has set up.
+    using PrintFunction = std::function<void(QPrinter &printer, const std::vector<int> &pages)>;
+
     // print is called by the print button; without it (or without soAllowPrintFromPreview)
     // the button is not offered.
-    ReportPreview(const ReportDocument &document, const TRvSystem &system, std::function<void()> print,
+    ReportPreview(const ReportDocument &document, const TRvSystem &system, PrintFunction print,
                   QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     // Called once the preview is shown and its first page drawn (tests and benchmarks close
     // the preview through it).
     static std::function<void(QDialog &)> shownHook;
+    // Stands in for the print dialog's own loop when set (tests): whether it was confirmed;
+    // it may choose the pages on dialog.printer() as a user would.
+    static std::function<bool(QPrintDialog &dialog)> printDialogHook;
 
     int PageCount() const;
     int CurrentPage() const { return m_page; }   // from 1
@@ -40,9 +51,18 @@ public:
     double PixelsPerInch() const;
 
     QToolButton *PrintButton() const { return m_printButton; }
-    // Prints every page through the print function; ignored while a print is running.
-    void PrintAll();
+    // Offers the print dialog (all pages, the current page or a range of pages) and prints the
+    // chosen pages through the print function; ignored while a print is running.
+    void PrintPages();
     bool Printing() const { return m_printing; }
+    // The pages the dialog's choice on printer means, as indexes into the document.
+    std::vector<int> ChosenPages(const QPrinter &printer) const;
+
+    // "Teilnehmer suchen" (Ctrl+F): the field and its button; an unknown one is said beside it.
+    QLineEdit *SearchField() const { return m_searchField; }
+    QLabel *SearchNotice() const { return m_searchNotice; }
+    // Shows the next page of the athlete with this start number or name; false when none.
+    bool FindParticipant(const QString &query);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -53,7 +73,8 @@ private:
     void updateRulers();
 
     const ReportDocument &m_document;
-    std::function<void()> m_print;
+    const TRvSystem &m_system;
+    PrintFunction m_print;
     int m_page = 1;
     double m_zoom = 0.82;
     bool m_hookCalled = false;
@@ -67,6 +88,8 @@ private:
     QLabel *m_pageCountLabel;
     QLabel *m_zoomLabel;
     QToolButton *m_printButton = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QLabel *m_searchNotice = nullptr;
     QToolButton *m_firstButton, *m_previousButton, *m_nextButton, *m_lastButton;
 
     friend class PreviewCanvas;
