@@ -127,7 +127,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     EdStartNr->setGeometry(58, 94, 80, 21);
     EdStartNr->setToolTip(QStringLiteral("Startnummer eingeben und Enter drücken: die Urkunde wird gedruckt"));
     LBStartNr->setBuddy(EdStartNr);
-    connect(EdStartNr, &QLineEdit::returnPressed, this, [this] { EdStartNrReturnPressed(); });
+    connect(EdStartNr, &QLineEdit::returnPressed, this, lb::showingErrors([this] { EdStartNrReturnPressed(); }));
 
     PBar = new QProgressBar(m_central);
     PBar->setObjectName(QStringLiteral("PBar"));
@@ -452,14 +452,9 @@ void TFormMain::EdStartNrReturnPressed()
         return;
     // Selected, so that the next number typed replaces it.
     EdStartNr->selectAll();
-    auto selection = std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({number}));
-    try {
-        m_module->OutputCommands.RunSelectionOrDefer(TOutputCommands::TagPrint, selection);
-    } catch (const ELorbeerblatt &error) {
-        lb::showError(lb::programName(), error.message());
-    } catch (const std::exception &error) {
-        lb::showError(lb::programName(), QString::fromLocal8Bit(error.what()));
-    }
+    // An unknown number is raised and shown in a box; nothing is printed then.
+    m_module->OutputCommands.RunSelectionOrDefer(
+        TOutputCommands::TagPrint, std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({number})));
 }
 
 void TFormMain::Konfiguration2Click()
