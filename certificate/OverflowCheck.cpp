@@ -72,7 +72,8 @@ const OverflowCheck::Result &OverflowCheck::Check(const DraftPage &draft, const 
                 continue;
             auto found = measured.constFind(text);
             if (found == measured.constEnd())
-                found = measured.insert(text, TextFit::Fit(recorded, text, layout.paperWidth, layout.paperHeight));
+                found = measured.insert(text,
+                                        TextFit::Fit(recorded, text, layout.paperWidth, layout.paperHeight, &m_fonts));
             const TextFitting &fit = *found;
             if (fit.fits)
                 continue;

@@ -7,6 +7,7 @@
 // again, so a change on the editor's card costs the measuring of one element.
 
 #include "certificate/DraftPage.h"
+#include "certificate/TextFit.h"
 
 #include <QHash>
 #include <QString>
@@ -41,4 +42,5 @@ public:
 private:
     Result m_result;
     std::array<QString, TextElementCount> m_keys;   // what each row's result was measured from
+    TextFit::FontCache m_fonts;
 };

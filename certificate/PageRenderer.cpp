@@ -1,7 +1,5 @@
 #include "certificate/PageRenderer.h"
 
-#include "certificate/TextFit.h"
-
 #include <QFont>
 #include <QTransform>
 #include <cmath>
@@ -93,7 +91,7 @@ void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const Q
     const double width = item.width * DesignDpi;
     const Qt::Alignment align = horizontalAlignment(item.justify) | Qt::AlignTop;
     // A text that would leave its box or the printable sheet is drawn smaller (TextFit.h).
-    const TextFitting fit = TextFit::Fit(item, text, layout.paperWidth, layout.paperHeight);
+    const TextFitting fit = TextFit::Fit(item, text, layout.paperWidth, layout.paperHeight, &m_fonts);
     if (!fit.fits)
         font.setPixelSize(fit.pixelSize);
     painter.setFont(font);

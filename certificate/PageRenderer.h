@@ -12,6 +12,7 @@
 // renderer is used by one thread; separate renderers share nothing mutable.
 
 #include "certificate/RecordedDocument.h"
+#include "certificate/TextFit.h"
 
 #include <QImage>
 #include <QPainter>
@@ -60,4 +61,5 @@ private:
     };
     std::vector<CachedPicture> m_cache;   // a few entries: one per background in use
     std::vector<DeferredPicture> m_deferred;
+    TextFit::FontCache m_fonts;   // the fonts the texts are measured with
 };

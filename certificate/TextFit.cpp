@@ -15,21 +15,15 @@ constexpr double Slack = 0.01;   // font units: rounding of the measured widths
 class Measure
 {
 public:
-    explicit Measure(const QFont &font) : m_font(font) {}
+    Measure(const RecordedItem &item, TextFit::FontCache &cache) : m_item(item), m_cache(cache) {}
 
-    QFont font(int pixelSize) const
-    {
-        QFont sized = m_font;
-        sized.setPixelSize(std::max(1, pixelSize));
-        return sized;
-    }
     double width(const QString &line, int pixelSize) const
     {
-        return QFontMetricsF(font(pixelSize)).horizontalAdvance(line);
+        return m_cache.Metrics(m_item, pixelSize).horizontalAdvance(line);
     }
     double widest(const QStringList &lines, int pixelSize) const
     {
-        const QFontMetricsF metrics(font(pixelSize));
+        const QFontMetricsF &metrics = m_cache.Metrics(m_item, pixelSize);
         double widest = 0;
         for (const QString &line : lines)
             widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -38,11 +32,21 @@ public:
     // The widest line of a text word-wrapped at wrapWidth (a word longer than that runs over).
     double widestWrapped(const QString &text, int pixelSize, double wrapWidth) const
     {
-        QTextLayout layout(text, font(pixelSize));
+        // Paragraphs that are not wrapped at all need no layout.
+        const QFontMetricsF &metrics = m_cache.Metrics(m_item, pixelSize);
+        double widest = 0;
+        for (const QStringView paragraph : QStringView(text).split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(paragraph.toString()));
+        if (widest <= wrapWidth + Slack)
+            return widest;
+
+        QString lines = text;
+        lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(lines, m_cache.Font(m_item, pixelSize));
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);
-        double widest = 0;
+        widest = 0;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(wrapWidth);
@@ -51,15 +55,52 @@ public:
         layout.endLayout();
         return widest;
     }
-    double lineSpacing(int pixelSize) const { return QFontMetricsF(font(pixelSize)).lineSpacing(); }
+    double lineSpacing(int pixelSize) const { return m_cache.Metrics(m_item, pixelSize).lineSpacing(); }
+
+    // Whether every paragraph of text is narrower than room by a margin wide enough for any
+    // kerning, judged from its characters' advances: most texts of a certificate are, and
+    // need not be shaped for the fit. Gives the estimated width of the widest.
+    bool surelyWithin(const QString &text, int pixelSize, double room, double *widest) const
+    {
+        *widest = 0;
+        for (const QStringView paragraph : QStringView(text).split(QLatin1Char('\n'))) {
+            const double estimate = m_cache.CharacterWidth(m_item, pixelSize, paragraph.toString());
+            if (estimate < 0 || estimate * 1.04 + pixelSize * 0.2 > room)
+                return false;
+            *widest = std::max(*widest, estimate);
+        }
+        return true;
+    }
 
 private:
-    QFont m_font;
+    const RecordedItem &m_item;
+    TextFit::FontCache &m_cache;
+};
+
+// A width function that measures each size once.
+template <typename WidthAt> class Remembered
+{
+public:
+    explicit Remembered(WidthAt widthAt) : m_widthAt(std::move(widthAt)) {}
+    double operator()(int size)
+    {
+        for (const auto &[known, width] : m_known)
+            if (known == size)
+                return width;
+        const double width = m_widthAt(size);
+        m_known.emplace_back(size, width);
+        return width;
+    }
+
+private:
+    WidthAt m_widthAt;
+    std::vector<std::pair<int, double>> m_known;
 };
 
 // The largest pixel size from start down to lowest at which widthAt(size) <= room; lowest when
-// none is. Widths grow nearly in proportion to the size, so the first guess is close.
-template <typename WidthAt> int largestFitting(int start, int lowest, double room, WidthAt widthAt)
+// none is. The fonts are not hinted, so widths grow in proportion to the size: one width gives
+// the size, and measuring only confirms it.
+template <typename WidthAt> int largestFitting(int start, int lowest, double room, WidthAt &widthAt)
 {
     const double atStart = widthAt(start);
     if (atStart <= room + Slack)
@@ -67,7 +108,8 @@ template <typename WidthAt> int largestFitting(int start, int lowest, double roo
     int size = std::clamp(int(std::floor(start * room / atStart)), lowest, start - 1);
     while (size > lowest && widthAt(size) > room + Slack)
         --size;
-    while (size + 1 < start && widthAt(size + 1) <= room + Slack)
+    // One size larger is looked at only when its width as foreseen is close to the room.
+    while (size + 1 < start && atStart * (size + 1) / start <= room * 1.01 && widthAt(size + 1) <= room + Slack)
         ++size;
     return size;
 }
@@ -107,14 +149,62 @@ QStringList twoLines(const QString &text, const Measure &measure, int pixelSize)
 
 namespace TextFit {
 
-TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth, double paperHeight)
+FontCache::Entry &FontCache::entry(const RecordedItem &item, int pixelSize)
+{
+    pixelSize = std::max(1, pixelSize);
+    for (Entry &e : m_entries) {
+        if (e.pixelSize == pixelSize && e.bold == item.bold && e.italic == item.italic && e.underline == item.underline
+            && e.family == item.fontName)
+            return e;
+    }
+    QFont font = PageRenderer::ItemFont(item);
+    font.setPixelSize(pixelSize);
+    Entry made {item.fontName, pixelSize, item.bold, item.italic, item.underline, font, QFontMetricsF(font), {}};
+    constexpr size_t Capacity = 64;
+    if (m_entries.size() < Capacity) {
+        m_entries.push_back(std::move(made));
+        return m_entries.back();
+    }
+    Entry &replaced = m_entries[m_next];
+    m_next = (m_next + 1) % Capacity;
+    replaced = std::move(made);
+    return replaced;
+}
+
+const QFontMetricsF &FontCache::Metrics(const RecordedItem &item, int pixelSize)
+{
+    return entry(item, pixelSize).metrics;
+}
+
+QFont FontCache::Font(const RecordedItem &item, int pixelSize)
+{
+    return entry(item, pixelSize).font;
+}
+
+double FontCache::CharacterWidth(const RecordedItem &item, int pixelSize, const QString &line)
+{
+    Entry &e = entry(item, pixelSize);
+    double width = 0;
+    for (const QChar c : line) {
+        // Marks, surrogates and controls combine or vanish in shaping: no estimate then.
+        if (c.isSurrogate() || c.isMark() || c.unicode() < 32)
+            return -1;
+        auto found = e.advances.constFind(c.unicode());
+        if (found == e.advances.constEnd())
+            found = e.advances.insert(c.unicode(), e.metrics.horizontalAdvance(c));
+        width += *found;
+    }
+    return width;
+}
+
+TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth, double paperHeight, FontCache *cache)
 {
     constexpr double D = PageRenderer::DesignDpi;
-    const QFont designFont = PageRenderer::ItemFont(item);
-    const Measure measure(designFont);
+    FontCache ownCache;
+    const Measure measure(item, cache ? *cache : ownCache);
     TextFitting fit;
     fit.memo = item.kind == RecordedItem::Memo;
-    const int design = fit.designPixelSize = fit.pixelSize = designFont.pixelSize();
+    const int design = fit.designPixelSize = fit.pixelSize = PageRenderer::ItemFont(item).pixelSize();
 
     // The box and the printable sheet, from the box's left edge.
     const double boxWidth = item.width * D;
@@ -152,11 +242,12 @@ TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth
     if (fit.memo) {
         const QString lines = normalisedLines(text);
         fit.lines = QStringList {lines};
-        const auto widthAt = [&](int size) { return measure.widestWrapped(lines, size, room); };
+        Remembered widthAt([&](int size) { return measure.widestWrapped(lines, size, room); });
         // As designed it wraps at its box, which may reach past the sheet; wrapped at the room
         // instead, its lines change only when one of them would have left the sheet.
-        widest = measure.widestWrapped(lines, design, boxWidth);
-        fit.fits = inPlace && widest <= room + Slack;
+        fit.fits = inPlace
+            && (measure.surelyWithin(lines, design, room, &widest)
+                || (widest = measure.widestWrapped(lines, design, boxWidth)) <= room + Slack);
         if (!fit.fits) {
             fit.pixelSize = largestFitting(design, half, room, widthAt);
             if (widthAt(fit.pixelSize) > room + Slack)
@@ -173,22 +264,25 @@ TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator)
                 c = QLatin1Char(' ');
         fit.lines = QStringList {line};
-        widest = measure.width(line, design);
-        fit.fits = inPlace && widest <= room + Slack;
+        fit.fits = inPlace
+            && (measure.surelyWithin(line, design, room, &widest)
+                || (widest = measure.width(line, design)) <= room + Slack);
         if (!fit.fits) {
-            const auto oneLine = [&](int size) { return measure.width(line, size); };
+            Remembered oneLine([&](int size) { return measure.width(line, size); });
             fit.pixelSize = largestFitting(design, half, room, oneLine);
-            if (oneLine(fit.pixelSize) > room + Slack) {
+            widest = oneLine(fit.pixelSize);
+            if (widest > room + Slack) {
                 const QStringList broken = twoLines(line, measure, half);
                 if (!broken.isEmpty()) {
                     fit.lines = broken;
-                    fit.pixelSize =
-                        largestFitting(half, 1, room, [&](int size) { return measure.widest(broken, size); });
+                    Remembered twoAt([&](int size) { return measure.widest(broken, size); });
+                    fit.pixelSize = largestFitting(half, 1, room, twoAt);
+                    widest = twoAt(fit.pixelSize);
                 } else {
                     fit.pixelSize = largestFitting(fit.pixelSize, 1, room, oneLine);
+                    widest = oneLine(fit.pixelSize);
                 }
             }
-            widest = measure.widest(fit.lines, fit.pixelSize);
         }
         fit.lineSpacing = measure.lineSpacing(fit.pixelSize);
         double top = 0;

@@ -15,8 +15,12 @@
 
 #include "certificate/RecordedDocument.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QRectF>
 #include <QStringList>
+#include <vector>
 
 struct TextFitting
 {
@@ -39,7 +43,36 @@ namespace TextFit {
 
 constexpr double SheetMarginInches = 5.0 / 25.4;
 
-// How text fits item on a sheet of paperWidth x paperHeight inches.
-TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth, double paperHeight);
+// The fonts measured with, kept between fits: a font made afresh looks its metrics up again,
+// which costs more than the measuring itself. For one thread (a renderer holds one).
+class FontCache
+{
+public:
+    // The item's font at a pixel size of the design resolution, and its metrics.
+    const QFontMetricsF &Metrics(const RecordedItem &item, int pixelSize);
+    QFont Font(const RecordedItem &item, int pixelSize);
+    // The width of a line as the sum of its characters' advances, without shaping it: within
+    // a few per cent of its true width (kerning aside); negative for text that needs shaping.
+    double CharacterWidth(const RecordedItem &item, int pixelSize, const QString &line);
+
+private:
+    struct Entry
+    {
+        QString family;
+        int pixelSize;
+        bool bold, italic, underline;
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<char16_t, double> advances;
+    };
+    Entry &entry(const RecordedItem &item, int pixelSize);
+    std::vector<Entry> m_entries;   // the fonts of a template at the sizes in use, a few dozen
+    size_t m_next = 0;              // the entry replaced next when full
+};
+
+// How text fits item on a sheet of paperWidth x paperHeight inches; cache, when given, keeps
+// the fonts for the next fit.
+TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth, double paperHeight,
+                FontCache *cache = nullptr);
 
 }   // namespace TextFit
