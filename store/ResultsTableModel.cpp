@@ -4,6 +4,7 @@
 #include "store/UserMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -47,13 +48,48 @@ void ResultsTableModel::Load(const QString &path)
     try {
         m_contents = ResultsTable::Read(path);
     } catch (...) {
+        noteStamp();
         endResetModel();
         emit Loaded();
         throw;
     }
     rebuildIndex();
+    noteStamp();
     endResetModel();
     emit Loaded();
+}
+
+namespace {
+
+// The file change counter of an SQLite file (bytes 24 to 27 of its header), which every
+// committed write changes; with the modification time and size it tells a changed file
+// even when two writes fall into one millisecond.
+QByteArray changeCounter(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(28).mid(24);
+}
+
+}   // namespace
+
+void ResultsTableModel::noteStamp()
+{
+    const QFileInfo info(m_path);
+    m_modified = info.exists() ? info.lastModified() : QDateTime();
+    m_size = info.exists() ? info.size() : -1;
+    m_counter = info.exists() ? changeCounter(m_path) : QByteArray();
+}
+
+bool ResultsTableModel::ChangedOnDisk() const
+{
+    if (m_path.isEmpty())
+        return false;
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return m_size >= 0;
+    return info.lastModified() != m_modified || info.size() != m_size || changeCounter(m_path) != m_counter;
 }
 
 void ResultsTableModel::loadShowingErrors()
@@ -247,6 +283,8 @@ void ResultsTableModel::writeValue(qint64 rowId, int column, const QString &valu
         return;
     }
     ResultsTable::Record &record = m_contents.records[size_t(row)];
+    // A change by another program stays noticed across this write: the window reads it later.
+    const bool changedElsewhere = ChangedOnDisk();
     ResultsTable::Outcome outcome;
     try {
         outcome = ResultsTable::WriteValue(m_path, m_contents, record, column, value);
@@ -263,6 +301,8 @@ void ResultsTableModel::writeValue(qint64 rowId, int column, const QString &valu
         return;
     }
     record.values[column] = value;
+    if (!changedElsewhere)
+        noteStamp();
     settle(rowId, column);
     // A new place, class, race or time moves the row to its place in the print order.
     if (ResultsTable::AffectsPrintOrder(column))
@@ -306,6 +346,7 @@ void ResultsTableModel::deleteRecords(const std::vector<qint64> &rowIds)
     }
     if (records.empty())
         return;
+    const bool changedElsewhere = ChangedOnDisk();
     ResultsTable::Outcome outcome;
     try {
         outcome = ResultsTable::Delete(m_path, m_contents, records);
@@ -319,6 +360,8 @@ void ResultsTableModel::deleteRecords(const std::vector<qint64> &rowIds)
         reloadAfterChange();
         return;
     }
+    if (!changedElsewhere)
+        noteStamp();
     std::sort(rows.begin(), rows.end());
     for (int row : rows) {
         const qint64 rowId = m_contents.records[size_t(row)].rowId;

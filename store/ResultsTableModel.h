@@ -10,6 +10,7 @@
 #include "store/ResultsTable.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -47,6 +48,9 @@ public:
     const QString &SearchText(int row) const { return m_searchText[size_t(row)]; }
     // Whether changes wait to be written.
     bool HasPendingChanges() const { return !m_pending.empty(); }
+    // Whether the file on disk changed since it was read or last written here (another
+    // program, the timing software's job, an import).
+    bool ChangedOnDisk() const;
 
     // Deletes the rows (model rows) through the runner; false when the runner made it wait.
     bool DeleteRows(const std::vector<int> &rows);
@@ -77,11 +81,16 @@ private:
     void loadShowingErrors();
     void reloadAfterChange();
     void rebuildIndex();
+    void noteStamp();
     static QString searchTextOf(const std::array<QString, ResultsTable::ColumnCount> &values);
     QString shown(int row, int column) const;
 
     Runner m_runner;
     QString m_path;
+    // Modification time, size and change counter of the file as this model last read or wrote it.
+    QDateTime m_modified;
+    qint64 m_size = -1;
+    QByteArray m_counter;
     ResultsTable::Contents m_contents;
     QHash<qint64, int> m_rowOfId;
     std::vector<QString> m_searchText;

@@ -302,6 +302,30 @@ TEST_F(ResultsWindowTest, ARowReplacedMeanwhileIsNotOverwritten)
     ASSERT_TRUE(lbtest::waitFor([&] { return cell(1, ResultsTable::Verein) == QStringLiteral("Neu"); }));
 }
 
+TEST_F(ResultsWindowTest, ComingBackAfterAnotherProgramChangedTheFileReadsItAgain)
+{
+    auto activate = [this] {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activation);
+    };
+    // The window's own correction is no reason to read again.
+    editCell(0, ResultsTable::Name, QStringLiteral("Brandl"));
+    window->SelectRowIds({window->Results().RowId(2)});
+    activate();
+    EXPECT_EQ(cell(0, ResultsTable::Name), QStringLiteral("Brandl"));
+    EXPECT_EQ(window->SelectedRowIds(), QList<qint64> {window->Results().RowId(2)});
+
+    // The timing software adds a row: read again on coming back, the chosen row stays chosen.
+    const qint64 chosen = window->Results().RowId(2);
+    runSqlite(path,
+              QStringLiteral("INSERT INTO RaceRecords (AthleteID, Name, Lauf, AK, Platz) VALUES "
+                             "('A0', 'Erster', '10 km', 'M20', '1');"));
+    activate();
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), (QStringList {"A0", "A1", "A2", "A3", "B8", "B7"}));
+    EXPECT_EQ(window->SelectedRowIds(), QList<qint64> {chosen});
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(ResultsWindowTest, AFileThatCannotBeReadIsSaidAndShowsNoRows)
 {
     const QString notADatabase = folder.filePath(QStringLiteral("Notiz.abs"));

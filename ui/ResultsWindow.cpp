@@ -6,6 +6,7 @@
 #include "store/UserMessages.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -158,6 +159,14 @@ void ResultsWindow::Refresh()
 {
     if (!m_results->Reload(m_resultsPath()))
         m_waiting->setText(QStringLiteral("Die Ergebnisse werden gelesen, sobald der laufende Befehl beendet ist."));
+}
+
+bool ResultsWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && isVisible() && m_results->ChangedOnDisk()
+        && !m_results->HasPendingChanges())
+        lb::runShowingErrors([this] { Refresh(); });
+    return QMainWindow::event(event);
 }
 
 void ResultsWindow::updateCount()

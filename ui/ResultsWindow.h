@@ -61,6 +61,10 @@ signals:
     // The choice of rows changed (also after the rows were read again).
     void SelectionChanged();
 
+protected:
+    // Coming back to the window reads the file again when another program changed it.
+    bool event(QEvent *event) override;
+
 private:
     void showContextMenu(const QPoint &position);
     void updateCount();
