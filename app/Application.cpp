@@ -20,15 +20,15 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
     return false;
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {}
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject *receiver, QEvent *event)
 {
     return DeliverEvent(receiver, event);
 }
 
-bool TApplication::DeliverEvent(QObject *receiver, QEvent *event)
+bool Application::DeliverEvent(QObject *receiver, QEvent *event)
 {
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     return DeliverShowingErrors([&] { return application->QApplication::notify(receiver, event); });

@@ -11,11 +11,11 @@
 // lb::showStandardError and the delivery counts as not handled. Anything else is passed on.
 bool DeliverShowingErrors(const std::function<bool()> &deliver);
 
-class TApplication : public QApplication
+class Application : public QApplication
 {
     Q_OBJECT
 public:
-    TApplication(int &argc, char **argv);
+    Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
 

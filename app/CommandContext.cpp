@@ -11,24 +11,24 @@ QString configured(const QString &valueName, const QString &defaultValue)
 }
 }   // namespace
 
-QString TCommandContext::ResultsPath() const
+QString CommandContext::ResultsPath() const
 {
     if (Parser.isSet(QStringLiteral("results")))
         return Parser.value(QStringLiteral("results"));
     return ConfiguredResultsPath();
 }
 
-QString TCommandContext::ConfiguredTemplatePath()
+QString CommandContext::ConfiguredTemplatePath()
 {
     return configured(QStringLiteral("Template"), TFormMain::DefaultTemplatePath());
 }
 
-QString TCommandContext::ConfiguredResultsPath()
+QString CommandContext::ConfiguredResultsPath()
 {
     return configured(QStringLiteral("Results"), TFormMain::DefaultResultsPath());
 }
 
-QString TCommandContext::ConfiguredWebOutDir()
+QString CommandContext::ConfiguredWebOutDir()
 {
     return configured(QStringLiteral("WebOut"), TFormMain::DefaultWebOutDir());
 }

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QTextStream>
 
-class TCommandContext
+class CommandContext
 {
 public:
-    TCommandContext(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
+    CommandContext(const QCommandLineParser &parser, QTextStream &out, QTextStream &err)
         : Parser(parser), Out(out), Err(err)
     {}
 

@@ -30,7 +30,7 @@ struct OptionRow
 struct ActionRow
 {
     QString option;   // the option that asks for the action
-    int (*run)(TCommandContext &);
+    int (*run)(CommandContext &);
 };
 
 // Every option of the command line, in the order --help lists them.
@@ -116,7 +116,7 @@ int runActions(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
             return usageError(
                 err, QStringLiteral("%1 gilt nur zusammen mit %2.").arg(dashed(row.names.first()), dashed(row.action)));
     }
-    TCommandContext context(parser, out, err);
+    CommandContext context(parser, out, err);
     bool anyAction = false;
     for (const ActionRow &action : actionTable()) {
         if (!parser.isSet(action.option))

@@ -19,7 +19,7 @@
 
 class OutputHost;
 
-class TDModule : public QObject, public TDataCore
+class TDModule : public QObject, public DataCore
 {
     Q_OBJECT
 public:

@@ -5,10 +5,10 @@
 
 namespace ImportCommand {
 
-int Run(TCommandContext &context)
+int Run(CommandContext &context)
 {
     const QCommandLineParser &parser = context.Parser;
-    TImportOptions options;
+    ImportOptions options;
     options.file = parser.value(QStringLiteral("import"));
     options.replace = parser.isSet(QStringLiteral("replace"));
     options.includeNonFinishers = parser.isSet(QStringLiteral("include-nonfinishers"));
@@ -21,14 +21,14 @@ int Run(TCommandContext &context)
         return CommandExit::WrongUsage;
     }
 
-    const TImportSummary summary = ResultsImport::Import(options, context.ResultsPath());
+    const ImportSummary summary = ResultsImport::Import(options, context.ResultsPath());
     if (!summary.Ok()) {
         context.Err << summary.error << Qt::endl;
         return CommandExit::NothingDone;
     }
     context.Out << summary.Text() << Qt::endl;
     // Every row that could not be used, for the log of an unattended run.
-    for (const TImportProblem &problem : summary.problems)
+    for (const ImportProblem &problem : summary.problems)
         context.Err << QStringLiteral("Zeile %1: %2").arg(problem.line).arg(problem.reason) << Qt::endl;
     return CommandExit::Done;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The command-line import: --import FILE with its options, the summary on standard output.
 
-class TCommandContext;
+class CommandContext;
 
 namespace ImportCommand {
 
 // Imports the file of --import into the results file; returns the exit code.
-int Run(TCommandContext &context);
+int Run(CommandContext &context);
 
 }   // namespace ImportCommand

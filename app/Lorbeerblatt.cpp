@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     if (CommandLine::Wanted(argc, argv))
         return CommandLine::Run(argc, argv);
 
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     const QString programName = ProgramNameFromExecutable();
     lb::setProgramName(programName);
     QApplication::setOrganizationName(QStringLiteral("QOM"));
@@ -37,9 +37,9 @@ int main(int argc, char **argv)
         return 0;
 
     // An error while the windows are being created is shown, and the program cannot start.
-    std::unique_ptr<TProgram> program;
+    std::unique_ptr<Program> program;
     if (!DeliverShowingErrors([&program] {
-            program = std::make_unique<TProgram>();
+            program = std::make_unique<Program>();
             return true;
         }))
         return 1;

@@ -454,7 +454,7 @@ void TFormMain::EdStartNrReturnPressed()
     EdStartNr->selectAll();
     // An unknown number is raised and shown in a box; nothing is printed then.
     m_module->OutputCommands.RunSelectionOrDefer(
-        TOutputCommands::TagPrint, std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({number})));
+        TOutputCommands::TagPrint, std::make_shared<SelectionRun>(CertificateSelection::Athletes({number})));
 }
 
 void TFormMain::Konfiguration2Click()
@@ -506,7 +506,7 @@ void TFormMain::Hilfe2Click()
 {
     if (QFileInfo(HelpFile).isFile()) {
         if (!m_helpWindow)
-            m_helpWindow = new THelpWindow(this);
+            m_helpWindow = new HelpWindow(this);
         if (m_helpWindow->ShowHelpFile(HelpFile))
             return;
     }
@@ -586,7 +586,7 @@ void TFormMain::ImportResults(const QString &file)
     if (!dialog.Load(path) || dialog.exec() != QDialog::Accepted)
         return;
     // The import writes the results: it waits for a running print run, export or job.
-    const TImportOptions options = dialog.Options();
+    const ImportOptions options = dialog.Options();
     QPointer<TFormMain> self(this);
     m_module->CommandGate.RunOrDefer([self, options] {
         if (self)
@@ -594,7 +594,7 @@ void TFormMain::ImportResults(const QString &file)
     });
 }
 
-void TFormMain::runImport(const TImportOptions &importOptions)
+void TFormMain::runImport(const ImportOptions &importOptions)
 {
     const QString title = QStringLiteral("Ergebnisse importieren");
     // Replacing deletes what an organiser has entered: only when the user says so, asked here
@@ -612,7 +612,7 @@ void TFormMain::runImport(const TImportOptions &importOptions)
             != lb::MessageAnswer::Yes)
             return;
     }
-    TImportOptions options = importOptions;
+    ImportOptions options = importOptions;
     bool started = false;
     options.progress = [this, &started](int done, int total) {
         if (!started) {
@@ -621,7 +621,7 @@ void TFormMain::runImport(const TImportOptions &importOptions)
         }
         PBar->setValue(qMin(done, PBar->maximum()));
     };
-    const TImportSummary summary = ResultsImport::Import(options, ResultsPath());
+    const ImportSummary summary = ResultsImport::Import(options, ResultsPath());
     ProgressStop();
     if (summary.Ok())
         lb::showMessage({lb::MessageIcon::Information, QStringLiteral("Ergebnisse importieren"), summary.Text(),

@@ -120,7 +120,7 @@ public:
 
     // The current printer (empty when none is installed).
     void SetCurrentPrinter(const QString &name);
-    THelpWindow *HelpWindow() const { return m_helpWindow; }
+    HelpWindow *OpenHelpWindow() const { return m_helpWindow; }
     // The results window "Ergebnisse" (made by Attach; null before).
     ResultsWindow *Results() const { return m_resultsWindow; }
 
@@ -160,7 +160,7 @@ protected:
 private:
     void buildToolbar(QWidget *central);
     void buildMenu();
-    void runImport(const TImportOptions &options);
+    void runImport(const ImportOptions &options);
     void clearOutcome();
     void openOutcomeLink(const QString &link);
 
@@ -168,7 +168,7 @@ private:
     QPointer<TDModule> m_module;
     QPointer<TFormCfg> m_config;
     QPointer<TFormCfgUrkunde> m_editor;
-    QPointer<THelpWindow> m_helpWindow;
+    QPointer<HelpWindow> m_helpWindow;
     QPointer<ResultsWindow> m_resultsWindow;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-TProgram::TProgram()
+Program::Program()
 {
     m_formMain = std::make_unique<TFormMain>();
     TFormMain *main = m_formMain.get();
@@ -21,7 +21,7 @@ TProgram::TProgram()
     main->Attach(m_dModule.get(), m_formCfg.get(), m_formCfgUrkunde.get());
 }
 
-TProgram::~TProgram()
+Program::~Program()
 {
     // Windows that refer to the data module go first, the main window last.
     m_formCfgUrkunde.reset();

@@ -10,13 +10,13 @@ class TFormCfg;
 class TFormCfgUrkunde;
 class TFormMain;
 
-class TProgram
+class Program
 {
 public:
-    TProgram();
-    ~TProgram();
-    TProgram(const TProgram &) = delete;
-    TProgram &operator=(const TProgram &) = delete;
+    Program();
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
 
     TFormMain &FormMain() const { return *m_formMain; }
     TDModule &DModule() const { return *m_dModule; }

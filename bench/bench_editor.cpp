@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TDataCore core;
+    DataCore core;
     TQOMTools tools;
     THexBin hexBin;
     TFormCfgUrkunde form(core, tools, hexBin, [&] { return templateFile; });

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
         return 1;
     std::printf("CSV of %d rows, %.1f MB\n", rows, double(QFile(csv).size()) / 1e6);
 
-    TImportOptions options;
+    ImportOptions options;
     options.file = csv;
     options.wettkampf = QStringLiteral("Herbstlauf");
     options.ort = QStringLiteral("Lindenhain");
@@ -72,14 +72,14 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    const TImportPreview preview = ResultsImport::Preview(options);
+    const ImportPreview preview = ResultsImport::Preview(options);
     const qint64 previewMs = timer.elapsed();
     std::printf("preview (whole file read, %d rows):  %5lld ms\n", preview.rowCount, static_cast<long long>(previewMs));
 
     for (const bool replace : {true, false}) {
         options.replace = replace;
         timer.restart();
-        const TImportSummary summary = ResultsImport::Import(options, results);
+        const ImportSummary summary = ResultsImport::Import(options, results);
         const qint64 ms = timer.elapsed();
         if (!summary.Ok()) {
             std::fprintf(stderr, "%s\n", qPrintable(summary.error));

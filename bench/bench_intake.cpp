@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
     QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
 
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TJobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](int) {});

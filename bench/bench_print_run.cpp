@@ -106,7 +106,7 @@ int runOne(int n)
         return 1;
     }
 
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TOutputCommands commands(core, host, gate);
     ReportDevices devices;

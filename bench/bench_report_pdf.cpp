@@ -47,8 +47,8 @@ double threadCpuMs()
 TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection, const QString &picture)
 {
     auto *project = new TRvProject;
-    auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
-    TRavePage *page = report->AddPage(QStringLiteral("Page1"));
+    auto report = std::make_unique<RaveReport>(QStringLiteral("RpUrkundeA4"));
+    RavePage *page = report->AddPage(QStringLiteral("Page1"));
     page->BandLeft = 0.6 / 2.54;
     page->BandTop = 0.5 / 2.54;
     auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));

@@ -88,8 +88,8 @@ int main(int argc, char **argv)
             out << "cannot build " << file << "\n";
             return 1;
         }
-        TABSDatabase db(QStringLiteral("Namen"));
-        TABSQuery query(db);
+        ABSDatabase db(QStringLiteral("Namen"));
+        ABSQuery query(db);
         TQOMMySQLTools sql;
         constexpr int repeats = 7;
         QList<double> times;

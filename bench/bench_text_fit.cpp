@@ -110,9 +110,9 @@ int main(int argc, char **argv)
     const QString templateFile = dir.filePath(QStringLiteral("UTemplate001.abs"));
     TemplateElements rows = ElementCatalogue();
     {
-        TABSDatabase database(QStringLiteral("Bench"));
+        ABSDatabase database(QStringLiteral("Bench"));
         database.SetDatabaseFileName(templateFile);
-        TABSQuery query(database);
+        ABSQuery query(database);
         TQOMMySQLTools sql;
         if (!TemplateStore::Load(sql, query, rows)) {
             std::fprintf(stderr, "the sample template cannot be read\n");

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         return lb::MessageAnswer::Ok;
     });
 
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     int jobs = 0;
     TJobIntake intake(

@@ -169,7 +169,7 @@ int runOne(int athletes, int cores, const QString &outFolder)
         out << "cannot prepare " << athletes << " athletes\n";
         return 1;
     }
-    TDataCore core;
+    DataCore core;
     BenchHost host;
     TCommandGate gate;
     TOutputCommands commands(core, host, gate);

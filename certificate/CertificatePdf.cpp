@@ -130,7 +130,7 @@ void WriteDocument(const ReportDocument &document, const TRvRenderPDF &info, con
     info.Render(document, fileName);
 }
 
-QStringList WriteEach(const ReportDocument &document, const std::vector<TSelectionRun::Row> &rows,
+QStringList WriteEach(const ReportDocument &document, const std::vector<SelectionRun::Row> &rows,
                       const TRvRenderPDF &info, const QString &folder, const Progress &progress)
 {
     if (document.pages.size() != rows.size())
@@ -141,7 +141,7 @@ QStringList WriteEach(const ReportDocument &document, const std::vector<TSelecti
     const QDir dir(folder);
     PdfFileNames names;
     QStringList fileNames, paths;
-    for (const TSelectionRun::Row &row : rows) {
+    for (const SelectionRun::Row &row : rows) {
         fileNames << names.Claim(row.raceId, row.athleteId);
         paths << dir.filePath(fileNames.back());
     }

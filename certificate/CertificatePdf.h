@@ -27,7 +27,7 @@ void WriteDocument(const ReportDocument &document, const TRvRenderPDF &info, con
 // AthleteID + ".pdf" made safe and distinct as in the web export; returns the file names in
 // order. The pages must be one per row (not the field-names page). Raises EReportError or
 // ELorbeerblatt; then none of this run's files is put in place.
-QStringList WriteEach(const ReportDocument &document, const std::vector<TSelectionRun::Row> &rows,
+QStringList WriteEach(const ReportDocument &document, const std::vector<SelectionRun::Row> &rows,
                       const TRvRenderPDF &info, const QString &folder, const Progress &progress = {});
 
 }   // namespace CertificatePdf

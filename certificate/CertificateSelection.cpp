@@ -14,21 +14,21 @@ qint64 numberOf(const QString &text)
 
 }   // namespace
 
-TCertificateSelection TCertificateSelection::Athletes(const QStringList &athleteIds)
+CertificateSelection CertificateSelection::Athletes(const QStringList &athleteIds)
 {
-    TCertificateSelection selection;
+    CertificateSelection selection;
     selection.AthleteIds = athleteIds;
     return selection;
 }
 
-TCertificateSelection TCertificateSelection::Rows(const QList<qint64> &rowIds)
+CertificateSelection CertificateSelection::Rows(const QList<qint64> &rowIds)
 {
-    TCertificateSelection selection;
+    CertificateSelection selection;
     selection.RowIds = rowIds;
     return selection;
 }
 
-bool TCertificateSelection::SameAthleteId(const QString &a, const QString &b)
+bool CertificateSelection::SameAthleteId(const QString &a, const QString &b)
 {
     const QString x = a.trimmed(), y = b.trimmed();
     if (x == y)
@@ -37,12 +37,12 @@ bool TCertificateSelection::SameAthleteId(const QString &a, const QString &b)
     return nx >= 0 && nx == numberOf(y);
 }
 
-bool TCertificateSelection::SameRace(const QString &a, const QString &b)
+bool CertificateSelection::SameRace(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool TCertificateSelection::MatchesValues(const QString &athleteId, const QString &lauf) const
+bool CertificateSelection::MatchesValues(const QString &athleteId, const QString &lauf) const
 {
     if (!AthleteIds.isEmpty() && std::none_of(AthleteIds.begin(), AthleteIds.end(), [&](const QString &wanted) {
             return SameAthleteId(wanted, athleteId);
@@ -54,12 +54,12 @@ bool TCertificateSelection::MatchesValues(const QString &athleteId, const QStrin
     return true;
 }
 
-QString TCertificateSelection::AthleteMissingText(const QString &athleteId)
+QString CertificateSelection::AthleteMissingText(const QString &athleteId)
 {
     return QStringLiteral("Startnummer %1 ist nicht in den Ergebnissen.").arg(athleteId.trimmed());
 }
 
-QString TCertificateSelection::RaceMissingText(const QString &race)
+QString CertificateSelection::RaceMissingText(const QString &race)
 {
     return QStringLiteral("Der Lauf \"%1\" ist nicht in den Ergebnissen.").arg(race.trimmed());
 }

@@ -8,15 +8,15 @@
 #include <QString>
 #include <QStringList>
 
-class TCertificateSelection
+class CertificateSelection
 {
 public:
     QStringList AthleteIds;   // any of these start numbers
     QStringList Races;        // in any of these races
     QList<qint64> RowIds;     // any of these rows of RaceRecords
 
-    static TCertificateSelection Athletes(const QStringList &athleteIds);
-    static TCertificateSelection Rows(const QList<qint64> &rowIds);
+    static CertificateSelection Athletes(const QStringList &athleteIds);
+    static CertificateSelection Rows(const QList<qint64> &rowIds);
 
     // No kind given: every row.
     bool WholeTable() const { return AthleteIds.isEmpty() && Races.isEmpty() && RowIds.isEmpty(); }

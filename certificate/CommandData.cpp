@@ -6,7 +6,7 @@
 
 #include <exception>
 
-CommandData::CommandData(TDataCore &core, Purpose purpose) : m_core(core), m_purpose(purpose)
+CommandData::CommandData(DataCore &core, Purpose purpose) : m_core(core), m_purpose(purpose)
 {}
 
 bool CommandData::Open(const QString &templatePath, const QString &resultsPath)
@@ -18,7 +18,7 @@ bool CommandData::Open(const QString &templatePath, const QString &resultsPath)
 
 bool CommandData::openTemplate(const QString &path)
 {
-    TABSDatabase &database = m_core.ABSDB;
+    ABSDatabase &database = m_core.ABSDB;
     try {
         if (m_purpose == Purpose::Output || database.DatabaseFileName() != path) {
             database.Close();
@@ -41,7 +41,7 @@ bool CommandData::openResults(const QString &path)
         }
     }
 
-    TABSDatabase &database = m_core.ABSDBNames;
+    ABSDatabase &database = m_core.ABSDBNames;
     const bool changed = database.DatabaseFileName() != path;
     if (changed) {
         database.Close();

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-class TDataCore;
+class DataCore;
 
 class CommandData
 {
@@ -25,7 +25,7 @@ public:
         Intake    // a datagram of the job intake
     };
 
-    CommandData(TDataCore &core, Purpose purpose);
+    CommandData(DataCore &core, Purpose purpose);
 
     // Points ABSDB/ABSQMain at the template and ABSDBNames/ABSQNames at the results, the
     // results query standing on its first row in the purpose's order. Whether both are
@@ -38,7 +38,7 @@ private:
     bool openTemplate(const QString &path);
     bool openResults(const QString &path);
 
-    TDataCore &m_core;
+    DataCore &m_core;
     Purpose m_purpose;
     QString m_columnsAddedTo;   // intake: results file whose optional columns are in place
 };

@@ -4,14 +4,14 @@
 
 #include <QCoreApplication>
 
-TDataCore::TDataCore()
+DataCore::DataCore()
 {
     RvPUrkunden.AddReport(UrkundeReport::Make());
     RvPUrkunden.Engine = &RvSys;
     RvPUrkunden.Connection = &RvConn;
 }
 
-QString TDataCore::ProgramFolder() const
+QString DataCore::ProgramFolder() const
 {
     return ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir;
 }

@@ -10,15 +10,15 @@
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 
-class TDataCore
+class DataCore
 {
 public:
-    TDataCore();   // sets up the report project with the stored report "RpUrkundeA4"
+    DataCore();   // sets up the report project with the stored report "RpUrkundeA4"
 
-    TABSDatabase ABSDB {QStringLiteral("Urkunden")};   // template file
-    TABSQuery ABSQMain {ABSDB};
-    TABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
-    TABSQuery ABSQNames {ABSDBNames};
+    ABSDatabase ABSDB {QStringLiteral("Urkunden")};   // template file
+    ABSQuery ABSQMain {ABSDB};
+    ABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
+    ABSQuery ABSQNames {ABSDBNames};
     TQOMMySQLTools QOMSQL;
 
     TRvProject RvPUrkunden;

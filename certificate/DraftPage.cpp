@@ -55,8 +55,8 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
     m_itemOfRow.fill(-1);
     m_rowOfItem.clear();
 
-    const std::unique_ptr<TRaveReport> report = UrkundeReport::Make();
-    TRavePage &page = *report->Pages().front();
+    const std::unique_ptr<RaveReport> report = UrkundeReport::Make();
+    RavePage &page = *report->Pages().front();
     for (const auto &component : page.Components()) {
         int row = -1;
         if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {

@@ -31,7 +31,7 @@ constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview
 
 }   // namespace
 
-TOutputCommands::TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate)
+TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
 {
     m_core.RvSys.OnBeforePrint = [this] { RvSysBeforePrint(); };
@@ -50,7 +50,7 @@ bool TOutputCommands::commandActive() const
     return tag >= 100 && tag <= 999;
 }
 
-void TOutputCommands::RunSelectionOrDefer(int senderTag, std::shared_ptr<TSelectionRun> selection)
+void TOutputCommands::RunSelectionOrDefer(int senderTag, std::shared_ptr<SelectionRun> selection)
 {
     m_gate.RunOrDefer([this, senderTag, selection] { RunCommand(senderTag, selection); });
 }
@@ -60,7 +60,7 @@ void TOutputCommands::RunCommand(int senderTag)
     RunCommand(senderTag, nullptr);
 }
 
-void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<TSelectionRun> &selection)
+void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection)
 {
     if (m_running) {
         // Reached from a nested event loop of the running command: run after it.
@@ -116,17 +116,17 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<TSelection
     cleanUp();
 }
 
-void TOutputCommands::printDestination(TSelectionRun *selection)
+void TOutputCommands::printDestination(SelectionRun *selection)
 {
     TRvSystem &sys = m_core.RvSys;
-    const TSelectionRun::Output output = selection ? selection->Destination() : TSelectionRun::Output::AsHost;
+    const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
     switch (output) {
-    case TSelectionRun::Output::AsHost:
+    case SelectionRun::Output::AsHost:
         sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
         break;
-    case TSelectionRun::Output::Preview: sys.DefaultDest = TReportDest::rdPreview; break;
-    case TSelectionRun::Output::Printer: sys.DefaultDest = TReportDest::rdPrinter; break;
-    case TSelectionRun::Output::Document: {
+    case SelectionRun::Output::Preview: sys.DefaultDest = TReportDest::rdPreview; break;
+    case SelectionRun::Output::Printer: sys.DefaultDest = TReportDest::rdPrinter; break;
+    case SelectionRun::Output::Document: {
         // The pages come back here instead of going to a file; the selection writes them.
         sys.DefaultDest = TReportDest::rdFile;
         sys.RenderObject = &m_core.RvRdoPDF;   // its information fields go with the pages
@@ -155,7 +155,7 @@ bool TOutputCommands::RowInRun(int recNo) const
 
 void TOutputCommands::moveToFirstRow()
 {
-    TABSQuery &results = m_core.ABSQNames;
+    ABSQuery &results = m_core.ABSQNames;
     // Found again on the query just opened: the rows the pages are made from.
     m_selection->Resolve(results);
     m_selectionIndex = -1;
@@ -164,7 +164,7 @@ void TOutputCommands::moveToFirstRow()
 
 void TOutputCommands::moveToNextRow()
 {
-    TABSQuery &results = m_core.ABSQNames;
+    ABSQuery &results = m_core.ABSQNames;
     if (!m_selection) {
         if (!results.Eof())
             results.Next();
@@ -219,7 +219,7 @@ void TOutputCommands::RvConnGetRow()
         return;
     FillRowItems();
     // The page is this athlete's (the preview finds it by number and name).
-    const TABSQuery &row = m_core.ABSQNames;
+    const ABSQuery &row = m_core.ABSQNames;
     const auto value = [&row](const QString &column) {
         return row.HasField(column) ? row.FieldByName(column).AsString() : QString();
     };

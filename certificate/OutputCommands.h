@@ -11,8 +11,8 @@
 
 class OutputHost;
 class TCommandGate;
-class TDataCore;
-class TSelectionRun;
+class DataCore;
+class SelectionRun;
 
 class TOutputCommands
 {
@@ -20,7 +20,7 @@ public:
     static constexpr int TagPrint = CommandData::TagPrint;
     static constexpr int TagWebExport = CommandData::TagWebExport;
 
-    TOutputCommands(TDataCore &core, OutputHost &host, TCommandGate &gate);
+    TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate);
 
     // The command handler for a click (sender's Tag): runs now, or after the running
     // command or job has ended.
@@ -34,8 +34,8 @@ public:
     // The print run (Tag 100) or web export (Tag 200) for the chosen rows only
     // (certificate/SelectionRun.h): now, or after the running command or job has ended. An
     // unknown start number or race, like any error, is raised (shown when it waited).
-    void RunSelectionOrDefer(int senderTag, std::shared_ptr<TSelectionRun> selection);
-    void RunCommand(int senderTag, const std::shared_ptr<TSelectionRun> &selection);
+    void RunSelectionOrDefer(int senderTag, std::shared_ptr<SelectionRun> selection);
+    void RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection);
 
     // The rows the running command goes through: all of the results, or the chosen ones.
     int RowsInRun() const;
@@ -60,7 +60,7 @@ private:
     const QString *elementContent(int item);
     // CBShowFieldNames as it stood when the running command began (live outside a command).
     bool showFieldNames() const;
-    void printDestination(TSelectionRun *selection);
+    void printDestination(SelectionRun *selection);
     // The results query on the first row of the run (after the chosen rows are found again).
     void moveToFirstRow();
     void moveToNextRow();
@@ -76,13 +76,13 @@ private:
     };
     std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
 
-    TDataCore &m_core;
+    DataCore &m_core;
     OutputHost &m_host;
     TCommandGate &m_gate;
     CommandData m_data;
     bool m_running = false;
     bool m_fieldNames = false;
-    std::shared_ptr<TSelectionRun> m_selection;   // the running command's chosen rows; none: all
-    int m_selectionIndex = 0;                     // the chosen row the results query stands on
-    bool m_documentOutput = false;                // the run hands its pages to m_selection
+    std::shared_ptr<SelectionRun> m_selection;   // the running command's chosen rows; none: all
+    int m_selectionIndex = 0;                    // the chosen row the results query stands on
+    bool m_documentOutput = false;               // the run hands its pages to m_selection
 };

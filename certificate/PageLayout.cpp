@@ -14,7 +14,7 @@ namespace {
 
 const QString FallbackPicture = QStringLiteral("UrkundeLeer.jpg");
 
-void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
+void applyBackground(DataCore &core, TRaveBitmap &bitmap)
 {
     PlaceBackground(bitmap, core.RvSys.UnitsFactor);
 
@@ -30,9 +30,9 @@ void applyBackground(TDataCore &core, TRaveBitmap &bitmap)
         bitmap.LoadJpegFromFile(path);
 }
 
-void applyElement(TDataCore &core, TRaveText &text)
+void applyElement(DataCore &core, TRaveText &text)
 {
-    const TABSQuery &row = core.ABSQMain;
+    const ABSQuery &row = core.ABSQMain;
     auto field = [&row](const char *name) { return row.FieldByName(QString::fromLatin1(name)); };
     const double f = core.RvSys.UnitsFactor;
 
@@ -92,11 +92,11 @@ QString BackgroundPath(const QString &templateFile, const QString &backgroundFil
     return QFileInfo(path).isFile() ? path : fallback;
 }
 
-void ApplyTemplate(TDataCore &core)
+void ApplyTemplate(DataCore &core)
 {
     TRvProject &project = core.RvPUrkunden;
     project.SelectReport(UrkundeReport::ReportName);
-    TRavePage *page = project.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName);
+    RavePage *page = project.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName);
     if (!page)
         return;
 
@@ -106,7 +106,7 @@ void ApplyTemplate(TDataCore &core)
     // In catalogue order.
     for (const ElementTable::Element &element : ElementTable::Elements) {
         const QString name = QString::fromLatin1(element.name);
-        TRaveComponent *component = project.FindRaveComponent(name, page);
+        RaveComponent *component = project.FindRaveComponent(name, page);
         TRaveText *text =
             element.memo ? dynamic_cast<TRaveDataMemo *>(component) : dynamic_cast<TRaveText *>(component);
         if (!text)

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class TDataCore;
+class DataCore;
 class TRaveBitmap;
 
 namespace PageLayout {
@@ -28,6 +28,6 @@ QString BackgroundPath(const QString &templateFile, const QString &backgroundFil
 // Runs once per output command with the template open on core.ABSDB. Engine errors (a
 // Textfields row without one of the columns read) and a picture that cannot be decoded
 // raise and leave the values applied so far; missing rows or components are skipped.
-void ApplyTemplate(TDataCore &core);
+void ApplyTemplate(DataCore &core);
 
 }   // namespace PageLayout

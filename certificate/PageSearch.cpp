@@ -44,7 +44,7 @@ int FindPage(const ReportDocument &document, const QString &query, int after)
     if (wanted.isEmpty() || document.pages.empty())
         return -1;
     const int byNumber = firstFrom(document, after, [&wanted](const RecordedPage &page) {
-        return TCertificateSelection::SameAthleteId(page.subject.athleteId, wanted);
+        return CertificateSelection::SameAthleteId(page.subject.athleteId, wanted);
     });
     if (byNumber >= 0)
         return byNumber;

@@ -64,7 +64,7 @@ QString FillTitle(const QString &content)
     return ReplacePlaceholder(FirstPlaceholderName(content), content, QStringLiteral("Urkunde"));
 }
 
-QString FillFromRow(const QString &content, const TABSQuery &results)
+QString FillFromRow(const QString &content, const ABSQuery &results)
 {
     return FillPlaceholders(content, [&results](const QString &name) {
         // A name that is no column gives the empty value, without a message.
@@ -78,7 +78,7 @@ QString FillFromRow(const QString &content, const TABSQuery &results)
     });
 }
 
-QString ElementContentOf(const TABSQuery &element)
+QString ElementContentOf(const ABSQuery &element)
 {
     return ElementContent(element.FieldByName(QStringLiteral("Visible")).AsString(),
                           element.FieldByName(QStringLiteral("Inhalt")).AsString());
@@ -86,13 +86,13 @@ QString ElementContentOf(const TABSQuery &element)
 
 }   // namespace Placeholders
 
-QString FillVarsByValues(const TABSQuery &element, const TABSQuery &results, bool fill)
+QString FillVarsByValues(const ABSQuery &element, const ABSQuery &results, bool fill)
 {
     const QString content = Placeholders::ElementContentOf(element);
     return fill ? Placeholders::FillFromRow(content, results) : content;
 }
 
-QString FillTitleByRule(const TABSQuery &element, bool fill)
+QString FillTitleByRule(const ABSQuery &element, bool fill)
 {
     const QString content = Placeholders::ElementContentOf(element);
     return fill ? Placeholders::FillTitle(content) : content;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-class TABSQuery;
+class ABSQuery;
 
 // The name of the first placeholder: the text strictly between the first "[" and the first
 // "]" when that "]" stands after the "[" (may be empty, may hold a further "["); otherwise empty.
@@ -37,21 +37,21 @@ QString ElementContent(const QString &visible, const QString &inhalt);
 QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf);
 
 // FillPlaceholders with the values of the current row of results (case-insensitive names).
-QString FillFromRow(const QString &content, const TABSQuery &results);
+QString FillFromRow(const QString &content, const ABSQuery &results);
 
 // The title: its first placeholder, whatever its name, stands for the word "Urkunde".
 QString FillTitle(const QString &content);
 
 // ElementContent of the Textfields row current on element; a missing Visible or Inhalt
 // column raises EABSError.
-QString ElementContentOf(const TABSQuery &element);
+QString ElementContentOf(const ABSQuery &element);
 
 }   // namespace Placeholders
 
 // The finished text of the element whose Textfields row is current on element; values come
 // from the current row of results. fill is false while the field names are to be shown.
 // A missing Visible or Inhalt column raises EABSError.
-QString FillVarsByValues(const TABSQuery &element, const TABSQuery &results, bool fill);
+QString FillVarsByValues(const ABSQuery &element, const ABSQuery &results, bool fill);
 
 // The title rule on the current Textfields row (no column of the results is read).
-QString FillTitleByRule(const TABSQuery &element, bool fill);
+QString FillTitleByRule(const ABSQuery &element, bool fill);

@@ -17,8 +17,8 @@ bool PreviewAthletes::Read(const QString &resultsPath)
 {
     Clear();
     m_fileName = resultsPath;
-    TABSDatabase database(QStringLiteral("Vorschau"));
-    TABSQuery query(database);
+    ABSDatabase database(QStringLiteral("Vorschau"));
+    ABSQuery query(database);
     TQOMMySQLTools sql;
     try {
         // The opening sequence of the output commands: the athletes come in print order with

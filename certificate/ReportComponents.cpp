@@ -39,24 +39,24 @@ template <typename T> T *findByName(const std::vector<std::unique_ptr<T>> &items
 
 }   // namespace
 
-TRaveComponent *TRavePage::Add(std::unique_ptr<TRaveComponent> component)
+RaveComponent *RavePage::Add(std::unique_ptr<RaveComponent> component)
 {
     m_components.push_back(std::move(component));
     return m_components.back().get();
 }
 
-TRaveComponent *TRavePage::FindComponent(const QString &name) const
+RaveComponent *RavePage::FindComponent(const QString &name) const
 {
     return findByName(m_components, name);
 }
 
-TRavePage *TRaveReport::AddPage(QString name)
+RavePage *RaveReport::AddPage(QString name)
 {
-    m_pages.push_back(std::make_unique<TRavePage>(std::move(name)));
+    m_pages.push_back(std::make_unique<RavePage>(std::move(name)));
     return m_pages.back().get();
 }
 
-TRavePage *TRaveReport::FindPage(const QString &name) const
+RavePage *RaveReport::FindPage(const QString &name) const
 {
     return findByName(m_pages, name);
 }

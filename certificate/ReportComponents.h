@@ -1,5 +1,5 @@
 #pragma once
-// The design of a report: a report (TRaveReport) has pages, a page has components placed in
+// The design of a report: a report (RaveReport) has pages, a page has components placed in
 // inches relative to the data band's origin. Text components print a parameter of the
 // project; a bitmap shows a picture.
 
@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-class TRaveComponent
+class RaveComponent
 {
 public:
-    explicit TRaveComponent(QString name) : m_name(std::move(name)) {}
-    virtual ~TRaveComponent() = default;
+    explicit RaveComponent(QString name) : m_name(std::move(name)) {}
+    virtual ~RaveComponent() = default;
     const QString &Name() const { return m_name; }
 
     double Left = 0, Top = 0, Width = 0, Height = 0;   // inches, relative to the band origin
@@ -25,10 +25,10 @@ private:
 };
 
 // A text component: data text (one line) or data memo (word-wrapped within its height).
-class TRaveText : public TRaveComponent
+class TRaveText : public RaveComponent
 {
 public:
-    TRaveText(QString name, QString dataField) : TRaveComponent(std::move(name)), DataField(std::move(dataField)) {}
+    TRaveText(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
     QString DataField;   // "Param.DSp1" prints parameter DSp1
     QString FontName = QStringLiteral("Arial");
     int FontSize = 10;   // points
@@ -51,10 +51,10 @@ public:
     bool IsMemo() const override { return true; }
 };
 
-class TRaveBitmap : public TRaveComponent
+class TRaveBitmap : public RaveComponent
 {
 public:
-    using TRaveComponent::TRaveComponent;
+    using RaveComponent::RaveComponent;
     // The picture, shared with every recorded page that shows it.
     std::shared_ptr<const QImage> Picture;
     // The file's bytes when Picture came from a baseline JPEG, so PDF output can store the
@@ -64,34 +64,34 @@ public:
     void LoadJpegFromFile(const QString &path);
 };
 
-class TRavePage
+class RavePage
 {
 public:
-    explicit TRavePage(QString name) : m_name(std::move(name)) {}
+    explicit RavePage(QString name) : m_name(std::move(name)) {}
     const QString &Name() const { return m_name; }
-    TRaveComponent *Add(std::unique_ptr<TRaveComponent> component);
+    RaveComponent *Add(std::unique_ptr<RaveComponent> component);
     // Plain name, without regard to case; nullptr when absent.
-    TRaveComponent *FindComponent(const QString &name) const;
-    const std::vector<std::unique_ptr<TRaveComponent>> &Components() const { return m_components; }
+    RaveComponent *FindComponent(const QString &name) const;
+    const std::vector<std::unique_ptr<RaveComponent>> &Components() const { return m_components; }
     // Origin of the data band on the sheet, inches (print region 6 mm / 5 mm).
     double BandLeft = 0, BandTop = 0;
     double PaperWidth = 21.0 / 2.54, PaperHeight = 29.7 / 2.54;   // A4, inches
 
 private:
     QString m_name;
-    std::vector<std::unique_ptr<TRaveComponent>> m_components;
+    std::vector<std::unique_ptr<RaveComponent>> m_components;
 };
 
-class TRaveReport
+class RaveReport
 {
 public:
-    explicit TRaveReport(QString name) : m_name(std::move(name)) {}
+    explicit RaveReport(QString name) : m_name(std::move(name)) {}
     const QString &Name() const { return m_name; }
-    TRavePage *AddPage(QString name);
-    TRavePage *FindPage(const QString &name) const;   // without regard to case
-    const std::vector<std::unique_ptr<TRavePage>> &Pages() const { return m_pages; }
+    RavePage *AddPage(QString name);
+    RavePage *FindPage(const QString &name) const;   // without regard to case
+    const std::vector<std::unique_ptr<RavePage>> &Pages() const { return m_pages; }
 
 private:
     QString m_name;
-    std::vector<std::unique_ptr<TRavePage>> m_pages;
+    std::vector<std::unique_ptr<RavePage>> m_pages;
 };

@@ -38,7 +38,7 @@ QString parameterOf(const QString &dataField)
     return QString();
 }
 
-RecordedLayout snapshotOf(const TRavePage &page)
+RecordedLayout snapshotOf(const RavePage &page)
 {
     RecordedLayout layout;
     layout.paperWidth = page.PaperWidth;
@@ -102,12 +102,12 @@ TRvProject::TRvProject(QObject *parent) : QObject(parent)
 {}
 TRvProject::~TRvProject() = default;
 
-RecordedLayout TRvProject::LayoutOf(const TRavePage &page)
+RecordedLayout TRvProject::LayoutOf(const RavePage &page)
 {
     return snapshotOf(page);
 }
 
-TRaveReport *TRvProject::AddReport(std::unique_ptr<TRaveReport> report)
+RaveReport *TRvProject::AddReport(std::unique_ptr<RaveReport> report)
 {
     m_reports.push_back(std::move(report));
     return m_reports.back().get();
@@ -126,7 +126,7 @@ bool TRvProject::SelectReport(const QString &name, bool fullName)
     return false;
 }
 
-TRavePage *TRvProject::FindPage(const QString &qualifiedName) const
+RavePage *TRvProject::FindPage(const QString &qualifiedName) const
 {
     const QStringList parts = qualifiedName.split(QLatin1Char('.'));
     if (parts.size() != 2)
@@ -138,11 +138,11 @@ TRavePage *TRvProject::FindPage(const QString &qualifiedName) const
     return nullptr;
 }
 
-TRaveComponent *TRvProject::FindRaveComponent(const QString &name, TRavePage *page) const
+RaveComponent *TRvProject::FindRaveComponent(const QString &name, RavePage *page) const
 {
     const QStringList parts = name.split(QLatin1Char('.'));
     if (parts.size() == 3) {
-        TRavePage *qualified = FindPage(parts[0] + QLatin1Char('.') + parts[1]);
+        RavePage *qualified = FindPage(parts[0] + QLatin1Char('.') + parts[1]);
         return qualified ? qualified->FindComponent(parts[2]) : nullptr;
     }
     if (parts.size() != 1)
@@ -151,7 +151,7 @@ TRaveComponent *TRvProject::FindRaveComponent(const QString &name, TRavePage *pa
         return page->FindComponent(name);
     if (m_selected) {
         for (const auto &candidate : m_selected->Pages()) {
-            if (TRaveComponent *found = candidate->FindComponent(name))
+            if (RaveComponent *found = candidate->FindComponent(name))
                 return found;
         }
     }
@@ -169,7 +169,7 @@ void TRvProject::Execute()
 {
     if (!m_selected)
         throw EReportError(QStringLiteral("Es ist kein Bericht ausgewählt."));
-    TRaveReport *report = m_selected;
+    RaveReport *report = m_selected;
     TRvSystem fallbackSystem;
     TRvSystem &system = Engine ? *Engine : fallbackSystem;
     TRvCustomConnection fallbackConnection;

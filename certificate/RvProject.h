@@ -38,12 +38,12 @@ public:
     TRvSystem *Engine = nullptr;
     TRvCustomConnection *Connection = nullptr;
 
-    TRaveReport *AddReport(std::unique_ptr<TRaveReport> report);
+    RaveReport *AddReport(std::unique_ptr<RaveReport> report);
     bool SelectReport(const QString &name, bool fullName = true);
-    TRaveReport *SelectedReport() const { return m_selected; }
+    RaveReport *SelectedReport() const { return m_selected; }
     // "Report.Page" or "Report.Page.Component", or a plain name within page; case-insensitive.
-    TRaveComponent *FindRaveComponent(const QString &name, TRavePage *page = nullptr) const;
-    TRavePage *FindPage(const QString &qualifiedName) const;
+    RaveComponent *FindRaveComponent(const QString &name, RavePage *page = nullptr) const;
+    RavePage *FindPage(const QString &qualifiedName) const;
 
     void SetParam(const QString &name, const QString &value) { m_params.insert(name, value); }
     // Whom the pages recorded next are for; a run starts without, OnGetRow may set it.
@@ -59,11 +59,11 @@ public:
     const ReportDocument &LastDocument() const { return m_lastDocument; }
 
     // The layout a run records for the page as it stands now.
-    static RecordedLayout LayoutOf(const TRavePage &page);
+    static RecordedLayout LayoutOf(const RavePage &page);
 
 private:
-    std::vector<std::unique_ptr<TRaveReport>> m_reports;
-    TRaveReport *m_selected = nullptr;
+    std::vector<std::unique_ptr<RaveReport>> m_reports;
+    RaveReport *m_selected = nullptr;
     QHash<QString, QString> m_params;
     ReportDocument m_lastDocument;
 };

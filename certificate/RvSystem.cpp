@@ -1,13 +1,13 @@
 #include "certificate/RvSystem.h"
 
-int TRvSystem::MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers)
+int TRvSystem::MatchPrinter(const QString &name, const std::vector<PrinterEntry> &printers)
 {
     if (name.isEmpty())
         return -1;
     static const QString on = QStringLiteral(" on ");
     const bool withPort = name.contains(on, Qt::CaseInsensitive);
     for (size_t i = 0; i < printers.size(); ++i) {
-        const TPrinterEntry &printer = printers[i];
+        const PrinterEntry &printer = printers[i];
         if (!withPort) {
             if (printer.name == name)
                 return int(i);
@@ -25,7 +25,7 @@ int TRvSystem::MatchPrinter(const QString &name, const std::vector<TPrinterEntry
 
 bool TRvSystem::SelectPrinter(const QString &name)
 {
-    const std::vector<TPrinterEntry> printers = m_devices ? m_devices->Printers() : std::vector<TPrinterEntry>();
+    const std::vector<PrinterEntry> printers = m_devices ? m_devices->Printers() : std::vector<PrinterEntry>();
     const int index = MatchPrinter(name, printers);
     if (index < 0)
         return false;

@@ -28,7 +28,7 @@ enum TSystemOption {
 using TSystemOptions = int;
 
 // A printer as the devices know it: the device name and, where known, its port.
-struct TPrinterEntry
+struct PrinterEntry
 {
     QString name;
     QString port;
@@ -46,7 +46,7 @@ public:
     // Status window: shown with a text ("Erzeuge Seite 3"); hidden with an empty text.
     virtual void Status(const QString &text, TRvSystem &system) = 0;
     // The installed printers, for the selection by name.
-    virtual std::vector<TPrinterEntry> Printers() const { return {}; }
+    virtual std::vector<PrinterEntry> Printers() const { return {}; }
     // "Abbrechen" in the status window: whether it was pressed since the last ResetCancel.
     // A long run asks after each certificate and stops (ERunCancelled).
     virtual bool CancelRequested() const { return false; }
@@ -78,7 +78,7 @@ public:
     // The name rule on a given list: the index of the first printer that matches, or -1.
     // A port that is not known (empty) is left out: then the part before the last " on "
     // must equal the device name.
-    static int MatchPrinter(const QString &name, const std::vector<TPrinterEntry> &printers);
+    static int MatchPrinter(const QString &name, const std::vector<PrinterEntry> &printers);
     QString PrinterName() const { return m_printerName; }
     void SetPrinterName(const QString &name) { m_printerName = name; }
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-QString field(const TABSQuery &query, const QString &name)
+QString field(const ABSQuery &query, const QString &name)
 {
     return query.FieldByName(name).AsString();
 }
 
 // The values of a row that tell it from the others (the columns an intake row fills).
-QString identityOf(const TABSQuery &query)
+QString identityOf(const ABSQuery &query)
 {
     QString identity;
     for (const QString &column : RaceRecords::InsertColumns()) {
@@ -27,20 +27,20 @@ QString identityOf(const TABSQuery &query)
 
 }   // namespace
 
-TSelectionRun::TSelectionRun(TCertificateSelection selection, Output output)
+SelectionRun::SelectionRun(CertificateSelection selection, Output output)
     : m_selection(std::move(selection)), m_output(output)
 {}
 
-bool TSelectionRun::Chosen(int recNo) const
+bool SelectionRun::Chosen(int recNo) const
 {
     return recNo >= 0 && recNo < int(m_chosen.size()) && m_chosen[size_t(recNo)];
 }
 
-void TSelectionRun::Resolve(TABSQuery &results)
+void SelectionRun::Resolve(ABSQuery &results)
 {
     m_rows.clear();
     m_chosen.assign(size_t(results.RecordCount()), false);
-    const TCertificateSelection &s = m_selection;
+    const CertificateSelection &s = m_selection;
     QStringList missing;
 
     // Rows named by rowid are looked up by their values, which are then found again in the
@@ -49,7 +49,7 @@ void TSelectionRun::Resolve(TABSQuery &results)
     QHash<QString, int> wantedRows;
     if (!s.RowIds.isEmpty()) {
         const QSet<qint64> unique(s.RowIds.begin(), s.RowIds.end());
-        TABSQuery rows(results.Database());
+        ABSQuery rows(results.Database());
         rows.SetSQL({RaceRecords::RowsByIdQuery(QList<qint64>(unique.begin(), unique.end()))});
         rows.Open();
         for (rows.First(); !rows.Eof(); rows.Next())
@@ -68,10 +68,10 @@ void TSelectionRun::Resolve(TABSQuery &results)
         const QString athleteId = field(results, athleteColumn);
         const QString lauf = field(results, raceColumn);
         for (int i = 0; i < s.AthleteIds.size(); ++i)
-            if (TCertificateSelection::SameAthleteId(s.AthleteIds[i], athleteId))
+            if (CertificateSelection::SameAthleteId(s.AthleteIds[i], athleteId))
                 athleteInTable[size_t(i)] = true;
         for (int i = 0; i < s.Races.size(); ++i)
-            if (TCertificateSelection::SameRace(s.Races[i], lauf))
+            if (CertificateSelection::SameRace(s.Races[i], lauf))
                 raceInTable[size_t(i)] = true;
         if (!s.MatchesValues(athleteId, lauf))
             continue;
@@ -82,7 +82,7 @@ void TSelectionRun::Resolve(TABSQuery &results)
             --*wanted;
         }
         for (int i = 0; i < s.AthleteIds.size(); ++i)
-            if (TCertificateSelection::SameAthleteId(s.AthleteIds[i], athleteId))
+            if (CertificateSelection::SameAthleteId(s.AthleteIds[i], athleteId))
                 athleteChosen[size_t(i)] = true;
         m_chosen[size_t(results.RecNo())] = true;
         m_rows.push_back({results.RecNo(), field(results, QStringLiteral("RaceID")), athleteId,
@@ -98,11 +98,11 @@ void TSelectionRun::Resolve(TABSQuery &results)
         missing << (athleteInTable[size_t(i)]
                         ? QStringLiteral("Startnummer %1 ist in den gewählten Läufen nicht in den Ergebnissen.")
                               .arg(s.AthleteIds[i].trimmed())
-                        : TCertificateSelection::AthleteMissingText(s.AthleteIds[i]));
+                        : CertificateSelection::AthleteMissingText(s.AthleteIds[i]));
     }
     for (int i = 0; i < s.Races.size(); ++i)
         if (!raceInTable[size_t(i)])
-            missing << TCertificateSelection::RaceMissingText(s.Races[i]);
+            missing << CertificateSelection::RaceMissingText(s.Races[i]);
     if (missing.isEmpty() && m_rows.empty())
         missing << (results.RecordCount() == 0
                         ? QStringLiteral("Die Ergebnisse enthalten keine Teilnehmer.")

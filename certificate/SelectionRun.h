@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-class TABSQuery;
+class ABSQuery;
 
-class TSelectionRun
+class SelectionRun
 {
 public:
     enum class Output {
@@ -32,27 +32,27 @@ public:
         QString raceId, athleteId, name, vorname, lauf;
     };
 
-    explicit TSelectionRun(TCertificateSelection selection, Output output = Output::AsHost);
+    explicit SelectionRun(CertificateSelection selection, Output output = Output::AsHost);
 
-    const TCertificateSelection &Selection() const { return m_selection; }
+    const CertificateSelection &Selection() const { return m_selection; }
     Output Destination() const { return m_output; }
 
     // Output::Document: called inside the run with the recorded pages (those of the chosen
     // rows, in print order), the PDF information the run set and the chosen rows. It writes
     // the files; an error it raises ends the run like any other.
-    std::function<void(const ReportDocument &document, const TRvRenderPDF &info, const TSelectionRun &run)> OnDocument;
+    std::function<void(const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run)> OnDocument;
 
     // Finds the chosen rows on results, which is open in print order, and leaves it on its
     // first row. Raises ELorbeerblatt naming every start number, race or row that is not in the
     // results (one line each); nothing is chosen then.
-    void Resolve(TABSQuery &results);
+    void Resolve(ABSQuery &results);
 
     const std::vector<Row> &Rows() const { return m_rows; }
     int Count() const { return int(m_rows.size()); }
     bool Chosen(int recNo) const;
 
 private:
-    TCertificateSelection m_selection;
+    CertificateSelection m_selection;
     Output m_output;
     std::vector<Row> m_rows;      // in print order
     std::vector<bool> m_chosen;   // by RecNo

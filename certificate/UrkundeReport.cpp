@@ -27,10 +27,10 @@ double TextHeightInches(int fontSizePt)
     return fontSizePt * 1.15 / 72.0;
 }
 
-std::unique_ptr<TRaveReport> Make()
+std::unique_ptr<RaveReport> Make()
 {
-    auto report = std::make_unique<TRaveReport>(ReportName);
-    TRavePage *page = report->AddPage(PageName);
+    auto report = std::make_unique<RaveReport>(ReportName);
+    RavePage *page = report->AddPage(PageName);
     page->PaperWidth = 210.0 / MmPerInch;
     page->PaperHeight = 297.0 / MmPerInch;
     page->BandLeft = RegionLeftMm / MmPerInch;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <memory>
 
-class TRaveReport;
+class RaveReport;
 
 namespace UrkundeReport {
 
@@ -29,6 +29,6 @@ constexpr double MemoHeightInches = 2.0;   // DMResults, 50.8 mm
 double TextHeightInches(int fontSizePt);
 
 // Builds the report with its page, region offset and the eleven components.
-std::unique_ptr<TRaveReport> Make();
+std::unique_ptr<RaveReport> Make();
 
 }   // namespace UrkundeReport

@@ -368,7 +368,7 @@ void createFolder(const QString &path)
     }
 }
 
-QString field(const TABSQuery &query, const char *name)
+QString field(const ABSQuery &query, const char *name)
 {
     return query.FieldByName(QString::fromLatin1(name)).AsString();
 }
@@ -406,7 +406,7 @@ QString WebConvertStr(const QString &text)
     return WebPage::ConvertText(text);
 }
 
-void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
+void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
 {
     // Its report events fill the certificate of each athlete; it tells the rows of the run.
 
@@ -450,7 +450,7 @@ void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands)
     createFolder(pdfDir);
     removeLeftoverTemporaries(pdfDir);
 
-    TABSQuery &results = core.ABSQNames;
+    ABSQuery &results = core.ABSQNames;
     // The number of athletes of each race (by its exact name), for the race parts.
     QHash<QString, int> raceSizes;
     for (results.First(); !results.Eof(); results.Next())

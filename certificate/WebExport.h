@@ -8,7 +8,7 @@
 #include <functional>
 
 class OutputHost;
-class TDataCore;
+class DataCore;
 class TOutputCommands;
 
 namespace WebExport {
@@ -19,7 +19,7 @@ QString WebConvertStr(const QString &text);
 
 // Runs the export after the shared opening (results on the first row in print order, page
 // laid out, Tag 200 set). Raises on errors; the caller runs the shared clean-up.
-void Run(TDataCore &core, OutputHost &host, TOutputCommands &commands);
+void Run(DataCore &core, OutputHost &host, TOutputCommands &commands);
 
 // For tests: called when every PDF is in place and on the disk, just before index.htm is
 // written, so a test can end the export there as a crash would.

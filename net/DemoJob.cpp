@@ -127,9 +127,9 @@ int resultCount(const QString &resultsPath)
     if (resultsPath.isEmpty())
         return -1;
     try {
-        TABSDatabase database(QStringLiteral("DemoCount"));
+        ABSDatabase database(QStringLiteral("DemoCount"));
         database.SetDatabaseFileName(resultsPath);
-        TABSQuery query(database);
+        ABSQuery query(database);
         query.SetSQL({QStringLiteral("SELECT COUNT(*) AS Rows FROM RaceRecords")});
         query.Open();
         return query.FieldByName(QStringLiteral("Rows")).AsInteger();

@@ -20,7 +20,7 @@ const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
 
 }   // namespace
 
-TJobIntake::TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
+TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
                        std::function<QString()> resultsPath, std::function<void(int)> runCommand, QObject *parent)
     : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
       m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand)),
@@ -159,14 +159,14 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
         TimerRxTimeout.start();
         JsonRxBuffer.append(bytes);
 
-        const std::shared_ptr<const TJsonDocument> document = collectedDocument();
+        const std::shared_ptr<const JsonDocument> document = collectedDocument();
         if (!document)
             return;
-        const std::optional<QString> jids = document->StringMember(TJsonDocument::Root, u"JIDS");
+        const std::optional<QString> jids = document->StringMember(JsonDocument::Root, u"JIDS");
         if (!jids || jids->isEmpty())
             return;
 
-        const std::optional<QString> sdij = document->StringMember(TJsonDocument::Root, u"SDIJ");
+        const std::optional<QString> sdij = document->StringMember(JsonDocument::Root, u"SDIJ");
         if (sdij) {
             if (*sdij == *jids) {
                 emptyBuffer();
@@ -197,12 +197,12 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
 bool TJobIntake::completesFirstValue(const QByteArray &bytes)
 {
     syncScanner();
-    if (m_scanner.Current() != TJsonCompletionScanner::State::Waiting || bytes.isEmpty())
+    if (m_scanner.Current() != JsonCompletionScanner::State::Waiting || bytes.isEmpty())
         return false;
     // Scan the datagram on a copy of the scanner, behind the text collected so far.
-    TJsonCompletionScanner trial = m_scanner;
+    JsonCompletionScanner trial = m_scanner;
     JsonRxBuffer.append(bytes);
-    const bool completes = trial.Feed(JsonRxBuffer) == TJsonCompletionScanner::State::Complete;
+    const bool completes = trial.Feed(JsonRxBuffer) == JsonCompletionScanner::State::Complete;
     JsonRxBuffer.chop(bytes.size());
     return completes;
 }
@@ -212,14 +212,14 @@ bool TJobIntake::openDatabases()
     return m_data.Open(m_templatePath ? m_templatePath() : QString(), m_resultsPath ? m_resultsPath() : QString());
 }
 
-std::shared_ptr<const TJsonDocument> TJobIntake::collectedDocument()
+std::shared_ptr<const JsonDocument> TJobIntake::collectedDocument()
 {
     syncScanner();
-    if (m_scanner.Current() != TJsonCompletionScanner::State::Complete)
+    if (m_scanner.Current() != JsonCompletionScanner::State::Complete)
         return nullptr;
     if (!m_documentRead) {
         m_documentRead = true;
-        auto document = std::make_shared<TJsonDocument>();
+        auto document = std::make_shared<JsonDocument>();
         if (document->Read(JsonRxBuffer.constData(), m_scanner.End()))
             m_document = std::move(document);
     }
@@ -249,15 +249,15 @@ void TJobIntake::emptyBuffer()
     m_jobCarriedOut = false;
 }
 
-void TJobIntake::runJob(const TJsonDocument &document)
+void TJobIntake::runJob(const JsonDocument &document)
 {
-    const int operations = document.Member(TJsonDocument::Root, u"DBNAMES");
-    if (operations < 0 || document.At(operations).kind != TJsonDocument::Kind::Object)
+    const int operations = document.Member(JsonDocument::Root, u"DBNAMES");
+    if (operations < 0 || document.At(operations).kind != JsonDocument::Kind::Object)
         return;
 
     // The job's rows are written in transactions: each is committed before a print run or
     // web export reads the file, at the end of the job, and when an error ends it.
-    TABSDatabase &results = m_core.ABSDBNames;
+    ABSDatabase &results = m_core.ABSDBNames;
     const auto begin = [&results] {
         if (!results.InTransaction())
             results.StartTransaction();
@@ -269,12 +269,12 @@ void TJobIntake::runJob(const TJsonDocument &document)
 
     try {
         for (int op = document.At(operations).firstChild; op >= 0; op = document.At(op).nextSibling) {
-            const TJsonDocument::Node &node = document.At(op);
+            const JsonDocument::Node &node = document.At(op);
             if (node.name == u"CLEAR") {
                 begin();
                 m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
             } else if (node.name == u"ADD") {
-                if (node.kind == TJsonDocument::Kind::Array) {
+                if (node.kind == JsonDocument::Kind::Array) {
                     begin();
                     addRows(document, op);
                 }
@@ -298,12 +298,12 @@ void TJobIntake::runJob(const TJsonDocument &document)
     }
 }
 
-void TJobIntake::addRows(const TJsonDocument &document, int array)
+void TJobIntake::addRows(const JsonDocument &document, int array)
 {
     RaceRecords::RowValues values;   // a key an element lacks keeps the previous element's value
     RaceRecords::RowValues cleaned;
     for (int element = document.At(array).firstChild; element >= 0; element = document.At(element).nextSibling) {
-        if (document.At(element).kind == TJsonDocument::Kind::Object) {
+        if (document.At(element).kind == JsonDocument::Kind::Object) {
             for (size_t k = 0; k < RowKeys.size(); ++k) {
                 if (std::optional<QString> value = document.StringMember(element, RowKeys[k]))
                     values[k] = std::move(*value);

@@ -17,14 +17,14 @@
 #include <functional>
 #include <memory>
 
-class TDataCore;
+class DataCore;
 class TCommandGate;
 
 class TJobIntake : public QObject
 {
     Q_OBJECT
 public:
-    TJobIntake(TDataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
+    TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
                std::function<QString()> resultsPath, std::function<void(int senderTag)> runCommand,
                QObject *parent = nullptr);
     ~TJobIntake() override;
@@ -58,13 +58,13 @@ private:
     bool openDatabases();
     bool completesFirstValue(const QByteArray &bytes);
     void syncScanner();
-    std::shared_ptr<const TJsonDocument> collectedDocument();
+    std::shared_ptr<const JsonDocument> collectedDocument();
     void emptyBuffer();
-    void runJob(const TJsonDocument &document);
-    void addRows(const TJsonDocument &document, int array);
+    void runJob(const JsonDocument &document);
+    void addRows(const JsonDocument &document, int array);
     bool isConfiguredPeer(const QString &host);
 
-    TDataCore &m_core;
+    DataCore &m_core;
     TCommandGate &m_gate;
     std::function<QString()> m_templatePath;
     std::function<QString()> m_resultsPath;
@@ -72,10 +72,10 @@ private:
 
     // What has been read of JsonRxBuffer so far: each datagram scans only its own bytes,
     // and the document is read once, when the first value of the text is complete.
-    TJsonCompletionScanner m_scanner;
+    JsonCompletionScanner m_scanner;
     qsizetype m_scannedSize = 0;
     bool m_documentRead = false;
-    std::shared_ptr<const TJsonDocument> m_document;
+    std::shared_ptr<const JsonDocument> m_document;
     bool m_jobCarriedOut = false;   // a job without "SDIJ" already ran from this text
 
     // Datagrams that wait behind a running command, and when the last counted one arrived,

@@ -89,7 +89,7 @@ bool startsWithBom(const char *s, qsizetype n)
 class Parser
 {
 public:
-    Parser(const char *data, qsizetype size, std::vector<TJsonDocument::Node> &nodes)
+    Parser(const char *data, qsizetype size, std::vector<JsonDocument::Node> &nodes)
         : p(data), end(data + size), nodes(nodes)
     {}
 
@@ -99,15 +99,15 @@ public:
         if (p >= end)
             return false;
         switch (*p) {
-        case '{': return parseContainer(node, depth + 1, TJsonDocument::Kind::Object, '}');
-        case '[': return parseContainer(node, depth + 1, TJsonDocument::Kind::Array, ']');
+        case '{': return parseContainer(node, depth + 1, JsonDocument::Kind::Object, '}');
+        case '[': return parseContainer(node, depth + 1, JsonDocument::Kind::Array, ']');
         case '"': {
-            nodes[node].kind = TJsonDocument::Kind::String;
+            nodes[node].kind = JsonDocument::Kind::String;
             return parseString(nodes[node].text);
         }
-        case 't': return parseWord(node, "true", TJsonDocument::Kind::Boolean);
-        case 'f': return parseWord(node, "false", TJsonDocument::Kind::Boolean);
-        case 'n': return parseWord(node, "null", TJsonDocument::Kind::Null);
+        case 't': return parseWord(node, "true", JsonDocument::Kind::Boolean);
+        case 'f': return parseWord(node, "false", JsonDocument::Kind::Boolean);
+        case 'n': return parseWord(node, "null", JsonDocument::Kind::Null);
         default: return parseNumber(node);
         }
     }
@@ -137,9 +137,9 @@ private:
 
     // An object or an array: members or elements until the closing bracket; a comma after
     // the last one, and a missing comma between two, are accepted.
-    bool parseContainer(int node, int depth, TJsonDocument::Kind kind, char closing)
+    bool parseContainer(int node, int depth, JsonDocument::Kind kind, char closing)
     {
-        if (depth > TJsonDocument::MaxDepth)
+        if (depth > JsonDocument::MaxDepth)
             return false;
         nodes[node].kind = kind;
         ++p;
@@ -153,10 +153,10 @@ private:
                 return true;
             }
             QString name;
-            if (kind == TJsonDocument::Kind::Object && !parseMemberName(name))
+            if (kind == JsonDocument::Kind::Object && !parseMemberName(name))
                 return false;
             const int child = newNode();
-            if (kind == TJsonDocument::Kind::Object)
+            if (kind == JsonDocument::Kind::Object)
                 nodes[child].name = intern(name);
             link(node, last, child);
             if (!parseValue(child, depth))
@@ -179,14 +179,14 @@ private:
         return true;
     }
 
-    bool parseWord(int node, const char *word, TJsonDocument::Kind kind)
+    bool parseWord(int node, const char *word, JsonDocument::Kind kind)
     {
         const qsizetype n = qstrlen(word);
         if (end - p < n || qstrncmp(p, word, n) != 0)
             return false;
         p += n;
         nodes[node].kind = kind;
-        if (kind == TJsonDocument::Kind::Boolean)
+        if (kind == JsonDocument::Kind::Boolean)
             nodes[node].text = QString::fromLatin1(word);
         return true;
     }
@@ -219,7 +219,7 @@ private:
             if (p == exponent)
                 return false;
         }
-        nodes[node].kind = TJsonDocument::Kind::Number;
+        nodes[node].kind = JsonDocument::Kind::Number;
         nodes[node].text = QString::fromLatin1(start, p - start);
         return true;
     }
@@ -322,13 +322,13 @@ private:
 
     const char *p;
     const char *end;
-    std::vector<TJsonDocument::Node> &nodes;
+    std::vector<JsonDocument::Node> &nodes;
     QHash<QString, QString> names;
 };
 
 }   // namespace
 
-bool TJsonDocument::Read(const char *data, qsizetype size)
+bool JsonDocument::Read(const char *data, qsizetype size)
 {
     m_nodes.clear();
     if (startsWithBom(data, size)) {
@@ -349,7 +349,7 @@ bool TJsonDocument::Read(const char *data, qsizetype size)
     return true;
 }
 
-int TJsonDocument::Member(int object, QStringView name) const
+int JsonDocument::Member(int object, QStringView name) const
 {
     if (object < 0 || object >= int(m_nodes.size()) || At(object).kind != Kind::Object)
         return -1;
@@ -360,7 +360,7 @@ int TJsonDocument::Member(int object, QStringView name) const
     return -1;
 }
 
-std::optional<QString> TJsonDocument::StringMember(int object, QStringView name) const
+std::optional<QString> JsonDocument::StringMember(int object, QStringView name) const
 {
     const int member = Member(object, name);
     if (member < 0 || At(member).kind != Kind::String)
@@ -368,7 +368,7 @@ std::optional<QString> TJsonDocument::StringMember(int object, QStringView name)
     return At(member).text;
 }
 
-TJsonCompletionScanner::State TJsonCompletionScanner::Feed(const QByteArray &text)
+JsonCompletionScanner::State JsonCompletionScanner::Feed(const QByteArray &text)
 {
     if (m_state != State::Waiting)
         return m_state;
@@ -425,7 +425,7 @@ TJsonCompletionScanner::State TJsonCompletionScanner::Feed(const QByteArray &tex
             break;
         default: break;
         }
-        if (int(m_open.size()) > TJsonDocument::MaxDepth)
+        if (int(m_open.size()) > JsonDocument::MaxDepth)
             return m_state = State::Hopeless;
     }
     return m_state;

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-class TJsonDocument
+class JsonDocument
 {
 public:
     enum class Kind : quint8 {
@@ -61,7 +61,7 @@ private:
 // Follows a text as it grows, datagram by datagram, and tells when its first value is
 // complete, without reading the whole text again for each addition. It decides only where
 // the first value can end; the document reader decides whether the text there is valid.
-class TJsonCompletionScanner
+class JsonCompletionScanner
 {
 public:
     enum class State {
@@ -76,7 +76,7 @@ public:
     // Bytes up to and including the end of the first value (when Complete).
     qsizetype End() const { return m_end; }
     qsizetype Scanned() const { return m_pos; }
-    void Reset() { *this = TJsonCompletionScanner(); }
+    void Reset() { *this = JsonCompletionScanner(); }
 
 private:
     State m_state = State::Waiting;

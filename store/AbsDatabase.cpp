@@ -43,7 +43,7 @@ QString columnText(sqlite3_stmt *stmt, int c)
 // A result set in memory: one 8-byte cell per column and row pointing into one byte buffer
 // that holds the UTF-8 texts, blobs and numbers. Fifty thousand rows of eighteen columns fill
 // it without a single allocation per value.
-struct TABSResultSet
+struct ABSResultSet
 {
     enum Type : quint32 {
         Null,
@@ -140,19 +140,19 @@ struct TABSResultSet
 };
 
 // ---------------------------------------------------------------------------------------------
-// TABSDatabase
+// ABSDatabase
 
-TABSDatabase::TABSDatabase(QString databaseName) : m_databaseName(std::move(databaseName))
+ABSDatabase::ABSDatabase(QString databaseName) : m_databaseName(std::move(databaseName))
 {}
 
-TABSDatabase::~TABSDatabase()
+ABSDatabase::~ABSDatabase()
 {
     Close();
-    for (TABSQuery *q : m_queries)
+    for (ABSQuery *q : m_queries)
         q->m_detached = true;
 }
 
-void TABSDatabase::SetDatabaseFileName(const QString &path)
+void ABSDatabase::SetDatabaseFileName(const QString &path)
 {
     if (path == m_fileName)
         return;
@@ -160,9 +160,9 @@ void TABSDatabase::SetDatabaseFileName(const QString &path)
     m_fileName = path;
 }
 
-void TABSDatabase::Close()
+void ABSDatabase::Close()
 {
-    for (TABSQuery *q : m_queries)
+    for (ABSQuery *q : m_queries)
         q->Close();
     dropStatements();
     if (m_handle) {
@@ -173,12 +173,12 @@ void TABSDatabase::Close()
     m_inTransaction = false;
 }
 
-QString TABSDatabase::errorText(const QString &engineText) const
+QString ABSDatabase::errorText(const QString &engineText) const
 {
     return QStringLiteral("%1: %2").arg(displayName(m_fileName), engineText);
 }
 
-sqlite3 *TABSDatabase::Handle()
+sqlite3 *ABSDatabase::Handle()
 {
     if (m_handle)
         return m_handle;
@@ -217,7 +217,7 @@ sqlite3 *TABSDatabase::Handle()
     return m_handle;
 }
 
-void TABSDatabase::execPlain(const char *sql)
+void ABSDatabase::execPlain(const char *sql)
 {
     sqlite3 *db = Handle();
     char *error = nullptr;
@@ -228,7 +228,7 @@ void TABSDatabase::execPlain(const char *sql)
     }
 }
 
-void TABSDatabase::StartTransaction()
+void ABSDatabase::StartTransaction()
 {
     if (m_inTransaction)
         throw EABSError(errorText(QStringLiteral("cannot start a transaction within a transaction")));
@@ -237,7 +237,7 @@ void TABSDatabase::StartTransaction()
     m_inTransaction = true;
 }
 
-void TABSDatabase::Commit()
+void ABSDatabase::Commit()
 {
     if (!m_inTransaction)
         throw EABSError(errorText(QStringLiteral("cannot commit - no transaction is active")));
@@ -245,7 +245,7 @@ void TABSDatabase::Commit()
     m_inTransaction = false;
 }
 
-void TABSDatabase::Rollback()
+void ABSDatabase::Rollback()
 {
     if (!m_inTransaction || !m_handle) {
         m_inTransaction = false;
@@ -255,12 +255,12 @@ void TABSDatabase::Rollback()
     execPlain("ROLLBACK");
 }
 
-void TABSDatabase::attach(TABSQuery *query)
+void ABSDatabase::attach(ABSQuery *query)
 {
     m_queries.push_back(query);
 }
 
-void TABSDatabase::detach(TABSQuery *query)
+void ABSDatabase::detach(ABSQuery *query)
 {
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), query), m_queries.end());
 }
@@ -305,7 +305,7 @@ struct StatementUse
 // At most this many prepared statements are kept per connection; the one unused longest goes.
 static constexpr std::size_t KeptStatements = 16;
 
-sqlite3_stmt *TABSDatabase::cachedStatement(const QString &sql)
+sqlite3_stmt *ABSDatabase::cachedStatement(const QString &sql)
 {
     const size_t hash = qHash(sql);
     for (CachedStatement &entry : m_statements) {
@@ -317,7 +317,7 @@ sqlite3_stmt *TABSDatabase::cachedStatement(const QString &sql)
     return nullptr;
 }
 
-void TABSDatabase::keepStatement(const QString &sql, sqlite3_stmt *stmt)
+void ABSDatabase::keepStatement(const QString &sql, sqlite3_stmt *stmt)
 {
     if (m_statements.size() >= KeptStatements) {
         auto oldest =
@@ -329,7 +329,7 @@ void TABSDatabase::keepStatement(const QString &sql, sqlite3_stmt *stmt)
     m_statements.push_back(CachedStatement {sql, qHash(sql), stmt, ++m_useCount});
 }
 
-void TABSDatabase::dropStatements()
+void ABSDatabase::dropStatements()
 {
     for (const CachedStatement &entry : m_statements)
         sqlite3_finalize(entry.stmt);
@@ -337,7 +337,7 @@ void TABSDatabase::dropStatements()
 }
 
 // Runs one translated statement; rows (when given) receive the result set.
-void TABSDatabase::run(const QString &statement, TABSResultSet *result)
+void ABSDatabase::run(const QString &statement, ABSResultSet *result)
 {
     SqlDialect::Statement st;
     try {
@@ -432,9 +432,9 @@ void TABSDatabase::run(const QString &statement, TABSResultSet *result)
 }
 
 // ---------------------------------------------------------------------------------------------
-// TABSField
+// ABSField
 
-QString TABSField::AsString() const
+QString ABSField::AsString() const
 {
     switch (m_value.typeId()) {
     case QMetaType::UnknownType: return QString();
@@ -445,7 +445,7 @@ QString TABSField::AsString() const
     }
 }
 
-double TABSField::AsFloat() const
+double ABSField::AsFloat() const
 {
     switch (m_value.typeId()) {
     case QMetaType::UnknownType: return 0.0;
@@ -469,7 +469,7 @@ double TABSField::AsFloat() const
     return d;
 }
 
-int TABSField::AsInteger() const
+int ABSField::AsInteger() const
 {
     switch (m_value.typeId()) {
     case QMetaType::UnknownType: return 0;
@@ -498,29 +498,29 @@ int TABSField::AsInteger() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// TABSQuery
+// ABSQuery
 
-TABSQuery::TABSQuery(TABSDatabase &database) : m_database(database)
+ABSQuery::ABSQuery(ABSDatabase &database) : m_database(database)
 {
     m_database.attach(this);
 }
 
-TABSQuery::~TABSQuery()
+ABSQuery::~ABSQuery()
 {
     if (!m_detached)
         m_database.detach(this);
 }
 
-void TABSQuery::SetSQL(const QStringList &lines)
+void ABSQuery::SetSQL(const QStringList &lines)
 {
     Close();
     m_sql = lines;
 }
 
-void TABSQuery::Open()
+void ABSQuery::Open()
 {
     Close();
-    auto result = std::make_unique<TABSResultSet>();
+    auto result = std::make_unique<ABSResultSet>();
     m_database.run(statementText(), result.get());
     m_columns = result->columns;
     m_rowCount = result->rowCount;
@@ -529,19 +529,19 @@ void TABSQuery::Open()
     First();
 }
 
-void TABSQuery::ExecSQL()
+void ABSQuery::ExecSQL()
 {
     Close();
     m_database.run(statementText(), nullptr);
 }
 
-QString TABSQuery::statementText() const
+QString ABSQuery::statementText() const
 {
     // A statement of one line is that line itself, without a copy.
     return m_sql.size() == 1 ? m_sql.first() : m_sql.join(QLatin1Char('\n'));
 }
 
-void TABSQuery::Close()
+void ABSQuery::Close()
 {
     m_active = false;
     m_columns.clear();
@@ -551,13 +551,13 @@ void TABSQuery::Close()
     m_eof = true;
 }
 
-void TABSQuery::First()
+void ABSQuery::First()
 {
     m_current = 0;
     m_eof = m_rowCount == 0;
 }
 
-void TABSQuery::Next()
+void ABSQuery::Next()
 {
     if (m_current + 1 < m_rowCount)
         ++m_current;
@@ -565,12 +565,12 @@ void TABSQuery::Next()
         m_eof = true;   // the cursor stays on the last row
 }
 
-bool TABSQuery::Eof() const
+bool ABSQuery::Eof() const
 {
     return m_eof;
 }
 
-int TABSQuery::columnIndex(const QString &name) const
+int ABSQuery::columnIndex(const QString &name) const
 {
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
@@ -578,18 +578,18 @@ int TABSQuery::columnIndex(const QString &name) const
     return -1;
 }
 
-bool TABSQuery::HasField(const QString &name) const
+bool ABSQuery::HasField(const QString &name) const
 {
     return columnIndex(name) >= 0;
 }
 
-TABSField TABSQuery::FieldByName(const QString &name) const
+ABSField ABSQuery::FieldByName(const QString &name) const
 {
     const int c = columnIndex(name);
     if (c < 0)
         throw EABSError(QStringLiteral("%1: Field '%2' not found")
                             .arg(QDir::toNativeSeparators(m_database.DatabaseFileName()), name));
     if (m_rowCount == 0)
-        return TABSField();
-    return TABSField(m_result->value(m_current, c));
+        return ABSField();
+    return ABSField(m_result->value(m_current, c));
 }

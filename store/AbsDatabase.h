@@ -1,7 +1,7 @@
 #pragma once
 // The embedded database seam: one connection per database file and its one query.
 //
-// TABSDatabase is a connection to one SQLite file; TABSQuery runs statements written in
+// ABSDatabase is a connection to one SQLite file; ABSQuery runs statements written in
 // the program's own SQL dialect (double-quoted string literals with backslash escapes,
 // "ALTER TABLE t ADD (IF NOT EXISTS c VARCHAR(n))", SUBSTRING, ...). The dialect is
 // translated by a tokenizer (SqlDialect.h); string literals reach SQLite as bound
@@ -20,16 +20,16 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class TABSQuery;
-struct TABSResultSet;
+class ABSQuery;
+struct ABSResultSet;
 
-class TABSDatabase
+class ABSDatabase
 {
 public:
-    explicit TABSDatabase(QString databaseName);
-    ~TABSDatabase();
-    TABSDatabase(const TABSDatabase &) = delete;
-    TABSDatabase &operator=(const TABSDatabase &) = delete;
+    explicit ABSDatabase(QString databaseName);
+    ~ABSDatabase();
+    ABSDatabase(const ABSDatabase &) = delete;
+    ABSDatabase &operator=(const ABSDatabase &) = delete;
 
     QString DatabaseName() const { return m_databaseName; }
 
@@ -54,11 +54,11 @@ public:
     static constexpr int BusyTimeoutMs = 5000;
 
 private:
-    friend class TABSQuery;
-    void attach(TABSQuery *query);
-    void detach(TABSQuery *query);
+    friend class ABSQuery;
+    void attach(ABSQuery *query);
+    void detach(ABSQuery *query);
     // Runs one statement of the dialect; result (when given) receives the rows.
-    void run(const QString &statement, TABSResultSet *result);
+    void run(const QString &statement, ABSResultSet *result);
     void execPlain(const char *sql);
     QString errorText(const QString &engineText) const;
     // Prepared statements kept for reuse (see AbsDatabase.cpp); finalized on Close and whenever
@@ -71,7 +71,7 @@ private:
     QString m_fileName;
     sqlite3 *m_handle = nullptr;
     bool m_inTransaction = false;
-    std::vector<TABSQuery *> m_queries;
+    std::vector<ABSQuery *> m_queries;
     struct CachedStatement
     {
         QString sql;
@@ -84,11 +84,11 @@ private:
 };
 
 // One column value of the current row.
-class TABSField
+class ABSField
 {
 public:
-    TABSField() = default;
-    explicit TABSField(QVariant value) : m_value(std::move(value)) {}
+    ABSField() = default;
+    explicit ABSField(QVariant value) : m_value(std::move(value)) {}
     QString AsString() const;   // NULL reads as empty text
     double AsFloat() const;     // text that is no number raises EABSError
     int AsInteger() const;      // text that is no whole number raises EABSError
@@ -99,15 +99,15 @@ private:
     QVariant m_value;
 };
 
-class TABSQuery
+class ABSQuery
 {
 public:
-    explicit TABSQuery(TABSDatabase &database);
-    ~TABSQuery();
-    TABSQuery(const TABSQuery &) = delete;
-    TABSQuery &operator=(const TABSQuery &) = delete;
+    explicit ABSQuery(ABSDatabase &database);
+    ~ABSQuery();
+    ABSQuery(const ABSQuery &) = delete;
+    ABSQuery &operator=(const ABSQuery &) = delete;
 
-    TABSDatabase &Database() const { return m_database; }
+    ABSDatabase &Database() const { return m_database; }
 
     // The statement as a list of lines; a line break counts as white space.
     const QStringList &SQL() const { return m_sql; }
@@ -126,7 +126,7 @@ public:
     int RecNo() const { return m_current; }   // 0-based index of the current row
 
     // Column of the current row by name, without regard to case; unknown names raise EABSError.
-    TABSField FieldByName(const QString &name) const;
+    ABSField FieldByName(const QString &name) const;
     bool HasField(const QString &name) const;
     QStringList FieldNames() const { return m_columns; }
 
@@ -134,14 +134,14 @@ private:
     int columnIndex(const QString &name) const;
     QString statementText() const;
 
-    TABSDatabase &m_database;
+    ABSDatabase &m_database;
     QStringList m_sql;
     bool m_active = false;
     QStringList m_columns;
-    std::unique_ptr<TABSResultSet> m_result;   // rows held in memory, text as UTF-8
+    std::unique_ptr<ABSResultSet> m_result;   // rows held in memory, text as UTF-8
     int m_rowCount = 0;
     int m_current = 0;
     bool m_eof = true;
     bool m_detached = false;   // the connection went away first
-    friend class TABSDatabase;
+    friend class ABSDatabase;
 };

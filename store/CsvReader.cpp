@@ -49,9 +49,9 @@ QChar DetectDelimiter(QStringView text)
     return QChar(u';');
 }
 
-std::vector<TImportRecord> Parse(QStringView text, QChar delimiter, int firstLine)
+std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine)
 {
-    std::vector<TImportRecord> records;
+    std::vector<ImportRecord> records;
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = firstLine;
@@ -60,7 +60,7 @@ std::vector<TImportRecord> Parse(QStringView text, QChar delimiter, int firstLin
     QString quotedValue;
 
     while (i < n) {
-        TImportRecord record;
+        ImportRecord record;
         record.line = line;
         bool anyText = false;
         for (;;) {
@@ -140,11 +140,11 @@ std::vector<TImportRecord> Parse(QStringView text, QChar delimiter, int firstLin
     return records;
 }
 
-TImportTable Read(const QByteArray &bytes, ImportEncoding encoding, QChar delimiter)
+ImportTable Read(const QByteArray &bytes, ImportEncoding encoding, QChar delimiter)
 {
-    TImportTable table;
-    table.format = TImportTable::Format::Text;
-    const TDecodedText decoded = ImportTextDecoder::Decode(bytes, encoding);
+    ImportTable table;
+    table.format = ImportTable::Format::Text;
+    const DecodedText decoded = ImportTextDecoder::Decode(bytes, encoding);
     table.encoding = decoded.encoding;
     table.byteOrderMark = decoded.byteOrderMark;
     QStringView text = decoded.text;

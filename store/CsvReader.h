@@ -21,12 +21,12 @@ QChar DetectDelimiter(QStringView text);
 // Every record with at least one non-empty cell; cells are trimmed. A quote that opens a
 // field and is never closed counts as an ordinary character, for the rest of the text.
 // firstLine is the line number of the text's first line.
-std::vector<TImportRecord> Parse(QStringView text, QChar delimiter, int firstLine = 1);
+std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine = 1);
 
 // Decodes bytes (ImportTextDecoder) and parses them with the given delimiter, or the
 // detected one when delimiter is null. A first line "sep=;" (Excel's hint) names the
 // delimiter and is no record.
-TImportTable Read(const QByteArray &bytes, ImportEncoding encoding = ImportEncoding::Automatic,
-                  QChar delimiter = QChar());
+ImportTable Read(const QByteArray &bytes, ImportEncoding encoding = ImportEncoding::Automatic,
+                 QChar delimiter = QChar());
 
 }   // namespace CsvReader

@@ -30,7 +30,7 @@ constexpr const char *kNonFinisherMarks[] = {
     "otl",
 };
 
-QString cellOf(const TImportRecord &record, int column)
+QString cellOf(const ImportRecord &record, int column)
 {
     if (column < 0 || column >= record.cells.size())
         return QString();
@@ -94,10 +94,10 @@ bool IsNonFinisherMark(const QString &value)
     return false;
 }
 
-TBuiltRows Build(const std::vector<TImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
-                 const TImportOptions &options)
+BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
+                const ImportOptions &options)
 {
-    TBuiltRows built;
+    BuiltRows built;
     std::array<int, ImportFieldCount> column {};
     for (int f = 0; f < ImportFieldCount; ++f)
         column[size_t(f)] = ColumnMapping::ColumnOf(mapping, ImportFields::AtIndex(f));
@@ -118,7 +118,7 @@ TBuiltRows Build(const std::vector<TImportRecord> &records, qsizetype firstRecor
 
     built.rows.reserve(records.size() - size_t(firstRecord));
     for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
-        const TImportRecord &record = records[r];
+        const ImportRecord &record = records[r];
         RaceRecords::RowValues values;
         for (int f = 0; f < ImportFieldCount; ++f)
             values[size_t(f)] = cellOf(record, column[size_t(f)]);

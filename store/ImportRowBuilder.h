@@ -13,19 +13,19 @@
 #include <QVector>
 #include <vector>
 
-struct TImportOptions;
+struct ImportOptions;
 
-struct TBuiltRows
+struct BuiltRows
 {
     std::vector<RaceRecords::RowValues> rows;
-    TImportSummary counts;   // withoutTime, withoutPlace and problems filled
+    ImportSummary counts;   // withoutTime, withoutPlace and problems filled
 };
 
 namespace ImportRowBuilder {
 
 // records are the data records (after the header); mapping has one field per header column.
-TBuiltRows Build(const std::vector<TImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
-                 const TImportOptions &options);
+BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
+                const ImportOptions &options);
 
 // "1." -> "1"; blanks around the number go too.
 QString CleanPlace(const QString &place);

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-QString TImportSummary::SkippedReasons() const
+QString ImportSummary::SkippedReasons() const
 {
     QStringList reasons;
     const int listed = qMin<int>(int(problems.size()), MaxListedProblems);
@@ -17,7 +17,7 @@ QString TImportSummary::SkippedReasons() const
     return reasons.join(QStringLiteral("; "));
 }
 
-QString TImportSummary::Text() const
+QString ImportSummary::Text() const
 {
     if (!Ok())
         return error;

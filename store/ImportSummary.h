@@ -5,20 +5,20 @@
 #include <QString>
 #include <vector>
 
-struct TImportProblem
+struct ImportProblem
 {
     int line = 0;     // line of the file (row of the worksheet)
     QString reason;   // "kein Name"
 };
 
-struct TImportSummary
+struct ImportSummary
 {
     int imported = 0;
-    int withoutTime = 0;                    // non-finishers skipped: no time
-    int withoutPlace = 0;                   // non-finishers skipped: place not a number (DNF, DSQ, ...)
-    std::vector<TImportProblem> problems;   // rows skipped because they cannot be used
-    bool replaced = false;                  // the rows replaced those of the results file
-    QString error;                          // German reason when nothing was imported
+    int withoutTime = 0;                   // non-finishers skipped: no time
+    int withoutPlace = 0;                  // non-finishers skipped: place not a number (DNF, DSQ, ...)
+    std::vector<ImportProblem> problems;   // rows skipped because they cannot be used
+    bool replaced = false;                 // the rows replaced those of the results file
+    QString error;                         // German reason when nothing was imported
     bool Ok() const { return error.isEmpty(); }
     int Skipped() const { return withoutTime + withoutPlace + int(problems.size()); }
 

@@ -20,13 +20,13 @@ namespace ImportEncodings {
 QString Name(ImportEncoding encoding);
 }   // namespace ImportEncodings
 
-struct TImportRecord
+struct ImportRecord
 {
     int line = 0;   // 1-based line of the file (row of the worksheet) where the record starts
     QStringList cells;
 };
 
-struct TImportTable
+struct ImportTable
 {
     enum class Format {
         Text,   // .csv, .txt, .tsv
@@ -36,8 +36,8 @@ struct TImportTable
     Format format = Format::Text;
     ImportEncoding encoding = ImportEncoding::Utf8;   // as read (text files)
     bool byteOrderMark = false;
-    QChar delimiter;                      // as read (text files)
-    std::vector<TImportRecord> records;   // every non-empty record, header included
-    QString error;                        // German reason when the file cannot be read
+    QChar delimiter;                     // as read (text files)
+    std::vector<ImportRecord> records;   // every non-empty record, header included
+    QString error;                       // German reason when the file cannot be read
     bool Ok() const { return error.isEmpty(); }
 };

@@ -39,9 +39,9 @@ QString FromWindows1252(const QByteArray &bytes)
     return text;
 }
 
-TDecodedText Decode(const QByteArray &bytes, ImportEncoding wanted)
+DecodedText Decode(const QByteArray &bytes, ImportEncoding wanted)
 {
-    TDecodedText decoded;
+    DecodedText decoded;
     if (startsWith(bytes, "\xEF\xBB\xBF", 3) && wanted != ImportEncoding::Windows1252) {
         decoded.byteOrderMark = true;
         decoded.encoding = ImportEncoding::Utf8;

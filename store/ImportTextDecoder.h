@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-struct TDecodedText
+struct DecodedText
 {
     QString text;   // without the byte-order mark
     ImportEncoding encoding = ImportEncoding::Utf8;
@@ -17,7 +17,7 @@ struct TDecodedText
 
 namespace ImportTextDecoder {
 
-TDecodedText Decode(const QByteArray &bytes, ImportEncoding wanted = ImportEncoding::Automatic);
+DecodedText Decode(const QByteArray &bytes, ImportEncoding wanted = ImportEncoding::Automatic);
 // Windows-1252 bytes as text; the five bytes the code page leaves undefined keep their
 // Latin-1 meaning.
 QString FromWindows1252(const QByteArray &bytes);

@@ -106,11 +106,11 @@ QString DurationText(const QString &duration)
     return text;
 }
 
-TImportTable Read(const QByteArray &bytes)
+ImportTable Read(const QByteArray &bytes)
 {
-    TImportTable table;
-    table.format = TImportTable::Format::Ods;
-    const TZipArchive zip(bytes);
+    ImportTable table;
+    table.format = ImportTable::Format::Ods;
+    const ZipArchive zip(bytes);
     bool found = false;
     const QByteArray content = zip.IsOpen() ? zip.Read(QStringLiteral("content.xml"), &found) : QByteArray();
     if (!found) {
@@ -121,7 +121,7 @@ TImportTable Read(const QByteArray &bytes)
     QXmlStreamReader xml(content);
     int tables = 0;
     int rowNumber = 0;
-    TImportRecord record;
+    ImportRecord record;
     int rowRepeat = 1;
     int pendingEmpty = 0;   // empty cells not yet added: they matter only before a filled one
     OdsCell cell;
@@ -134,7 +134,7 @@ TImportTable Read(const QByteArray &bytes)
                 if (++tables > 1)
                     break;   // the first table only
             } else if (tables == 1 && name == u"table-row") {
-                record = TImportRecord();
+                record = ImportRecord();
                 record.line = rowNumber + 1;
                 rowRepeat = qBound(1, attribute(xml.attributes(), u"number-rows-repeated").toInt(), MaxRowRepeat);
                 pendingEmpty = 0;

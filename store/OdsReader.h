@@ -11,7 +11,7 @@
 namespace OdsReader {
 
 // Reads the spreadsheet in bytes (a ZIP archive holding content.xml).
-TImportTable Read(const QByteArray &bytes);
+ImportTable Read(const QByteArray &bytes);
 
 // "PT01H02M03S" -> "1:02:03", "PT00H19M55S" -> "19:55"; other text stays.
 QString DurationText(const QString &duration);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-bool TQOMMySQLTools::RunSql(TABSQuery &query, int mode, const QString &statement, bool nullForEmpty)
+bool TQOMMySQLTools::RunSql(ABSQuery &query, int mode, const QString &statement, bool nullForEmpty)
 {
     query.Close();
     const QString text = nullForEmpty ? EmptyToNull(statement) : statement;

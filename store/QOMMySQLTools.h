@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class TABSQuery;
+class ABSQuery;
 
 class TQOMMySQLTools
 {
@@ -17,7 +17,7 @@ public:
     // Closes the query, optionally turns empty literals into NULL, splits the statement into
     // lines and opens (mode 0: true when rows came back, cursor on the first) or executes it
     // (mode 1: true). Any other mode runs nothing and returns false. Engine errors pass through.
-    bool RunSql(TABSQuery &query, int mode, const QString &statement, bool nullForEmpty = false);
+    bool RunSql(ABSQuery &query, int mode, const QString &statement, bool nullForEmpty = false);
 
     // Every pair of adjacent double quotes becomes NULL.
     static QString EmptyToNull(const QString &statement);

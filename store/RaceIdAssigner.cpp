@@ -12,7 +12,7 @@ int numberOf(const QString &raceId)
 }
 }   // namespace
 
-void TRaceIdAssigner::Know(const QString &race, const QString &raceId)
+void RaceIdAssigner::Know(const QString &race, const QString &raceId)
 {
     if (raceId.isEmpty())
         return;
@@ -21,7 +21,7 @@ void TRaceIdAssigner::Know(const QString &race, const QString &raceId)
         m_ids.insert(race, raceId);
 }
 
-QString TRaceIdAssigner::For(const QString &race)
+QString RaceIdAssigner::For(const QString &race)
 {
     const auto found = m_ids.constFind(race);
     if (found != m_ids.constEnd())

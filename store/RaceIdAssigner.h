@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QString>
 
-class TRaceIdAssigner
+class RaceIdAssigner
 {
 public:
     // A race of the results file and its identifier.

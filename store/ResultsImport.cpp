@@ -40,9 +40,9 @@ bool looksBinary(const QByteArray &bytes)
     return QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), 4096)).contains('\0');
 }
 
-TImportTable readTable(const TImportOptions &options)
+ImportTable readTable(const ImportOptions &options)
 {
-    TImportTable table;
+    ImportTable table;
     const QFileInfo info(options.file);
     if (options.file.isEmpty() || !info.exists()) {
         table.error = QStringLiteral("Die Datei %1 gibt es nicht.").arg(quoted(options.file));
@@ -60,8 +60,8 @@ TImportTable readTable(const TImportOptions &options)
     }
     const QByteArray bytes = file.readAll();
     if (XlsxReader::IsZip(bytes)) {
-        table = TZipArchive(bytes).Contains(QStringLiteral("content.xml")) ? OdsReader::Read(bytes)
-                                                                           : XlsxReader::Read(bytes);
+        table = ZipArchive(bytes).Contains(QStringLiteral("content.xml")) ? OdsReader::Read(bytes)
+                                                                          : XlsxReader::Read(bytes);
     } else if (isOldExcel(bytes)) {
         table.error = QStringLiteral("Die Datei %1 ist eine Excel-Datei im alten Format (.xls). Bitte in Excel als "
                                      ".xlsx oder als CSV-Datei speichern und diese importieren.")
@@ -91,7 +91,7 @@ struct HeaderChoice
     QString error;
 };
 
-HeaderChoice chooseHeader(const TImportTable &table, const TImportOptions &options)
+HeaderChoice chooseHeader(const ImportTable &table, const ImportOptions &options)
 {
     HeaderChoice choice;
     const qsizetype searched = qMin<qsizetype>(qsizetype(table.records.size()), HeaderSearchRecords);
@@ -126,10 +126,10 @@ bool ValidEventDate(const QString &date)
     return QDate::fromString(ImportRowBuilder::CleanDate(date), QStringLiteral("dd.MM.yyyy")).isValid();
 }
 
-TImportPreview Preview(const TImportOptions &options)
+ImportPreview Preview(const ImportOptions &options)
 {
-    TImportPreview preview;
-    const TImportTable table = readTable(options);
+    ImportPreview preview;
+    const ImportTable table = readTable(options);
     preview.format = table.format;
     preview.encoding = table.encoding;
     preview.byteOrderMark = table.byteOrderMark;
@@ -139,7 +139,7 @@ TImportPreview Preview(const TImportOptions &options)
         return preview;
     }
     const HeaderChoice choice = chooseHeader(table, options);
-    const TImportRecord &header = table.records[size_t(choice.index)];
+    const ImportRecord &header = table.records[size_t(choice.index)];
     preview.headerLine = header.line;
     preview.header = header.cells;
     preview.mapping = choice.mapping;
@@ -151,9 +151,9 @@ TImportPreview Preview(const TImportOptions &options)
     return preview;
 }
 
-TImportSummary Import(const TImportOptions &options, const QString &resultsPath)
+ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
 {
-    TImportSummary summary;
+    ImportSummary summary;
     summary.replaced = options.replace;
     if (!ValidEventDate(options.datum)) {
         summary.error =
@@ -164,7 +164,7 @@ TImportSummary Import(const TImportOptions &options, const QString &resultsPath)
         summary.error = QStringLiteral("Es ist keine Ergebnisdatei eingestellt; nichts wurde importiert.");
         return summary;
     }
-    const TImportTable table = readTable(options);
+    const ImportTable table = readTable(options);
     if (!table.Ok()) {
         summary.error = table.error + QStringLiteral(" Nichts wurde importiert.");
         return summary;
@@ -175,7 +175,7 @@ TImportSummary Import(const TImportOptions &options, const QString &resultsPath)
         return summary;
     }
 
-    TBuiltRows built = ImportRowBuilder::Build(table.records, choice.index + 1, choice.mapping, options);
+    BuiltRows built = ImportRowBuilder::Build(table.records, choice.index + 1, choice.mapping, options);
     summary.withoutTime = built.counts.withoutTime;
     summary.withoutPlace = built.counts.withoutPlace;
     summary.problems = std::move(built.counts.problems);

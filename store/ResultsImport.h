@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-struct TImportOptions
+struct ImportOptions
 {
     QString file;                                          // the file to import
     ImportEncoding encoding = ImportEncoding::Automatic;   // text files: override of the detected encoding
@@ -37,9 +37,9 @@ struct TImportOptions
     std::function<void(int done, int total)> progress;
 };
 
-struct TImportPreview
+struct ImportPreview
 {
-    TImportTable::Format format = TImportTable::Format::Text;
+    ImportTable::Format format = ImportTable::Format::Text;
     ImportEncoding encoding = ImportEncoding::Utf8;   // as read
     bool byteOrderMark = false;
     QChar delimiter;      // as read (text files)
@@ -47,8 +47,8 @@ struct TImportPreview
     QStringList header;
     QVector<ImportField> mapping;   // one per header column: given, remembered or guessed
     bool mappingRemembered = false;
-    std::vector<TImportRecord> rows;   // the first PreviewRows records after the header
-    int rowCount = 0;                  // all records after the header
+    std::vector<ImportRecord> rows;   // the first PreviewRows records after the header
+    int rowCount = 0;                 // all records after the header
     // German reason why nothing can be imported (unreadable file, neither name nor start
     // number in the header); empty when the file can be imported.
     QString error;
@@ -60,13 +60,13 @@ namespace ResultsImport {
 constexpr int PreviewRows = 20;
 
 // Reads options.file as the import would (encoding, delimiter and mapping overrides count).
-TImportPreview Preview(const TImportOptions &options);
+ImportPreview Preview(const ImportOptions &options);
 
 // Imports options.file into RaceRecords of resultsPath. The summary says what was written;
 // when nothing was (summary.Ok() false), summary.error says why and the results file is
 // unchanged. Nothing is raised. A mapping given in options is remembered for the file's
 // header once the import has been written.
-TImportSummary Import(const TImportOptions &options, const QString &resultsPath);
+ImportSummary Import(const ImportOptions &options, const QString &resultsPath);
 
 // Checks an event-wide date: empty or a real day written dd.mm.yyyy.
 bool ValidEventDate(const QString &date);

@@ -90,7 +90,7 @@ QString RowsByIdQuery(const QList<qint64> &rowIds)
         .arg(columns.join(QStringLiteral(", ")), ids.isEmpty() ? QStringLiteral("NULL") : ids.join(QLatin1Char(',')));
 }
 
-bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQuery)
+bool DeriveAndOpen(TQOMMySQLTools &sql, ABSQuery &query, const QString &orderQuery)
 {
     // An empty table stops here. The rows of a first ordered read would never be looked at, only
     // whether there are any, so that is asked without sorting and reading them all.
@@ -100,7 +100,7 @@ bool DeriveAndOpen(TQOMMySQLTools &sql, TABSQuery &query, const QString &orderQu
     return sql.RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
 }
 
-void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query)
+void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, ABSQuery &query)
 {
     // TagDD and JahrYY are derived only where a row lacks them: a file whose rows all hold them
     // is not written at all (no write lock to wait for, and a read-only file still opens).
@@ -108,13 +108,13 @@ void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, TABSQuery &query)
         sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
 }
 
-void AddOptionalColumns(TQOMMySQLTools &sql, TABSQuery &query)
+void AddOptionalColumns(TQOMMySQLTools &sql, ABSQuery &query)
 {
     sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddWbTitel);
     sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddStrecke);
 }
 
-bool OpenForOutput(TQOMMySQLTools &sql, TABSDatabase &database, TABSQuery &query, const QString &resultsPath)
+bool OpenForOutput(TQOMMySQLTools &sql, ABSDatabase &database, ABSQuery &query, const QString &resultsPath)
 {
     database.Close();
     database.SetDatabaseFileName(resultsPath);

@@ -42,8 +42,8 @@ struct Connection
     bool open(const QString &sql) { return tools.RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
     void execute(const QString &sql) { tools.RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
 
-    TABSDatabase database {QStringLiteral("Ergebnisse")};
-    TABSQuery query {database};
+    ABSDatabase database {QStringLiteral("Ergebnisse")};
+    ABSQuery query {database};
     TQOMMySQLTools tools;
 };
 

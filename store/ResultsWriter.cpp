@@ -66,8 +66,8 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
     if (!QFileInfo(resultsPath).isFile())
         return QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
             .arg(QDir::toNativeSeparators(resultsPath));
-    TABSDatabase database(QStringLiteral("ImportDB"));
-    TABSQuery query(database);
+    ABSDatabase database(QStringLiteral("ImportDB"));
+    ABSQuery query(database);
     TQOMMySQLTools sql;
     database.SetDatabaseFileName(resultsPath);
     const int total = int(rows.size());
@@ -78,7 +78,7 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
 
         // Identifiers for rows without one: those of the file's races first, then those of
         // the races the results file keeps.
-        TRaceIdAssigner raceIds;
+        RaceIdAssigner raceIds;
         for (const RaceRecords::RowValues &row : rows)
             raceIds.Know(row[LaufIndex], row[RaceIdIndex]);
         if (replace) {

@@ -128,7 +128,7 @@ QString UpdateBackgroundStatement(const QString &fileName)
     return QStringLiteral("UPDATE Template SET BackgroundFile=") + quoted(fileName) + QLatin1Char(';');
 }
 
-bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows)
+bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows)
 {
     TemplateElements loaded = rows;
     try {
@@ -165,7 +165,7 @@ bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows)
     return true;
 }
 
-void Save(TQOMMySQLTools &sql, TABSQuery &query, const TemplateElements &rows)
+void Save(TQOMMySQLTools &sql, ABSQuery &query, const TemplateElements &rows)
 {
     for (const TemplateElement &row : rows) {
         if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, SelectElementStatement(row.element)))

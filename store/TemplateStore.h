@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-class TABSQuery;
+class ABSQuery;
 class TQOMMySQLTools;
 
 // One element of a template as the editor holds it: every value as text.
@@ -55,10 +55,10 @@ QString UpdateBackgroundStatement(const QString &fileName);
 // Reads Template and Textfields through query (already pointed at the template file) into
 // rows. Returns false (rows untouched) when Template cannot be read or has no row; engine
 // errors while reading Textfields pass through.
-bool Load(TQOMMySQLTools &sql, TABSQuery &query, TemplateElements &rows);
+bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows);
 
 // Writes every row back: probe, UPDATE where a Textfields row exists, then the Template row.
 // An engine error stops the save at that statement and passes through.
-void Save(TQOMMySQLTools &sql, TABSQuery &query, const TemplateElements &rows);
+void Save(TQOMMySQLTools &sql, ABSQuery &query, const TemplateElements &rows);
 
 }   // namespace TemplateStore

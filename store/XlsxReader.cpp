@@ -32,7 +32,7 @@ struct Workbook
     bool date1904 = false;
 };
 
-Workbook readWorkbook(const TZipArchive &zip)
+Workbook readWorkbook(const ZipArchive &zip)
 {
     Workbook book;
     QString firstSheetId;
@@ -228,11 +228,11 @@ QString cellText(const SheetCell &cell, const std::vector<QString> &shared, cons
 }
 
 void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, const std::vector<CellFormat> &formats,
-               bool date1904, TImportTable &table)
+               bool date1904, ImportTable &table)
 {
     QXmlStreamReader xml(bytes);
     int rowNumber = 0;
-    TImportRecord record;
+    ImportRecord record;
     bool anyText = false;
     SheetCell cell;
     int nextColumn = 0;
@@ -243,7 +243,7 @@ void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, cons
             if (name == u"row") {
                 const int r = xml.attributes().value(QStringLiteral("r")).toInt();
                 rowNumber = r > 0 ? r : rowNumber + 1;
-                record = TImportRecord();
+                record = ImportRecord();
                 record.line = rowNumber;
                 anyText = false;
                 nextColumn = 0;
@@ -279,7 +279,7 @@ void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, cons
             } else if (name == u"row") {
                 if (anyText)
                     table.records.push_back(std::move(record));
-                record = TImportRecord();
+                record = ImportRecord();
             }
         }
     }
@@ -368,11 +368,11 @@ QString NumberText(double value)
     return text;
 }
 
-TImportTable Read(const QByteArray &bytes)
+ImportTable Read(const QByteArray &bytes)
 {
-    TImportTable table;
-    table.format = TImportTable::Format::Xlsx;
-    const TZipArchive zip(bytes);
+    ImportTable table;
+    table.format = ImportTable::Format::Xlsx;
+    const ZipArchive zip(bytes);
     if (!zip.IsOpen()) {
         table.error = QStringLiteral("keine lesbare Excel- oder OpenDocument-Datei");
         return table;

@@ -12,7 +12,7 @@
 namespace XlsxReader {
 
 // Reads the workbook in bytes; table.error says why when it cannot be read.
-TImportTable Read(const QByteArray &bytes);
+ImportTable Read(const QByteArray &bytes);
 
 // True when bytes are a ZIP archive (an .xlsx or .ods file).
 bool IsZip(const QByteArray &bytes);

@@ -4,24 +4,24 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
-TZipArchive::TZipArchive(const QByteArray &bytes)
+ZipArchive::ZipArchive(const QByteArray &bytes)
     : m_bytes(bytes), m_buffer(std::make_unique<QBuffer>(&m_bytes)), m_zip(std::make_unique<QuaZip>(m_buffer.get()))
 {
     m_open = m_zip->open(QuaZip::mdUnzip);
 }
 
-TZipArchive::~TZipArchive()
+ZipArchive::~ZipArchive()
 {
     if (m_open)
         m_zip->close();
 }
 
-bool TZipArchive::Contains(const QString &name) const
+bool ZipArchive::Contains(const QString &name) const
 {
     return m_open && m_zip->setCurrentFile(name, QuaZip::csInsensitive);
 }
 
-QByteArray TZipArchive::Read(const QString &name, bool *found) const
+QByteArray ZipArchive::Read(const QString &name, bool *found) const
 {
     if (found)
         *found = false;

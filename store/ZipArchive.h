@@ -9,13 +9,13 @@
 class QBuffer;
 class QuaZip;
 
-class TZipArchive
+class ZipArchive
 {
 public:
-    explicit TZipArchive(const QByteArray &bytes);
-    ~TZipArchive();
-    TZipArchive(const TZipArchive &) = delete;
-    TZipArchive &operator=(const TZipArchive &) = delete;
+    explicit ZipArchive(const QByteArray &bytes);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
 
     // False when the bytes are no readable ZIP archive.
     bool IsOpen() const { return m_open; }

@@ -77,7 +77,7 @@ QString settingsFile()
     return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
 }
 
-class Program : public ::testing::Test
+class ProgramTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QFile::remove(settingsFile()); }
@@ -90,7 +90,7 @@ protected:
     // Starts the program as main does and waits for the start timer's tick.
     TFormMain &start()
     {
-        program = std::make_unique<TProgram>();
+        program = std::make_unique<Program>();
         program->FormMain().show();
         EXPECT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
         return program->FormMain();
@@ -98,14 +98,14 @@ protected:
     TFormCfg &cfg() { return program->FormCfg(); }
 
     lbtest::MessageRecorder messages;
-    std::unique_ptr<TProgram> program;
+    std::unique_ptr<Program> program;
 };
 
 // --- Settings ---------------------------------------------------------------------------
 
-TEST_F(Program, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
+TEST_F(ProgramTest, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
 {
-    program = std::make_unique<TProgram>();
+    program = std::make_unique<Program>();
     // Until the start timer ticks, the paths are not loaded.
     EXPECT_EQ(cfg().EdDBTemplate->text(), QString());
     ASSERT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
@@ -118,7 +118,7 @@ TEST_F(Program, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
     EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(Program, PathsSurviveARestartExactlyAsTyped)
+TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
 {
     TFormMain &main = start();
     const QString longPath = QStringLiteral("/srv/Läufe/") + QString(300, QLatin1Char('x')) + QStringLiteral("/T.abs");
@@ -157,7 +157,7 @@ TEST_F(Program, PathsSurviveARestartExactlyAsTyped)
     EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(Program, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
+TEST_F(ProgramTest, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
 {
     TFormMain &main = start();
     // A folder where the settings file belongs cannot be written, not even by root.
@@ -181,7 +181,7 @@ TEST_F(Program, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
     EXPECT_EQ(messages.count(), 1);
 }
 
-TEST_F(Program, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
+TEST_F(ProgramTest, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
 {
     const QString templ = QStringLiteral("/srv/Herbstlauf/UTemplate001.abs");
     const QString results = QStringLiteral("/srv/Herbstlauf/Results.abs");
@@ -201,7 +201,7 @@ TEST_F(Program, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
 
     // Closed before the start timer ticked: the empty fields are not written over the paths.
     save();
-    program = std::make_unique<TProgram>();
+    program = std::make_unique<Program>();
     EXPECT_TRUE(program->FormMain().close());
     program.reset();
     expectSaved("closed before the first tick");
@@ -236,7 +236,7 @@ TEST(LastUsedText, DateThenLongTimeAndNoTimeAtMidnight)
 
 // --- Window -----------------------------------------------------------------------------
 
-TEST_F(Program, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
+TEST_F(ProgramTest, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
 {
     TFormMain &main = start();
     EXPECT_EQ(main.windowTitle(), lb::programName());
@@ -260,7 +260,7 @@ TEST_F(Program, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
     }
 }
 
-TEST_F(Program, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
+TEST_F(ProgramTest, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
 {
     TFormMain &main = start();
     const struct
@@ -312,7 +312,7 @@ TEST_F(Program, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
     EXPECT_EQ(main.SBarPanel1->text(), printer.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : printer);
 }
 
-TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
+TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
 {
     TFormMain &main = start();
     QStringList seen;
@@ -350,7 +350,7 @@ TEST_F(Program, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(Program, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
+TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
 {
     TFormMain &main = start();
     int opened = 0;
@@ -372,7 +372,7 @@ TEST_F(Program, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
     // kind) or one that belongs to the main window (help, a dialog shown without blocking).
     main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
     main.Hilfe2->trigger();
-    THelpWindow *help = main.HelpWindow();
+    HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == help; }));
     help->Browser->setFocus();
@@ -393,7 +393,7 @@ TEST_F(Program, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
     cfg().hide();
 }
 
-TEST_F(Program, ProgressBarShowsOnlyWhileACommandWorks)
+TEST_F(ProgramTest, ProgressBarShowsOnlyWhileACommandWorks)
 {
     TFormMain &main = start();
     main.ProgressStart(3);
@@ -411,7 +411,7 @@ TEST_F(Program, ProgressBarShowsOnlyWhileACommandWorks)
 
 // --- Commands ---------------------------------------------------------------------------
 
-TEST_F(Program, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
+TEST_F(ProgramTest, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
 {
     TFormMain &main = start();
     main.move(100, 80);
@@ -447,7 +447,7 @@ TEST_F(Program, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
     EXPECT_FALSE(cfg().isVisible());
 }
 
-TEST_F(Program, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
+TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
@@ -473,7 +473,7 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-TEST_F(Program, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
+TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
@@ -517,7 +517,7 @@ TEST_F(Program, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     EXPECT_TRUE(main.SBarPanel1->isVisible());
 }
 
-TEST_F(Program, CancelledPrinterSelectionLeavesTheStatusBar)
+TEST_F(ProgramTest, CancelledPrinterSelectionLeavesTheStatusBar)
 {
     TFormMain &main = start();
     main.SetCurrentPrinter(QStringLiteral("Testdrucker"));
@@ -539,7 +539,7 @@ TEST_F(Program, CancelledPrinterSelectionLeavesTheStatusBar)
     EXPECT_EQ(main.PrinterName(), QStringLiteral("Testdrucker"));
 }
 
-TEST_F(Program, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
+TEST_F(ProgramTest, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
 {
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty())
@@ -559,7 +559,7 @@ TEST_F(Program, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
     EXPECT_EQ(main.SBarPanel1->text(), wanted);
 }
 
-TEST_F(Program, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
+TEST_F(ProgramTest, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
 {
     for (bool useMenu : {false, true}) {
         TFormMain &main = start();
@@ -579,7 +579,7 @@ TEST_F(Program, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
     }
 }
 
-TEST_F(Program, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
+TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
@@ -613,7 +613,7 @@ TEST_F(Program, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
     program.reset();
 }
 
-TEST_F(Program, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindowGoesOn)
+TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindowGoesOn)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
@@ -644,7 +644,7 @@ TEST_F(Program, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindowGoes
 
 // --- Help -------------------------------------------------------------------------------
 
-TEST_F(Program, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
+TEST_F(ProgramTest, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
 {
     TFormMain &main = start();
     const QFileInfo executable(QCoreApplication::applicationFilePath());
@@ -658,10 +658,10 @@ TEST_F(Program, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
     EXPECT_EQ(shown.title, QStringLiteral("Keine Hilfe"));
     EXPECT_EQ(shown.icon, lb::MessageIcon::Error);
     EXPECT_EQ(shown.text, QStringLiteral("Hilfedatei \n\"") + main.HelpFile + QStringLiteral("\"\n nicht verfügbar."));
-    EXPECT_TRUE(main.HelpWindow() == nullptr || !main.HelpWindow()->isVisible());
+    EXPECT_TRUE(main.OpenHelpWindow() == nullptr || !main.OpenHelpWindow()->isVisible());
 }
 
-TEST_F(Program, HelpWindowShowsThePageAtItsBeginning)
+TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
@@ -675,7 +675,7 @@ TEST_F(Program, HelpWindowShowsThePageAtItsBeginning)
         page.write("</body></html>");
     }
     main.Hilfe2->trigger();
-    THelpWindow *help = main.HelpWindow();
+    HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->CurrentFile(), main.HelpFile);

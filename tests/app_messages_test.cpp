@@ -44,7 +44,7 @@ TEST(StandardErrorDisplay, ErrorLeavingAHandlerIsShownAndTheProgramGoesOn)
     // A timer tick as the event loop delivers it, through the application's delivery.
     for (int i = 0; i < 3; ++i) {
         QTimerEvent tick(timer.timerId());
-        TApplication::DeliverEvent(&timer, &tick);
+        Application::DeliverEvent(&timer, &tick);
     }
     EXPECT_EQ(ticks, 3);
     ASSERT_EQ(messages.count(), 2);
@@ -71,8 +71,8 @@ TEST(StandardErrorDisplay, ClickHandlerErrorIsShownAndTheButtonStillWorks)
                           Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
-        TApplication::DeliverEvent(&button, &press);
-        TApplication::DeliverEvent(&button, &release);
+        Application::DeliverEvent(&button, &press);
+        Application::DeliverEvent(&button, &release);
     }
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(messages.texts(), QStringList(QStringLiteral("Datei kann nicht geschrieben werden")));

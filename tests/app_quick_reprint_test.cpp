@@ -61,7 +61,7 @@ public:
         printed.push_back(names);
     }
     void Status(const QString &, TRvSystem &) override {}
-    std::vector<TPrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
+    std::vector<PrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
 };
 
 QString settingsFile()
@@ -76,7 +76,7 @@ protected:
     {
         QFile::remove(settingsFile());
         ASSERT_TRUE(dir.isValid());
-        program = std::make_unique<TProgram>();
+        program = std::make_unique<Program>();
         program->FormMain().show();
         ASSERT_TRUE(lbtest::waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
         program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
@@ -107,7 +107,7 @@ protected:
 
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
-    std::unique_ptr<TProgram> program;
+    std::unique_ptr<Program> program;
 };
 
 TEST_F(QuickReprint, TheFieldStandsBelowTheOptionsWithinTheWindow)

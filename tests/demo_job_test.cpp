@@ -66,13 +66,11 @@ TEST(DemoJob, SevenMessagesOfOneJobWithTheSendersLayout)
         EXPECT_EQ(text.contains("\"PRINT\":\"START\""), i == 6);
         EXPECT_EQ(text.contains("\"WBTITLE\""), i > 0);
 
-        TJsonDocument doc;
+        JsonDocument doc;
         ASSERT_TRUE(doc.Read(text));
-        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"JIDS"),
-                  std::optional<QString>(QStringLiteral("LBB1A62693C")));
-        EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"SDIJ"),
-                  std::optional<QString>(QStringLiteral("LBB1A62693C")));
-        const int add = doc.Member(doc.Member(TJsonDocument::Root, u"DBNAMES"), u"ADD");
+        EXPECT_EQ(doc.StringMember(JsonDocument::Root, u"JIDS"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        EXPECT_EQ(doc.StringMember(JsonDocument::Root, u"SDIJ"), std::optional<QString>(QStringLiteral("LBB1A62693C")));
+        const int add = doc.Member(doc.Member(JsonDocument::Root, u"DBNAMES"), u"ADD");
         ASSERT_GE(add, 0);
         for (int r = doc.At(add).firstChild; r >= 0; r = doc.At(r).nextSibling)
             ++rows;
@@ -93,7 +91,7 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     const int before = int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size());
     ASSERT_GT(before, 1);
 
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     std::vector<int> printRowCounts;
     TJobIntake intake(
@@ -160,7 +158,7 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
         lbtest::MessageRecorder messages;
         if (missing)
             resultsPath = dir.filePath(QStringLiteral("fehlt.abs"));
-        TDataCore core;
+        DataCore core;
         TCommandGate gate;
         int prints = 0;
         TJobIntake intake(
@@ -182,7 +180,7 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
 TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
 {
     lbtest::MessageRecorder messages;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TJobIntake intake(
         core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});

@@ -51,7 +51,7 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
     ASSERT_TRUE(QFile::exists(templatePath));
     ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
 
-    TProgram program;
+    Program program;
     TFormMain &main = program.FormMain();
     main.show();
     ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
@@ -124,7 +124,7 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
     const QString webOut = dir.filePath(QStringLiteral("WebOut"));
 
-    TProgram program;
+    Program program;
     TFormMain &main = program.FormMain();
     main.show();
     ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));

@@ -309,7 +309,7 @@ TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
 
     const struct
     {
-        TUpDown *upDown;
+        UpDown *upDown;
         QLineEdit *edit;
         int min, max;
     } spins[] = {
@@ -380,8 +380,8 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
 {
     openAndSelect(ElDSp1);   // Arial 22, ".K.Z", black
     form->LbFontHeight->setText(QStringLiteral("gross"));
-    TFontChoice seen;
-    form->RunFontDialog = [&](TFontChoice &choice) {
+    FontChoice seen;
+    form->RunFontDialog = [&](FontChoice &choice) {
         seen = choice;
         choice.name = QStringLiteral("Courier New");
         choice.size = 20;
@@ -416,7 +416,7 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
 
     // A click on the swatch opens it too; cancelling changes nothing.
     int calls = 0;
-    form->RunFontDialog = [&](TFontChoice &) {
+    form->RunFontDialog = [&](FontChoice &) {
         ++calls;
         return false;
     };
@@ -429,14 +429,14 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
 
 TEST(FontColorDialog, KeepsTheStoredFaceNameAndReturnsStyleAndColour)
 {
-    TFontColorDialog dialog;
-    TFontChoice start;
+    FontColorDialog dialog;
+    FontChoice start;
     start.name = QStringLiteral("Arial");
     start.size = 28;
     start.colour = QColor(88, 157, 103);
     start.italic = true;
     dialog.setChoice(start);
-    TFontChoice back = dialog.choice();
+    FontChoice back = dialog.choice();
     EXPECT_EQ(back.name, QStringLiteral("Arial"));   // even where Arial is a substitute face
     EXPECT_EQ(back.size, 28);
     EXPECT_EQ(back.colour, start.colour);
@@ -459,13 +459,13 @@ TEST(FontColorDialog, KeepsTheStoredFaceNameAndReturnsStyleAndColour)
 
     // Run modally: confirmed and cancelled.
     for (const bool confirm : {true, false}) {
-        TFontChoice choice = start;
+        FontChoice choice = start;
         QTimer::singleShot(0, [confirm] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             confirm ? d->accept() : d->reject();
         });
-        EXPECT_EQ(TFontColorDialog::Execute(nullptr, choice), confirm);
+        EXPECT_EQ(FontColorDialog::Execute(nullptr, choice), confirm);
         EXPECT_EQ(choice.name, QStringLiteral("Arial"));
     }
 }
@@ -860,7 +860,7 @@ TEST_F(EditorTest, DisabledCardOpensNoFontDialog)
     form->OpenEditor();
     QApplication::setActiveWindow(form.get());
     int calls = 0;
-    form->RunFontDialog = [&](TFontChoice &) {
+    form->RunFontDialog = [&](FontChoice &) {
         ++calls;
         return true;
     };

@@ -157,7 +157,7 @@ TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
     EXPECT_NEAR(box.width() / sheet.width() * 210, 150, 0.1);
 
     form->BBOkClick();
-    TDataCore printCore;
+    DataCore printCore;
     printCore.ProgramDir = programDir();
     KeepPreview devices;
     printCore.RvSys.SetOutputDevices(&devices);

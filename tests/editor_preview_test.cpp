@@ -51,7 +51,7 @@ protected:
                                                                     preview->ImBackground->height() / 2);
     }
 
-    TCfgUrkundePreview *preview = nullptr;
+    CfgUrkundePreview *preview = nullptr;
 };
 
 }   // namespace
@@ -202,9 +202,9 @@ TEST_F(PreviewTest, BackgroundIsReadAfreshBesideTheTemplate)
         EXPECT_EQ(!preview->ImBackground->pixmap().isNull(), c.shown);
     }
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(TCfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral(" x.jpg ")),
+    EXPECT_EQ(CfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral(" x.jpg ")),
               QStringLiteral("/a/b/x.jpg"));
-    EXPECT_EQ(TCfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral("/c/x.jpg")),
+    EXPECT_EQ(CfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral("/c/x.jpg")),
               QStringLiteral("/a/b//c/x.jpg"));
 }
 
@@ -219,7 +219,7 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     ASSERT_TRUE(QFile::copy(sample, copy));
     ASSERT_TRUE(QFile::copy(programDir() + QStringLiteral("/Ehrenblatt/Templates/UrkundeGruen.jpg"),
                             dir.filePath(QStringLiteral("UrkundeGruen.jpg"))));
-    TDataCore core;
+    DataCore core;
     TQOMTools tools;
     THexBin hexBin;
     TFormCfgUrkunde form(core, tools, hexBin, [&] { return copy; });
@@ -237,8 +237,8 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");
     if (!snapshotDir.isEmpty()) {
         form.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/editor.png"));
-        TFontColorDialog font(&form);
-        TFontChoice choice;
+        FontColorDialog font(&form);
+        FontChoice choice;
         choice.name = QStringLiteral("Arial");
         choice.size = 28;
         choice.colour = QColor(88, 157, 103);

@@ -120,11 +120,11 @@ TEST_F(ImportDialogTest, AChangedMappingIsImportedAndRememberedForTheSameHeader)
         dialog.EdDatum->setText(QStringLiteral("18.10.2026"));
         dialog.RBReplace->setChecked(true);
 
-        const TImportOptions options = dialog.Options();
+        const ImportOptions options = dialog.Options();
         EXPECT_TRUE(options.replace);
         EXPECT_EQ(options.encoding, ImportEncoding::Windows1252);
         EXPECT_EQ(options.delimiter, QLatin1Char(';'));
-        const TImportSummary summary = ResultsImport::Import(options, results);
+        const ImportSummary summary = ResultsImport::Import(options, results);
         ASSERT_TRUE(summary.Ok()) << summary.error.toStdString();
         EXPECT_EQ(summary.Text(), QStringLiteral("3 Teilnehmer importiert"));
     }
@@ -222,7 +222,7 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
                      "DNF;8;Krüger;Anna;;10 km\n;9;;Otto;0:50:00;10 km\n";
     const QString file = writeFile(folder.path(), QStringLiteral("drop.csv"), csv);
 
-    TProgram program;
+    Program program;
     TFormMain &main = program.FormMain();
     main.show();
     ASSERT_TRUE(lbtest::waitFor([&] { return main.StartTimer == nullptr; }));

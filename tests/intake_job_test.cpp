@@ -124,7 +124,7 @@ protected:
     lbtest::MessageRecorder messages;
     QTemporaryDir dir;
     QString templatePath, resultsPath;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     std::unique_ptr<TJobIntake> intake;
     std::vector<Command> commands;

@@ -9,17 +9,17 @@
 namespace {
 
 // A compact rendering of a document: members in order, strings quoted as read.
-QString render(const TJsonDocument &doc, int node)
+QString render(const JsonDocument &doc, int node)
 {
-    const TJsonDocument::Node &n = doc.At(node);
+    const JsonDocument::Node &n = doc.At(node);
     switch (n.kind) {
-    case TJsonDocument::Kind::Null: return QStringLiteral("null");
-    case TJsonDocument::Kind::Boolean:
-    case TJsonDocument::Kind::Number: return n.text;
-    case TJsonDocument::Kind::String: return QLatin1Char('"') + n.text + QLatin1Char('"');
-    case TJsonDocument::Kind::Array:
-    case TJsonDocument::Kind::Object: {
-        const bool object = n.kind == TJsonDocument::Kind::Object;
+    case JsonDocument::Kind::Null: return QStringLiteral("null");
+    case JsonDocument::Kind::Boolean:
+    case JsonDocument::Kind::Number: return n.text;
+    case JsonDocument::Kind::String: return QLatin1Char('"') + n.text + QLatin1Char('"');
+    case JsonDocument::Kind::Array:
+    case JsonDocument::Kind::Object: {
+        const bool object = n.kind == JsonDocument::Kind::Object;
         QStringList parts;
         for (int c = n.firstChild; c >= 0; c = doc.At(c).nextSibling)
             parts << (object ? doc.At(c).name + QLatin1Char(':') : QString()) + render(doc, c);
@@ -32,8 +32,8 @@ QString render(const TJsonDocument &doc, int node)
 
 QString read(const QByteArray &text)
 {
-    TJsonDocument doc;
-    return doc.Read(text) ? render(doc, TJsonDocument::Root) : QStringLiteral("<none>");
+    JsonDocument doc;
+    return doc.Read(text) ? render(doc, JsonDocument::Root) : QStringLiteral("<none>");
 }
 
 struct DocumentCase
@@ -87,14 +87,14 @@ TEST(JsonReader, ReadsDocumentsByTheSendersRules)
 
 TEST(JsonReader, RefusesNestingBeyondTheLimitWithoutCrashing)
 {
-    const int deep = TJsonDocument::MaxDepth + 10;
+    const int deep = JsonDocument::MaxDepth + 10;
     const QByteArray text = "{\"a\":" + QByteArray(deep, '[') + QByteArray(deep, ']') + "}";
     EXPECT_EQ(read(text), QStringLiteral("<none>"));
     const QByteArray allowed = "{\"a\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}";
     EXPECT_NE(read(allowed), QStringLiteral("<none>"));
 
-    TJsonCompletionScanner scanner;
-    EXPECT_EQ(scanner.Feed("{\"a\":" + QByteArray(100000, '[')), TJsonCompletionScanner::State::Hopeless);
+    JsonCompletionScanner scanner;
+    EXPECT_EQ(scanner.Feed("{\"a\":" + QByteArray(100000, '[')), JsonCompletionScanner::State::Hopeless);
 }
 
 struct StringCase
@@ -128,32 +128,32 @@ TEST(JsonReader, ResolvesEscapesAndReadsValuesAsUtf8)
         {R"(\ud83d\u0041)", QString()},
     };
     for (const StringCase &c : cases) {
-        TJsonDocument doc;
+        JsonDocument doc;
         ASSERT_TRUE(doc.Read("{\"v\":\"" + QByteArray(c.literal) + "\"}")) << c.literal;
-        const std::optional<QString> value = doc.StringMember(TJsonDocument::Root, u"v");
+        const std::optional<QString> value = doc.StringMember(JsonDocument::Root, u"v");
         ASSERT_TRUE(value.has_value()) << c.literal;
         EXPECT_EQ(*value, c.expected) << c.literal;
     }
 
-    TJsonDocument withNul;
+    JsonDocument withNul;
     ASSERT_TRUE(withNul.Read(QByteArray(R"({"v":"a\u0000b"})")));
-    EXPECT_EQ(*withNul.StringMember(TJsonDocument::Root, u"v"), QString(reinterpret_cast<const QChar *>(u"a\0b"), 3));
+    EXPECT_EQ(*withNul.StringMember(JsonDocument::Root, u"v"), QString(reinterpret_cast<const QChar *>(u"a\0b"), 3));
 }
 
 TEST(JsonReader, StringLookupTakesTheFirstMemberAndOnlyStrings)
 {
-    TJsonDocument doc;
+    JsonDocument doc;
     ASSERT_TRUE(doc.Read(QByteArray(R"({"PL":3,"AK":"W40","AK":"W50","T":true,"N":null,"O":{},"A":["x"]})")));
-    EXPECT_FALSE(doc.StringMember(TJsonDocument::Root, u"PL").has_value());
-    EXPECT_EQ(doc.StringMember(TJsonDocument::Root, u"AK"), std::optional<QString>(QStringLiteral("W40")));
+    EXPECT_FALSE(doc.StringMember(JsonDocument::Root, u"PL").has_value());
+    EXPECT_EQ(doc.StringMember(JsonDocument::Root, u"AK"), std::optional<QString>(QStringLiteral("W40")));
     for (const char16_t *name : {u"T", u"N", u"O", u"A", u"missing", u"ak"})
-        EXPECT_FALSE(doc.StringMember(TJsonDocument::Root, name).has_value());
-    EXPECT_EQ(doc.Member(TJsonDocument::Root, u"missing"), -1);
+        EXPECT_FALSE(doc.StringMember(JsonDocument::Root, name).has_value());
+    EXPECT_EQ(doc.Member(JsonDocument::Root, u"missing"), -1);
 }
 
 TEST(JsonCompletionScanner, FindsTheEndOfTheFirstValueAcrossPieces)
 {
-    using State = TJsonCompletionScanner::State;
+    using State = JsonCompletionScanner::State;
     struct Case
     {
         std::vector<QByteArray> pieces;
@@ -171,7 +171,7 @@ TEST(JsonCompletionScanner, FindsTheEndOfTheFirstValueAcrossPieces)
         {{"\xEF\xBB", "x{}"}, {State::Waiting, State::Hopeless}, 0},
     };
     for (const Case &c : cases) {
-        TJsonCompletionScanner scanner;
+        JsonCompletionScanner scanner;
         QByteArray text;
         for (size_t i = 0; i < c.pieces.size(); ++i) {
             text += c.pieces[i];
@@ -187,17 +187,17 @@ TEST(JsonCompletionScanner, AgreesWithTheReaderByteByByte)
 {
     for (const DocumentCase &c : documentCases) {
         const QByteArray text(c.text);
-        TJsonDocument whole;
+        JsonDocument whole;
         if (!whole.Read(text))
             continue;
-        TJsonCompletionScanner scanner;
+        JsonCompletionScanner scanner;
         QByteArray grown;
         for (char byte : text) {
             grown += byte;
-            if (scanner.Feed(grown) != TJsonCompletionScanner::State::Waiting)
+            if (scanner.Feed(grown) != JsonCompletionScanner::State::Waiting)
                 break;
         }
-        ASSERT_EQ(scanner.Current(), TJsonCompletionScanner::State::Complete) << c.text;
+        ASSERT_EQ(scanner.Current(), JsonCompletionScanner::State::Complete) << c.text;
         EXPECT_EQ(read(text.left(scanner.End())), QString::fromUtf8(c.expected)) << c.text;
     }
 }

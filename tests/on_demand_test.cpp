@@ -131,13 +131,13 @@ protected:
     }
 
     // The selection's pages as the preview got them; an error comes back as its text.
-    QString runSelection(const TCertificateSelection &selection, ReportDocument &pages,
-                         TSelectionRun::Output output = TSelectionRun::Output::Preview)
+    QString runSelection(const CertificateSelection &selection, ReportDocument &pages,
+                         SelectionRun::Output output = SelectionRun::Output::Preview)
     {
         rowsOfPages.clear();
         devices.previews.clear();
         try {
-            commands.RunCommand(TOutputCommands::TagPrint, std::make_shared<TSelectionRun>(selection, output));
+            commands.RunCommand(TOutputCommands::TagPrint, std::make_shared<SelectionRun>(selection, output));
         } catch (const ELorbeerblatt &e) {
             return e.message();
         }
@@ -169,7 +169,7 @@ protected:
     lbtest::MessageRecorder messages;
     lbtest::FakeOutputHost host;
     RecordingDevices devices;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
     QStringList rowsOfPages;
@@ -183,24 +183,24 @@ TEST_F(OnDemand, ChosenAthletesGetExactlyTheirPagesOfTheWholeTableRun)
     struct Case
     {
         const char *what;
-        TCertificateSelection selection;
+        CertificateSelection selection;
         QStringList expected;   // "AthleteID/Lauf" in print order
     };
-    TCertificateSelection number7InTenK = TCertificateSelection::Athletes({"7"});
+    CertificateSelection number7InTenK = CertificateSelection::Athletes({"7"});
     number7InTenK.Races = QStringList {"10 km"};
-    TCertificateSelection fiveK;
+    CertificateSelection fiveK;
     fiveK.Races = QStringList {" 5 KM "};
     const std::vector<Case> cases = {
-        {"one start number in two races", TCertificateSelection::Athletes({"7"}), {"7/10 km", "7/5 km"}},
+        {"one start number in two races", CertificateSelection::Athletes({"7"}), {"7/10 km", "7/5 km"}},
         {"start numbers given out of order, by value",
-         TCertificateSelection::Athletes({"005", "12"}),
+         CertificateSelection::Athletes({"005", "12"}),
          {"12/10 km", "5/5 km"}},
         {"a start number in one race", number7InTenK, {"7/10 km"}},
         {"a race", fiveK, {"9/5 km", "10/5 km", "5/5 km", "7/5 km"}},
         {"rows, one of two that tie in the order",
-         TCertificateSelection::Rows({rowIdOf("10", "5 km"), rowIdOf("3", "10 km")}),
+         CertificateSelection::Rows({rowIdOf("10", "5 km"), rowIdOf("3", "10 km")}),
          {"3/10 km", "10/5 km"}},
-        {"every row", TCertificateSelection(), wholeRows},
+        {"every row", CertificateSelection(), wholeRows},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,24 +227,24 @@ TEST_F(OnDemand, ChosenAthletesGetExactlyTheirPagesOfTheWholeTableRun)
 
 TEST_F(OnDemand, UnknownStartNumbersRacesAndRowsAreNamedAndNothingIsOutput)
 {
-    TCertificateSelection withRace = TCertificateSelection::Athletes({"5", "123"});
+    CertificateSelection withRace = CertificateSelection::Athletes({"5", "123"});
     withRace.Races = QStringList {"10 km", "Marathon"};
     struct Case
     {
         const char *what;
-        TCertificateSelection selection;
+        CertificateSelection selection;
         QString error;
     };
     const std::vector<Case> cases = {
-        {"unknown start number", TCertificateSelection::Athletes({"123"}),
+        {"unknown start number", CertificateSelection::Athletes({"123"}),
          "Startnummer 123 ist nicht in den Ergebnissen."},
-        {"known and unknown", TCertificateSelection::Athletes({"7", " 123 ", "123"}),
+        {"known and unknown", CertificateSelection::Athletes({"7", " 123 ", "123"}),
          "Startnummer 123 ist nicht in den Ergebnissen."},
         {"start number in another race, unknown race", withRace,
          "Startnummer 5 ist in den gewählten Läufen nicht in den Ergebnissen.\n"
          "Startnummer 123 ist nicht in den Ergebnissen.\n"
          "Der Lauf \"Marathon\" ist nicht in den Ergebnissen."},
-        {"a row that is gone", TCertificateSelection::Rows({rowIdOf("3", "10 km"), 999}),
+        {"a row that is gone", CertificateSelection::Rows({rowIdOf("3", "10 km"), 999}),
          "Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."},
     };
     for (const Case &c : cases) {
@@ -263,8 +263,8 @@ TEST_F(OnDemand, ChosenPagesWrittenAsOneDocumentOrOneFilePerAthlete)
     const QString folder = dir.filePath(QStringLiteral("Einzeln/Urkunden"));
     QStringList written;
     auto selection =
-        std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({"7", "3"}), TSelectionRun::Output::Document);
-    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const TSelectionRun &run) {
+        std::make_shared<SelectionRun>(CertificateSelection::Athletes({"7", "3"}), SelectionRun::Output::Document);
+    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
         EXPECT_EQ(info.Title, QStringLiteral("Urkunde001"));
         CertificatePdf::WriteDocument(document, info, pdf);
         written = CertificatePdf::WriteEach(document, run.Rows(), info, folder);
@@ -308,8 +308,8 @@ TEST_F(OnDemand, OneFileThatCannotBeWrittenLeavesNoneOfTheRunInPlace)
         older.write("older");
     }
     auto selection =
-        std::make_shared<TSelectionRun>(TCertificateSelection::Athletes({"7", "3"}), TSelectionRun::Output::Document);
-    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const TSelectionRun &run) {
+        std::make_shared<SelectionRun>(CertificateSelection::Athletes({"7", "3"}), SelectionRun::Output::Document);
+    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
         CertificatePdf::WriteEach(document, run.Rows(), info, folder);
     };
     QString error;
@@ -338,9 +338,9 @@ TEST_F(OnDemand, WebExportOfOneRaceListsAndWritesOnlyItsAthletes)
                    "<p>[NameVorname] [Urkunde]</p>\r\n<!--[/LineRepeat]-->\r\n</html>\r\n");
     }
     host.webOutDir = dir.filePath(QStringLiteral("Web"));
-    TCertificateSelection fiveK;
+    CertificateSelection fiveK;
     fiveK.Races = QStringList {"5 km"};
-    commands.RunCommand(TOutputCommands::TagWebExport, std::make_shared<TSelectionRun>(fiveK));
+    commands.RunCommand(TOutputCommands::TagWebExport, std::make_shared<SelectionRun>(fiveK));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     expectCleanedUp();
 

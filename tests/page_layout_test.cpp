@@ -78,15 +78,15 @@ protected:
     QString projectPicture(const QString &name) const { return dir.filePath(QStringLiteral("project/") + name); }
 
     QTemporaryDir dir;
-    TDataCore core;
+    DataCore core;
     QString templateFile;
 };
 
 TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
 {
-    TDataCore core;
+    DataCore core;
     ASSERT_TRUE(core.RvPUrkunden.SelectReport(QStringLiteral("RpUrkundeA4")));
-    TRavePage *page = core.RvPUrkunden.FindPage(QStringLiteral("RpUrkundeA4.Page1"));
+    RavePage *page = core.RvPUrkunden.FindPage(QStringLiteral("RpUrkundeA4.Page1"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(core.RvPUrkunden.Engine, &core.RvSys);
     EXPECT_EQ(core.RvPUrkunden.Connection, &core.RvConn);

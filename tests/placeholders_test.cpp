@@ -84,7 +84,7 @@ protected:
     }
 
     // Puts the element's row on the template query, as the print run's SELECT does.
-    const TABSQuery &element(const QString &name)
+    const ABSQuery &element(const QString &name)
     {
         elementQuery.SetSQL({QStringLiteral("SELECT * FROM Textfields WHERE Element = \"%1\"").arg(name)});
         elementQuery.Open();
@@ -101,10 +101,10 @@ protected:
 
     QTemporaryDir dir;
     QString templateFile, resultsFile;
-    TABSDatabase templates {QStringLiteral("Urkunden")};
-    TABSQuery elementQuery {templates};
-    TABSDatabase results {QStringLiteral("Namen")};
-    TABSQuery resultsQuery {results};
+    ABSDatabase templates {QStringLiteral("Urkunden")};
+    ABSQuery elementQuery {templates};
+    ABSDatabase results {QStringLiteral("Namen")};
+    ABSQuery resultsQuery {results};
     int counter = 0;
 };
 

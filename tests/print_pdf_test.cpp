@@ -101,7 +101,7 @@ protected:
     lbtest::MessageRecorder messages;
     lbtest::FakeOutputHost host;
     KeepPreview devices;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
 };

@@ -80,7 +80,7 @@ public:
     void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
     bool CancelRequested() const override { return cancel; }
     void ResetCancel() override { cancel = false; }
-    std::vector<TPrinterEntry> Printers() const override
+    std::vector<PrinterEntry> Printers() const override
     {
         return {{QStringLiteral("Buero"), QStringLiteral("usb://1")},
                 {QStringLiteral("PDF"), QStringLiteral("cups-pdf:/")}};
@@ -184,7 +184,7 @@ protected:
     QStringList log;
     TestHost host;
     RecordingDevices devices;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
 };

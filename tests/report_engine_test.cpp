@@ -22,11 +22,11 @@ struct SmallReport
     TRvProject project;
     TRvSystem system;
     TRvCustomConnection connection;
-    TRavePage *page = nullptr;
+    RavePage *page = nullptr;
 
     SmallReport()
     {
-        auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
+        auto report = std::make_unique<RaveReport>(QStringLiteral("RpUrkundeA4"));
         page = report->AddPage(QStringLiteral("Page1"));
         page->BandLeft = 0.6 / 2.54;
         page->BandTop = 0.5 / 2.54;
@@ -60,7 +60,7 @@ public:
         calls.push_back(QStringLiteral("print %1").arg(document.pages.size()));
     }
     void Status(const QString &text, TRvSystem &) override { statusTexts.push_back(text); }
-    std::vector<TPrinterEntry> Printers() const override
+    std::vector<PrinterEntry> Printers() const override
     {
         return {{QStringLiteral("Buero"), QString()}, {QStringLiteral("HP LaserJet"), QStringLiteral("LPT1:")}};
     }
@@ -75,7 +75,7 @@ TEST(ReportLookup, ReportsPagesAndComponentsAreFoundWithoutRegardToCase)
     EXPECT_EQ(r.project.SelectedReport()->Name(), QStringLiteral("RpUrkundeA4"));   // unchanged
     EXPECT_TRUE(r.project.SelectReport(QStringLiteral("rpurkundea4")));
 
-    TRavePage *page = r.project.FindPage(QStringLiteral("RPURKUNDEA4.page1"));
+    RavePage *page = r.project.FindPage(QStringLiteral("RPURKUNDEA4.page1"));
     ASSERT_EQ(page, r.page);
     EXPECT_EQ(r.project.FindPage(QStringLiteral("RpUrkundeA4.Page2")), nullptr);
     EXPECT_EQ(r.project.FindPage(QStringLiteral("Page1")), nullptr);
@@ -267,7 +267,7 @@ TEST(ReportFile, FileOutputWritesThePdfThroughTheRenderObject)
 
 TEST(ReportPrinter, NameRuleWithAndWithoutPort)
 {
-    const std::vector<TPrinterEntry> printers = {
+    const std::vector<PrinterEntry> printers = {
         {QStringLiteral("Buero"), QString()},
         {QStringLiteral("HP LaserJet"), QStringLiteral("LPT1:")},
         {QStringLiteral("Lorbeerblatt_PDF"), QString()},

@@ -60,8 +60,8 @@ struct PreviewRun
 
     PreviewRun()
     {
-        auto report = std::make_unique<TRaveReport>(QStringLiteral("RpUrkundeA4"));
-        TRavePage *page = report->AddPage(QStringLiteral("Page1"));
+        auto report = std::make_unique<RaveReport>(QStringLiteral("RpUrkundeA4"));
+        RavePage *page = report->AddPage(QStringLiteral("Page1"));
         auto *bitmap =
             static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
         QImage green(210, 297, QImage::Format_RGB32);

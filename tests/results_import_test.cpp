@@ -97,7 +97,7 @@ protected:
         return path;
     }
 
-    TImportSummary import(const QString &file, TImportOptions options = {})
+    ImportSummary import(const QString &file, ImportOptions options = {})
     {
         options.file = file;
         return ResultsImport::Import(options, results);
@@ -131,14 +131,14 @@ TEST_P(ImportFileTest, GivesTheRowsOfTheFile)
 {
     const FileCase &c = GetParam();
     const QString file = fixture(c.bytes);
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
-    const TImportPreview preview = ResultsImport::Preview(options);
+    const ImportPreview preview = ResultsImport::Preview(options);
     ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
     EXPECT_EQ(preview.delimiter, c.delimiter);
     EXPECT_EQ(preview.encoding, c.encoding);
 
-    const TImportSummary summary = import(file);
+    const ImportSummary summary = import(file);
     EXPECT_EQ(summary.Text(), c.summary);
     EXPECT_EQ(rowsAsText(results), c.rows);
 }
@@ -262,9 +262,9 @@ TEST_P(ImportRefusedTest, LeavesTheResultsFileAsItWas)
     const QByteArray before = fileBytes(results);
     const QString file = c.bytes.isNull() ? dir.filePath(QString::fromLatin1(c.fileName))
                                           : fixture(c.bytes, QString::fromLatin1(c.fileName));
-    TImportOptions options;
+    ImportOptions options;
     options.replace = true;
-    const TImportSummary summary = import(file, options);
+    const ImportSummary summary = import(file, options);
     EXPECT_FALSE(summary.Ok());
     EXPECT_EQ(summary.imported, 0);
     EXPECT_TRUE(summary.Text().contains(c.reasonPart)) << summary.Text().toStdString();
@@ -297,14 +297,14 @@ TEST_F(ImportTest, ResultsFileThatCannotBeWrittenKeepsItsRows)
     const QString other = dir.filePath(QStringLiteral("Leer.abs"));
     lbtest::runSqlite(other, QStringLiteral("CREATE TABLE Andere (x TEXT)"));
     const QByteArray before = fileBytes(other);
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
-    const TImportSummary summary = ResultsImport::Import(options, other);
+    const ImportSummary summary = ResultsImport::Import(options, other);
     EXPECT_FALSE(summary.Ok());
     EXPECT_TRUE(summary.error.contains(QStringLiteral("Leer.abs"))) << summary.error.toStdString();
     EXPECT_EQ(fileBytes(other), before);
 
-    const TImportSummary missing = ResultsImport::Import(options, dir.filePath(QStringLiteral("Fehlt.abs")));
+    const ImportSummary missing = ResultsImport::Import(options, dir.filePath(QStringLiteral("Fehlt.abs")));
     EXPECT_FALSE(missing.Ok());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Fehlt.abs"))));
 }
@@ -322,9 +322,9 @@ TEST_F(ImportTest, AddKeepsRowsAndRaceIdsReplaceStartsAfresh)
                                          {QStringLiteral("Neu"), QStringLiteral("R03")},
                                          {QStringLiteral("Neuer"), QStringLiteral("R02")}}));
 
-    TImportOptions options;
+    ImportOptions options;
     options.replace = true;
-    const TImportSummary replaced = import(file, options);
+    const ImportSummary replaced = import(file, options);
     EXPECT_TRUE(replaced.replaced);
     EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name, RaceID FROM RaceRecords ORDER BY rowid")),
               (std::vector<QStringList> {{QStringLiteral("Neu"), QStringLiteral("R01")},
@@ -339,12 +339,12 @@ TEST_F(ImportTest, AddKeepsRowsAndRaceIdsReplaceStartsAfresh)
 TEST_F(ImportTest, NonFinishersOnRequestAndEventWideValues)
 {
     const QString file = fixture("Platz;Name;Zeit;Ort\n1;A;0:20:00;\nDNF;B;;Felsberg\n");
-    TImportOptions options;
+    ImportOptions options;
     options.includeNonFinishers = true;
     options.wettkampf = QStringLiteral("Stadtlauf");
     options.ort = QStringLiteral("Lindenhain");
     options.datum = QStringLiteral("03.10.2026");
-    const TImportSummary summary = import(file, options);
+    const ImportSummary summary = import(file, options);
     EXPECT_EQ(summary.Text(), QStringLiteral("2 Teilnehmer importiert"));
     EXPECT_EQ(rowsAsText(results),
               (std::vector<QString> {QStringLiteral("R01||A|||||0:20:00|1||Stadtlauf|Lindenhain|03.10.2026|03|26"),
@@ -358,7 +358,7 @@ TEST_F(ImportTest, NonFinishersOnRequestAndEventWideValues)
 TEST_F(ImportTest, ChosenMappingIsUsedAndRememberedForTheSameHeader)
 {
     const QString file = fixture("Spalte1;Spalte2;Spalte3\nA;Anna;0:20:00\n");
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
     EXPECT_FALSE(ResultsImport::Preview(options).Ok());
 
@@ -368,9 +368,9 @@ TEST_F(ImportTest, ChosenMappingIsUsedAndRememberedForTheSameHeader)
 
     // A later file with the same header (other case and spacing) gets the chosen mapping.
     const QString next = fixture("spalte 1;SPALTE2;Spalte_3\nB;Berta;0:21:00\n", QStringLiteral("Zwei.csv"));
-    TImportOptions again;
+    ImportOptions again;
     again.file = next;
-    const TImportPreview preview = ResultsImport::Preview(again);
+    const ImportPreview preview = ResultsImport::Preview(again);
     EXPECT_TRUE(preview.Ok());
     EXPECT_TRUE(preview.mappingRemembered);
     EXPECT_EQ(preview.mapping, options.mapping);
@@ -383,9 +383,9 @@ TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
         bytes += "N" + QByteArray::number(i) + ";0:" + QByteArray::number(10 + i) + ":00\n";
     const QString file = fixture(bytes);
     const QByteArray before = fileBytes(results);
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
-    const TImportPreview preview = ResultsImport::Preview(options);
+    const ImportPreview preview = ResultsImport::Preview(options);
     ASSERT_TRUE(preview.Ok());
     EXPECT_EQ(preview.headerLine, 2);
     EXPECT_EQ(preview.header, (QStringList {QStringLiteral("Name"), QStringLiteral("Zeit")}));
@@ -398,7 +398,7 @@ TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
 
     // The delimiter chosen by the user counts: read with commas, no line names a name column.
     options.delimiter = u',';
-    const TImportPreview commas = ResultsImport::Preview(options);
+    const ImportPreview commas = ResultsImport::Preview(options);
     EXPECT_FALSE(commas.Ok());
     EXPECT_EQ(commas.header, (QStringList {QStringLiteral("Titel der Liste")}));
 }
@@ -451,11 +451,11 @@ TEST_F(ImportTest, ExcelWorkbookFirstSheetWithStringsNumbersTimesAndDates)
                   "<c r=\"F6\" t=\"inlineStr\"><is><t>100 km</t></is></c></row>"
                   "</sheetData></worksheet>"},
              });
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
-    const TImportPreview preview = ResultsImport::Preview(options);
+    const ImportPreview preview = ResultsImport::Preview(options);
     ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
-    EXPECT_EQ(preview.format, TImportTable::Format::Xlsx);
+    EXPECT_EQ(preview.format, ImportTable::Format::Xlsx);
     EXPECT_EQ(preview.header, (QStringList {"Platz", "Name", "Zeit", "Datum", "Stnr", "Lauf"}));
     EXPECT_EQ(preview.rows.at(1).line, 4);
 
@@ -497,11 +497,11 @@ TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
                   "<text:p>Name</text:p></table:table-cell></table:table-row></table:table>"
                   "</office:spreadsheet></office:body></office:document-content>"},
              });
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
-    const TImportPreview preview = ResultsImport::Preview(options);
+    const ImportPreview preview = ResultsImport::Preview(options);
     ASSERT_TRUE(preview.Ok()) << preview.error.toStdString();
-    EXPECT_EQ(preview.format, TImportTable::Format::Ods);
+    EXPECT_EQ(preview.format, ImportTable::Format::Ods);
     EXPECT_EQ(preview.rowCount, 1);
     ASSERT_EQ(preview.rows.size(), size_t(1));
     EXPECT_EQ(preview.rows.front().line, 4);
@@ -533,7 +533,7 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
     lbtest::MessageRecorder messages;
     lbtest::FakeOutputHost host;
     KeepPages devices;
-    TDataCore core;
+    DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
     core.ProgramDir = lbtest::programDir();
@@ -577,7 +577,7 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
                                  "10.;13;Wei\xC3\x9F;J\xC3\xBCrgen;;10 km Hauptlauf;M50;1.;0:55:00\r\n"
                                  "3.;14;Kr\xC3\xBCger;Anna;TSV Gr\xC3\xBCnwald;10 km Hauptlauf;W30;2.;0:40:00\r\n"
                                  "2.;22;Y\xC4\xB1lmaz;Deniz;;5 km Volkslauf;M20;1.;0:20:31\r\n");
-    TImportOptions options;
+    ImportOptions options;
     options.replace = true;
     options.wettkampf = QStringLiteral("Lindenhainer Herbstlauf");
     options.ort = QStringLiteral("Lindenhain");
@@ -587,8 +587,8 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
     // The same athletes as a timing job adds them: the intake's statements on a file as shipped.
     const QString jobResults = lbtest::makeResultsFile(dir.path(), {}, QStringLiteral("Job.abs"));
     {
-        TABSDatabase database(QStringLiteral("Namen"));
-        TABSQuery query(database);
+        ABSDatabase database(QStringLiteral("Namen"));
+        ABSQuery query(database);
         TQOMMySQLTools sql;
         database.SetDatabaseFileName(jobResults);
         sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);

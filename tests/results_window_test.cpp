@@ -142,8 +142,8 @@ TEST_F(ResultsWindowTest, ShowsTheRowsInThePrintRunsOrderUnderTheGermanHeadings)
     // The print run visits the rows in the same order (its opening adds columns: a copy).
     const QString copy = folder.filePath(QStringLiteral("Copy.abs"));
     ASSERT_TRUE(QFile::copy(path, copy));
-    TABSDatabase database(QStringLiteral("Namen"));
-    TABSQuery query(database);
+    ABSDatabase database(QStringLiteral("Namen"));
+    ABSQuery query(database);
     TQOMMySQLTools sql;
     ASSERT_TRUE(RaceRecords::OpenForOutput(sql, database, query, copy));
     QStringList printed;
@@ -375,7 +375,7 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     lbtest::MessageRecorder messages;
     QTemporaryDir folder;
     const QString path = lbtest::makeResultsFile(folder.path(), fixtureRows());
-    TProgram program;
+    Program program;
     program.FormMain().show();
     ASSERT_TRUE(lbtest::waitFor([&] { return program.FormMain().StartTimer == nullptr; }));
     program.FormCfg().EdDBNames->setText(path);

@@ -148,9 +148,9 @@ TEST(SampleTemplate, LoadsWithEveryElementAtTheCatalogueDefaults)
     for (TemplateElement &e : rows)
         e = TemplateElement {e.element, false, {}, {}, {}, {}, {}, {}, {}, {}, e.hint};
 
-    TABSDatabase db(QStringLiteral("Urkunden"));
+    ABSDatabase db(QStringLiteral("Urkunden"));
     db.SetDatabaseFileName(file);
-    TABSQuery query(db);
+    ABSQuery query(db);
     TQOMMySQLTools sql;
     ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
 
@@ -214,8 +214,8 @@ TEST(SampleResults, OpensForOutputWithTwoRacesOfPlausibleRows)
     QTemporaryDir dir;
     const QString file = copyOf(dir, QStringLiteral("Ehrenblatt/Results/Results.abs"));
 
-    TABSDatabase db(QStringLiteral("Namen"));
-    TABSQuery query(db);
+    ABSDatabase db(QStringLiteral("Namen"));
+    ABSQuery query(db);
     TQOMMySQLTools sql;
     ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
     EXPECT_GE(query.RecordCount(), 10);
@@ -345,7 +345,7 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     QTemporaryDir dir;
     ASSERT_TRUE(FileCopy::Copy(shipped(QStringLiteral("Ehrenblatt")), dir.path(), FileCopy::Collision::Replace));
     lbtest::MessageRecorder messages;
-    TDataCore core;
+    DataCore core;
     core.ProgramDir = programDir();
     lbtest::FakeOutputHost host;
     host.showPreview = false;

@@ -59,8 +59,8 @@ protected:
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db {QStringLiteral("Namen")};
-    TABSQuery query {db};
+    ABSDatabase db {QStringLiteral("Namen")};
+    ABSQuery query {db};
 };
 
 TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)

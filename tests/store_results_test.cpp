@@ -51,8 +51,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    TABSDatabase db {QStringLiteral("Namen")};
-    TABSQuery query {db};
+    ABSDatabase db {QStringLiteral("Namen")};
+    ABSQuery query {db};
     TQOMMySQLTools sql;
 };
 

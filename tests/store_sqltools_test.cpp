@@ -31,8 +31,8 @@ protected:
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db {QStringLiteral("Urkunden")};
-    TABSQuery query {db};
+    ABSDatabase db {QStringLiteral("Urkunden")};
+    ABSQuery query {db};
     TQOMMySQLTools sql;
 };
 
@@ -161,8 +161,8 @@ TEST_F(RunSqlTest, EveryCharacterSurvivesBothWritingForms)
 
     // Intake form.
     const QString results = lbtest::makeResultsFile(dir.path(), {});
-    TABSDatabase names(QStringLiteral("Namen"));
-    TABSQuery namesQuery(names);
+    ABSDatabase names(QStringLiteral("Namen"));
+    ABSQuery namesQuery(names);
     names.SetDatabaseFileName(results);
     sql.RunSql(namesQuery, 1, RaceRecords::AddWbTitel);
     sql.RunSql(namesQuery, 1, RaceRecords::AddStrecke);

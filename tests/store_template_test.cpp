@@ -95,8 +95,8 @@ protected:
 
     QTemporaryDir dir;
     QString file;
-    TABSDatabase db {QStringLiteral("Urkunden")};
-    TABSQuery query {db};
+    ABSDatabase db {QStringLiteral("Urkunden")};
+    ABSQuery query {db};
     TQOMMySQLTools sql;
 };
 

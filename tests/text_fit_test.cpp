@@ -242,7 +242,7 @@ TEST(TextFit, TheSamplesPagesAreDrawnAsBefore)
     host.templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
     host.resultsPath = dir.filePath(QStringLiteral("Results.abs"));
     KeepPreview devices;
-    TDataCore core;
+    DataCore core;
     core.ProgramDir = lbtest::programDir();
     core.RvSys.SetOutputDevices(&devices);
     TCommandGate gate;

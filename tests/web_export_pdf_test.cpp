@@ -118,7 +118,7 @@ protected:
     QTemporaryDir dir;
     QString projectDir, exportDir;
     lbtest::MessageRecorder messages;
-    TDataCore core;
+    DataCore core;
     lbtest::FakeOutputHost host;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};

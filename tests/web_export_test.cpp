@@ -200,7 +200,7 @@ protected:
     QTemporaryDir dir;
     QString projectDir, webTemplateDir, exportDir;
     lbtest::MessageRecorder messages;
-    TDataCore core;
+    DataCore core;
     lbtest::FakeOutputHost host;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};

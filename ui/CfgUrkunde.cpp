@@ -67,7 +67,7 @@ QLineEdit *makeMillimetreField(QWidget *parent, const char *name)
 
 // ---------------------------------------------------------------------------------------------
 
-TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
+UpDown::UpDown(QLineEdit *associate, int min, int max, QWidget *parent)
     : QWidget(parent), m_associate(associate), m_min(min), m_max(max), m_position(min)
 {
     auto *layout = new QVBoxLayout(this);
@@ -85,13 +85,13 @@ TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
     }
 }
 
-void TUpDown::SetPosition(int value)
+void UpDown::SetPosition(int value)
 {
     m_position = qBound(m_min, value, m_max);
     m_associate->setText(QString::number(m_position));
 }
 
-void TUpDown::Step(int delta)
+void UpDown::Step(int delta)
 {
     bool ok = false;
     const int shown = m_associate->text().toInt(&ok);
@@ -100,7 +100,7 @@ void TUpDown::Step(int delta)
 
 // ---------------------------------------------------------------------------------------------
 
-TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin,
+TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, TQOMTools &tools, THexBin &hexBin,
                                  std::function<QString()> templatePath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_core(core), m_tools(tools), m_hexBin(hexBin),
       m_templatePath(std::move(templatePath))
@@ -113,16 +113,16 @@ TFormCfgUrkunde::TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hex
     setMinimumSize(500, 482);
     resize(735, 482);
 
-    RunFontDialog = [this](TFontChoice &choice) { return TFontColorDialog::Execute(this, choice); };
+    RunFontDialog = [this](FontChoice &choice) { return FontColorDialog::Execute(this, choice); };
 
-    Panel1 = new TCfgUrkundePreview([this] { return Rows(); }, [this] { return SelectedRow(); },
-                                    [this] { return m_templatePath(); }, this);
-    connect(Panel1, &TCfgUrkundePreview::ElementClicked, this,
+    Panel1 = new CfgUrkundePreview([this] { return Rows(); }, [this] { return SelectedRow(); },
+                                   [this] { return m_templatePath(); }, this);
+    connect(Panel1, &CfgUrkundePreview::ElementClicked, this,
             [this](int tag) { lb::runShowingErrors([&] { PreviewElementClick(tag); }); });
-    connect(Panel1, &TCfgUrkundePreview::Refreshed, this, lb::showingErrors([this] { refreshDraft(); }));
-    PagePanel = new TCfgUrkundePage(this);
+    connect(Panel1, &CfgUrkundePreview::Refreshed, this, lb::showingErrors([this] { refreshDraft(); }));
+    PagePanel = new CfgUrkundePage(this);
     PagePanel->hide();
-    connect(PagePanel, &TCfgUrkundePage::ElementClicked, this,
+    connect(PagePanel, &CfgUrkundePage::ElementClicked, this,
             [this](int row) { lb::runShowingErrors([&] { PreviewElementClick(row); }); });
 
     // Upper area: preview, and the list with its button bar.
@@ -325,9 +325,9 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     EdX0mm = makeMillimetreField(card, "EdX0mm");
     EdY0mm = makeMillimetreField(card, "EdY0mm");
     EdLmm = makeMillimetreField(card, "EdLmm");
-    UDX0 = new TUpDown(EdX0mm, 0, 220, card);
-    UDY0 = new TUpDown(EdY0mm, 0, 320, card);
-    UDL = new TUpDown(EdLmm, 5, 210, card);
+    UDX0 = new UpDown(EdX0mm, 0, 220, card);
+    UDY0 = new UpDown(EdY0mm, 0, 320, card);
+    UDL = new UpDown(EdLmm, 5, 210, card);
     for (QLineEdit *edit : {EdX0mm, EdY0mm, EdLmm}) {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this] { RestartRefreshList(); });
@@ -868,7 +868,7 @@ void TFormCfgUrkunde::SBVarsClick()
 
 void TFormCfgUrkunde::SBFontDialogClick()
 {
-    TFontChoice choice;
+    FontChoice choice;
     choice.name = LbFontName->text();
     choice.size = ElementNumber(LbFontHeight->text(), 14);
     choice.colour = ColorFromWindows(m_swatchColour);
@@ -905,7 +905,7 @@ bool TFormCfgUrkunde::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && (watched == EdX0mm || watched == EdY0mm || watched == EdLmm)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            TUpDown *upDown = watched == EdX0mm ? UDX0 : watched == EdY0mm ? UDY0 : UDL;
+            UpDown *upDown = watched == EdX0mm ? UDX0 : watched == EdY0mm ? UDY0 : UDL;
             upDown->Step(key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }

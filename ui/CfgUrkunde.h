@@ -13,11 +13,11 @@
 #include <QWidget>
 #include <functional>
 
-class TDataCore;
+class DataCore;
 class TQOMTools;
 class THexBin;
-class TCfgUrkundePreview;
-class TCfgUrkundePage;
+class CfgUrkundePreview;
+class CfgUrkundePage;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -37,11 +37,11 @@ class QToolButton;
 // An up/down control bound to an edit field: the buttons (and the arrow keys in the field)
 // step from the field's number within the range and write the result into the field.
 // Text typed into the field stays as typed.
-class TUpDown : public QWidget
+class UpDown : public QWidget
 {
     Q_OBJECT
 public:
-    TUpDown(QLineEdit *associate, int min, int max, QWidget *parent = nullptr);
+    UpDown(QLineEdit *associate, int min, int max, QWidget *parent = nullptr);
 
     int Min() const { return m_min; }
     int Max() const { return m_max; }
@@ -61,7 +61,7 @@ class TFormCfgUrkunde : public QWidget
 {
     Q_OBJECT
 public:
-    TFormCfgUrkunde(TDataCore &core, TQOMTools &tools, THexBin &hexBin, std::function<QString()> templatePath,
+    TFormCfgUrkunde(DataCore &core, TQOMTools &tools, THexBin &hexBin, std::function<QString()> templatePath,
                     QWidget *parent = nullptr);
 
     // The menu entry "Urkunde": load the template and show the window.
@@ -73,7 +73,7 @@ public:
     int SelectedRow() const;
 
     // Runs the font dialog; tests replace it to answer without a modal loop.
-    std::function<bool(TFontChoice &)> RunFontDialog;
+    std::function<bool(FontChoice &)> RunFontDialog;
     // The configured results file, whose athletes the real page and the overflow check use.
     std::function<QString()> ResultsPath;
 
@@ -94,8 +94,8 @@ public:
     QGroupBox *GBElements = nullptr;
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
-    TCfgUrkundePreview *Panel1 = nullptr;
-    TCfgUrkundePage *PagePanel = nullptr;
+    CfgUrkundePreview *Panel1 = nullptr;
+    CfgUrkundePage *PagePanel = nullptr;
     QRadioButton *RBSkizze = nullptr;
     QRadioButton *RBSeite = nullptr;
     QComboBox *CBPreviewWith = nullptr;   // "Vorschau mit:"
@@ -107,11 +107,11 @@ public:
     QLineEdit *EdContents = nullptr;
     QPushButton *SBVars = nullptr;
     QLineEdit *EdX0mm = nullptr;
-    TUpDown *UDX0 = nullptr;
+    UpDown *UDX0 = nullptr;
     QLineEdit *EdY0mm = nullptr;
-    TUpDown *UDY0 = nullptr;
+    UpDown *UDY0 = nullptr;
     QLineEdit *EdLmm = nullptr;
-    TUpDown *UDL = nullptr;
+    UpDown *UDL = nullptr;
     QToolButton *SBFontDialog = nullptr;
     QLabel *LbFontName = nullptr;
     QLabel *LbFontHeight = nullptr;
@@ -166,7 +166,7 @@ private:
     void refreshDraft();
     void showOverflowMarks();
 
-    TDataCore &m_core;
+    DataCore &m_core;
     TQOMTools &m_tools;
     THexBin &m_hexBin;
     std::function<QString()> m_templatePath;

@@ -5,14 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TCfgUrkundePage::TCfgUrkundePage(QWidget *parent) : QWidget(parent)
+CfgUrkundePage::CfgUrkundePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PagePanel"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::PointingHandCursor);
 }
 
-void TCfgUrkundePage::ShowPage(RecordedPage page, std::vector<int> rowOfItem, int selectedItem)
+void CfgUrkundePage::ShowPage(RecordedPage page, std::vector<int> rowOfItem, int selectedItem)
 {
     m_page = std::move(page);
     m_rowOfItem = std::move(rowOfItem);
@@ -20,7 +20,7 @@ void TCfgUrkundePage::ShowPage(RecordedPage page, std::vector<int> rowOfItem, in
     update();
 }
 
-QRectF TCfgUrkundePage::SheetRect() const
+QRectF CfgUrkundePage::SheetRect() const
 {
     const double paperWidth = m_page.layout ? m_page.layout->paperWidth : 21.0 / 2.54;
     const double paperHeight = m_page.layout ? m_page.layout->paperHeight : 29.7 / 2.54;
@@ -29,20 +29,20 @@ QRectF TCfgUrkundePage::SheetRect() const
     return QRectF(1, 1, paperWidth * scale, paperHeight * scale);
 }
 
-double TCfgUrkundePage::dotsPerInch() const
+double CfgUrkundePage::dotsPerInch() const
 {
     const double paperWidth = m_page.layout ? m_page.layout->paperWidth : 21.0 / 2.54;
     return SheetRect().width() / paperWidth;
 }
 
-QRectF TCfgUrkundePage::ItemBox(int item) const
+QRectF CfgUrkundePage::ItemBox(int item) const
 {
     if (!m_page.layout || item < 0 || item >= int(m_page.layout->items.size()))
         return QRectF();
     return PageRenderer::ItemRect(m_page.layout->items[size_t(item)], dotsPerInch(), SheetRect().topLeft());
 }
 
-int TCfgUrkundePage::ItemAt(const QPointF &point) const
+int CfgUrkundePage::ItemAt(const QPointF &point) const
 {
     if (!m_page.layout || !SheetRect().contains(point))
         return -1;
@@ -70,7 +70,7 @@ int TCfgUrkundePage::ItemAt(const QPointF &point) const
     return picture;
 }
 
-void TCfgUrkundePage::paintEvent(QPaintEvent *)
+void CfgUrkundePage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF sheet = SheetRect();
@@ -87,7 +87,7 @@ void TCfgUrkundePage::paintEvent(QPaintEvent *)
     }
 }
 
-void TCfgUrkundePage::mousePressEvent(QMouseEvent *event)
+void CfgUrkundePage::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);

@@ -9,11 +9,11 @@
 #include <QWidget>
 #include <vector>
 
-class TCfgUrkundePage : public QWidget
+class CfgUrkundePage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TCfgUrkundePage(QWidget *parent = nullptr);
+    explicit CfgUrkundePage(QWidget *parent = nullptr);
 
     // The page to draw; rowOfItem gives each layout item's list row (-1: none); selectedItem
     // is the item whose box is marked (-1: none).

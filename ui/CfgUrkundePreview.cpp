@@ -19,8 +19,8 @@ int ElementNumber(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-TCfgUrkundePreview::TCfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
-                                       std::function<QString()> templatePath, QWidget *parent)
+CfgUrkundePreview::CfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
+                                     std::function<QString()> templatePath, QWidget *parent)
     : QFrame(parent), m_rows(std::move(rows)), m_selectedRow(std::move(selectedRow)),
       m_templatePath(std::move(templatePath))
 {
@@ -56,13 +56,13 @@ TCfgUrkundePreview::TCfgUrkundePreview(std::function<TemplateElements()> rows, s
     connect(&TRefreshPreview, &QTimer::timeout, this, lb::showingErrors([this] { TRefreshPreviewTimer(); }));
 }
 
-void TCfgUrkundePreview::RequestRefresh()
+void CfgUrkundePreview::RequestRefresh()
 {
     if (!TRefreshPreview.isActive())
         TRefreshPreview.start();
 }
 
-QString TCfgUrkundePreview::BackgroundPath(const QString &templatePath, const QString &fileName)
+QString CfgUrkundePreview::BackgroundPath(const QString &templatePath, const QString &fileName)
 {
     const QString name = THexBin::TrimBlanks(fileName);
     if (name.isEmpty())
@@ -73,7 +73,7 @@ QString TCfgUrkundePreview::BackgroundPath(const QString &templatePath, const QS
     return templatePath.left(slash + 1) + name;
 }
 
-void TCfgUrkundePreview::TRefreshPreviewTimer()
+void CfgUrkundePreview::TRefreshPreviewTimer()
 {
     TRefreshPreview.stop();
     const TemplateElements rows = m_rows();
@@ -122,7 +122,7 @@ void TCfgUrkundePreview::TRefreshPreviewTimer()
     emit Refreshed();
 }
 
-bool TCfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)
+bool CfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const QVariant tag = watched->property("tag");

@@ -14,14 +14,14 @@ class QLabel;
 // A list value (millimetres, size, colour) as a whole number, or fallback when it is none.
 int ElementNumber(const QString &text, int fallback);
 
-class TCfgUrkundePreview : public QFrame
+class CfgUrkundePreview : public QFrame
 {
     Q_OBJECT
 public:
     // rows: the editor's list rows; selectedRow: the selected row or -1;
     // templatePath: the configured template path (the pictures lie beside it).
-    TCfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
-                       std::function<QString()> templatePath, QWidget *parent = nullptr);
+    CfgUrkundePreview(std::function<TemplateElements()> rows, std::function<int()> selectedRow,
+                      std::function<QString()> templatePath, QWidget *parent = nullptr);
 
     static constexpr int PageWidth = 210;
     static constexpr int PageHeight = 297;

@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TFontColorDialog::TFontColorDialog(QWidget *parent) : QDialog(parent)
+FontColorDialog::FontColorDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Schriftart"));
 
@@ -43,7 +43,7 @@ TFontColorDialog::TFontColorDialog(QWidget *parent) : QDialog(parent)
     auto *styles = new QHBoxLayout;
     for (QCheckBox *box : {CBBold, CBItalic, CBUnderline, CBStrikeOut}) {
         styles->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, &TFontColorDialog::updateSample);
+        connect(box, &QCheckBox::toggled, this, &FontColorDialog::updateSample);
     }
     styles->addStretch(1);
 
@@ -64,13 +64,13 @@ TFontColorDialog::TFontColorDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(LbSample);
     layout->addWidget(buttons);
 
-    connect(ColorButton, &QPushButton::clicked, this, &TFontColorDialog::pickColour);
-    connect(CBFace, &QComboBox::currentTextChanged, this, &TFontColorDialog::updateSample);
-    connect(EdSize, &QSpinBox::valueChanged, this, &TFontColorDialog::updateSample);
+    connect(ColorButton, &QPushButton::clicked, this, &FontColorDialog::pickColour);
+    connect(CBFace, &QComboBox::currentTextChanged, this, &FontColorDialog::updateSample);
+    connect(EdSize, &QSpinBox::valueChanged, this, &FontColorDialog::updateSample);
     updateSample();
 }
 
-void TFontColorDialog::setChoice(const TFontChoice &choice)
+void FontColorDialog::setChoice(const FontChoice &choice)
 {
     CBFace->setEditText(choice.name);
     EdSize->setValue(choice.size > 0 ? choice.size : 14);
@@ -82,9 +82,9 @@ void TFontColorDialog::setChoice(const TFontChoice &choice)
     updateSample();
 }
 
-TFontChoice TFontColorDialog::choice() const
+FontChoice FontColorDialog::choice() const
 {
-    TFontChoice result;
+    FontChoice result;
     result.name = CBFace->currentText().trimmed();
     result.size = EdSize->value();
     result.colour = m_colour;
@@ -95,9 +95,9 @@ TFontChoice TFontColorDialog::choice() const
     return result;
 }
 
-bool TFontColorDialog::Execute(QWidget *parent, TFontChoice &choice)
+bool FontColorDialog::Execute(QWidget *parent, FontChoice &choice)
 {
-    TFontColorDialog dialog(parent);
+    FontColorDialog dialog(parent);
     dialog.setChoice(choice);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -105,7 +105,7 @@ bool TFontColorDialog::Execute(QWidget *parent, TFontChoice &choice)
     return true;
 }
 
-void TFontColorDialog::pickColour()
+void FontColorDialog::pickColour()
 {
     const QColor colour =
         QColorDialog::getColor(m_colour, this, QStringLiteral("Schriftfarbe"), QColorDialog::DontUseNativeDialog);
@@ -115,7 +115,7 @@ void TFontColorDialog::pickColour()
     }
 }
 
-void TFontColorDialog::updateSample()
+void FontColorDialog::updateSample()
 {
     ColorButton->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080;").arg(m_colour.name()));
     QFont font(CBFace->currentText());

@@ -12,7 +12,7 @@ class QPushButton;
 class QSpinBox;
 
 // What the dialog starts from and what it returns.
-struct TFontChoice
+struct FontChoice
 {
     QString name;
     int size = 14;   // points
@@ -23,17 +23,17 @@ struct TFontChoice
     bool strikeOut = false;
 };
 
-class TFontColorDialog : public QDialog
+class FontColorDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFontColorDialog(QWidget *parent = nullptr);
+    explicit FontColorDialog(QWidget *parent = nullptr);
 
-    void setChoice(const TFontChoice &choice);
-    TFontChoice choice() const;
+    void setChoice(const FontChoice &choice);
+    FontChoice choice() const;
 
     // Shows the dialog modally; on confirmation choice holds the result.
-    static bool Execute(QWidget *parent, TFontChoice &choice);
+    static bool Execute(QWidget *parent, FontChoice &choice);
 
     // The face is editable: a stored name stays as it is, also where the face is only
     // present through a substitute (Arial shown with Liberation Sans).

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Lorbeerblatt - Hilfe"));
@@ -25,7 +25,7 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(Browser);
 }
 
-bool THelpWindow::ShowHelpFile(const QString &path)
+bool HelpWindow::ShowHelpFile(const QString &path)
 {
     const QFileInfo file(path);
     if (!file.isFile())
@@ -42,7 +42,7 @@ bool THelpWindow::ShowHelpFile(const QString &path)
     return true;
 }
 
-QString THelpWindow::CurrentFile() const
+QString HelpWindow::CurrentFile() const
 {
     return Browser->source().toLocalFile();
 }

@@ -5,11 +5,11 @@
 
 class QTextBrowser;
 
-class THelpWindow : public QWidget
+class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit THelpWindow(QWidget *parent = nullptr);
+    explicit HelpWindow(QWidget *parent = nullptr);
 
     // Loads the page and shows the window at the page's beginning. False (and nothing shown)
     // when the file does not exist.

@@ -151,7 +151,7 @@ ImportDialog::ImportDialog(QWidget *parent) : QDialog(parent)
 bool ImportDialog::Load(const QString &file)
 {
     m_file = file;
-    TImportOptions options;
+    ImportOptions options;
     options.file = file;
     m_preview = ResultsImport::Preview(options);
     // A file that cannot be read at all has nothing to show. One whose header maps to neither
@@ -169,10 +169,10 @@ bool ImportDialog::Load(const QString &file)
 
 void ImportDialog::reread(bool keepMapping)
 {
-    TImportOptions options = Options();
+    ImportOptions options = Options();
     const QVector<ImportField> kept = chosenMapping();
     options.mapping.clear();
-    TImportPreview preview = ResultsImport::Preview(options);
+    ImportPreview preview = ResultsImport::Preview(options);
     if (preview.header.isEmpty()) {
         lb::showMessage(
             {lb::MessageIcon::Error, Title,
@@ -191,7 +191,7 @@ void ImportDialog::fill()
 {
     m_filling = true;
     LbFile->setText(QStringLiteral("Datei: ") + QDir::toNativeSeparators(m_file));
-    const bool text = m_preview.format == TImportTable::Format::Text;
+    const bool text = m_preview.format == ImportTable::Format::Text;
     CBEncoding->setEnabled(text);
     CBDelimiter->setEnabled(text);
     CBEncoding->setCurrentIndex(CBEncoding->findData(int(m_preview.encoding)));
@@ -211,7 +211,7 @@ void ImportDialog::fill()
     Table->setRowCount(1 + int(m_preview.rows.size()));
     Table->setHorizontalHeaderLabels(m_preview.header);
     QStringList lines {QStringLiteral("Spalte für")};
-    for (const TImportRecord &record : m_preview.rows)
+    for (const ImportRecord &record : m_preview.rows)
         lines << QString::number(record.line);
     Table->setVerticalHeaderLabels(lines);
     m_mappingBoxes.clear();
@@ -272,11 +272,11 @@ void ImportDialog::mappingChanged()
     BBImport->setEnabled(usable);
 }
 
-TImportOptions ImportDialog::Options() const
+ImportOptions ImportDialog::Options() const
 {
-    TImportOptions options;
+    ImportOptions options;
     options.file = m_file;
-    if (m_preview.format == TImportTable::Format::Text) {
+    if (m_preview.format == ImportTable::Format::Text) {
         if (CBEncoding->currentIndex() >= 0)
             options.encoding = ImportEncoding(CBEncoding->currentData().toInt());
         if (CBDelimiter->currentIndex() >= 0)

@@ -31,8 +31,8 @@ public:
     bool Load(const QString &file);
 
     // What the import is to do, as chosen in the dialog.
-    TImportOptions Options() const;
-    const TImportPreview &Preview() const { return m_preview; }
+    ImportOptions Options() const;
+    const ImportPreview &Preview() const { return m_preview; }
 
     // The mapping combo box of a column of the file.
     QComboBox *MappingBox(int column) const { return m_mappingBoxes.value(column); }
@@ -63,7 +63,7 @@ private:
     QVector<ImportField> chosenMapping() const;
 
     QString m_file;
-    TImportPreview m_preview;
+    ImportPreview m_preview;
     QList<QComboBox *> m_mappingBoxes;
     bool m_filling = false;
 };

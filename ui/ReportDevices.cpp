@@ -21,10 +21,10 @@ ReportDevices::~ReportDevices()
     delete m_status.data();
 }
 
-std::vector<TPrinterEntry> ReportDevices::Printers() const
+std::vector<PrinterEntry> ReportDevices::Printers() const
 {
     // CUPS gives no port in the Windows sense; the name rule then leaves the port out.
-    std::vector<TPrinterEntry> printers;
+    std::vector<PrinterEntry> printers;
     for (const QString &name : QPrinterInfo::availablePrinterNames())
         printers.push_back({name, QString()});
     return printers;

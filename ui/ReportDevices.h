@@ -24,7 +24,7 @@ public:
     // chose it and the pages). Raises EReportError, or ERunCancelled after "Abbrechen".
     virtual void PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system);
     void Status(const QString &text, TRvSystem &system) override;
-    std::vector<TPrinterEntry> Printers() const override;
+    std::vector<PrinterEntry> Printers() const override;
     bool CancelRequested() const override;
     void ResetCancel() override;
 

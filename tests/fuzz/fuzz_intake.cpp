@@ -67,7 +67,7 @@ Outcome deliver(const std::vector<std::pair<QString, QByteArray>> &datagrams)
     }
     Outcome outcome;
     {
-        TDataCore core;
+        DataCore core;
         TCommandGate gate;
         TJobIntake intake(
             core, gate, [&f] { return f.templatePath; }, [&f] { return f.resultsPath; },
@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(qMin(size, sizeof(EUDPBuffer))));
 
-    TJsonCompletionScanner scanner;
-    const qsizetype end = scanner.Feed(text) == TJsonCompletionScanner::State::Complete ? scanner.End() : text.size();
+    JsonCompletionScanner scanner;
+    const qsizetype end = scanner.Feed(text) == JsonCompletionScanner::State::Complete ? scanner.End() : text.size();
 
     // Cuts that follow from the text itself, so every input is cut its own way.
     quint32 state = quint32(text.size()) * 2654435761u + 7;

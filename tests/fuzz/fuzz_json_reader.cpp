@@ -11,8 +11,8 @@
 
 namespace {
 
-using Kind = TJsonDocument::Kind;
-using State = TJsonCompletionScanner::State;
+using Kind = JsonDocument::Kind;
+using State = JsonCompletionScanner::State;
 
 QString describe(State state, qsizetype end)
 {
@@ -20,10 +20,10 @@ QString describe(State state, qsizetype end)
     return QStringLiteral("%1 at %2").arg(QLatin1String(names[int(state)])).arg(end);
 }
 
-bool sameTree(const TJsonDocument &a, int x, const TJsonDocument &b, int y)
+bool sameTree(const JsonDocument &a, int x, const JsonDocument &b, int y)
 {
-    const TJsonDocument::Node &n = a.At(x);
-    const TJsonDocument::Node &m = b.At(y);
+    const JsonDocument::Node &n = a.At(x);
+    const JsonDocument::Node &m = b.At(y);
     if (n.kind != m.kind || n.name != m.name || n.text != m.text)
         return false;
     int c = n.firstChild;
@@ -53,9 +53,9 @@ void writeString(QByteArray &out, const QString &text)
 }
 
 // Strict JSON: commas everywhere, every string escaped.
-void write(QByteArray &out, const TJsonDocument &document, int node)
+void write(QByteArray &out, const JsonDocument &document, int node)
 {
-    const TJsonDocument::Node &n = document.At(node);
+    const JsonDocument::Node &n = document.At(node);
     switch (n.kind) {
     case Kind::Null: out += "null"; break;
     case Kind::Boolean:
@@ -102,16 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    TJsonCompletionScanner whole;
+    JsonCompletionScanner whole;
     whole.Feed(text);
 
-    TJsonCompletionScanner bytewise;
+    JsonCompletionScanner bytewise;
     QByteArray grown;
     for (const char c : text) {
         grown += c;
         bytewise.Feed(grown);
     }
-    TJsonCompletionScanner pieces;
+    JsonCompletionScanner pieces;
     grown.clear();
     qsizetype at = 0;
     for (const qsizetype length : pieceLengths(text)) {
@@ -119,29 +119,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += length;
         pieces.Feed(grown);
     }
-    for (const TJsonCompletionScanner *other : {&bytewise, &pieces}) {
+    for (const JsonCompletionScanner *other : {&bytewise, &pieces}) {
         LB_FUZZ_CHECK(other->Current() == whole.Current()
                           && (whole.Current() != State::Complete || other->End() == whole.End()),
                       describe(whole.Current(), whole.End()) + QStringLiteral(" whole, ")
                           + describe(other->Current(), other->End()) + QStringLiteral(" in pieces"));
     }
 
-    TJsonDocument document;
+    JsonDocument document;
     const bool read = document.Read(text);
     LB_FUZZ_CHECK(!read || whole.Current() == State::Complete, describe(whole.Current(), whole.End()));
     if (whole.Current() == State::Complete) {
-        TJsonDocument first;
+        JsonDocument first;
         const bool firstRead = first.Read(text.constData(), whole.End());
         LB_FUZZ_CHECK(firstRead == read, QStringLiteral("end %1").arg(whole.End()));
-        LB_FUZZ_CHECK(!read || sameTree(document, TJsonDocument::Root, first, TJsonDocument::Root), QString());
+        LB_FUZZ_CHECK(!read || sameTree(document, JsonDocument::Root, first, JsonDocument::Root), QString());
     }
     if (!read)
         return 0;
 
     QByteArray strict;
-    write(strict, document, TJsonDocument::Root);
-    TJsonDocument again;
+    write(strict, document, JsonDocument::Root);
+    JsonDocument again;
     LB_FUZZ_CHECK(again.Read(strict), QString::fromUtf8(strict));
-    LB_FUZZ_CHECK(sameTree(document, TJsonDocument::Root, again, TJsonDocument::Root), QString::fromUtf8(strict));
+    LB_FUZZ_CHECK(sameTree(document, JsonDocument::Root, again, JsonDocument::Root), QString::fromUtf8(strict));
     return 0;
 }

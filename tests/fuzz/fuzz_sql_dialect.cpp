@@ -95,8 +95,8 @@ void checkInsert(const QString &text)
     LB_FUZZ_CHECK(t.statement->sql.count(QLatin1Char('?')) == RaceRecords::InsertColumnCount, t.statement->sql);
 
     // Written through the database seam into a real file and read back.
-    static TABSDatabase database(QStringLiteral("Namen"));
-    static TABSQuery query(database);
+    static ABSDatabase database(QStringLiteral("Namen"));
+    static ABSQuery query(database);
     static TQOMMySQLTools sql;
     if (database.DatabaseFileName().isEmpty()) {
         database.SetDatabaseFileName(resultsFile());

@@ -24,7 +24,7 @@ protected:
     QTemporaryDir dir;
     QString file;
     QString path;
-    TDataCore core;
+    DataCore core;
     TQOMTools tools;
     THexBin hexBin;
     MessageRecorder messages;
