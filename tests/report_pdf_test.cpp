@@ -129,7 +129,8 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
     ReportDocument doc;
     doc.pages.push_back({layout,
                          {QStringLiteral("Links"), QStringLiteral("Mitte"), QStringLiteral("Rechts"),
-                          QStringLiteral("Überbreite"), QStringLiteral("Fettschrift")}});
+                          QStringLiteral("Überbreite"), QStringLiteral("Fettschrift")},
+                         {}});
     const QString file = dir.filePath(QStringLiteral("texts.pdf"));
     TRvRenderPDF().Render(doc, file);
 
@@ -191,7 +192,7 @@ TEST(ReportPdf, MemoWrapsWithinItsWidthAndIsClippedAtItsHeight)
     const QString text = QStringLiteral("eins zwei drei vier fuenf sechs sieben acht neun zehn\r\n")
         + lines.join(QStringLiteral("\r\n"));
     ReportDocument doc;
-    doc.pages.push_back({layout, {text}});
+    doc.pages.push_back({layout, {text}, {}});
     const QString file = dir.filePath(QStringLiteral("memo.pdf"));
     TRvRenderPDF().Render(doc, file);
 
@@ -222,7 +223,7 @@ TEST(ReportPdf, AllSixInformationFieldsAreWritten)
     auto layout = std::make_shared<RecordedLayout>();
     layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, TPrintJustify::pjLeft));
     ReportDocument doc;
-    doc.pages.push_back({layout, {QStringLiteral("Text")}});
+    doc.pages.push_back({layout, {QStringLiteral("Text")}, {}});
     TRvRenderPDF renderer;
     renderer.Title = QStringLiteral("Urkunde001");
     renderer.Creator = QStringLiteral("Lorbeerblatt, Version 01.04 (2019-OCT-10; 18:56)");
@@ -253,7 +254,7 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
     layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 3, TPrintJustify::pjLeft));
     ReportDocument doc;
     for (int i = 0; i < 3; ++i)
-        doc.pages.push_back({layout, {QString(), QStringLiteral("Seite%1").arg(i + 1)}});
+        doc.pages.push_back({layout, {QString(), QStringLiteral("Seite%1").arg(i + 1)}, {}});
     const QString file = dir.filePath(QStringLiteral("bilder.pdf"));
     TRvRenderPDF().Render(doc, file);
 
@@ -308,7 +309,7 @@ TEST(ReportPdf, FailuresNameTheFileAndLeaveNothingBehind)
     auto layout = std::make_shared<RecordedLayout>();
     layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, TPrintJustify::pjLeft));
     ReportDocument doc;
-    doc.pages.push_back({layout, {QStringLiteral("Neu")}});
+    doc.pages.push_back({layout, {QStringLiteral("Neu")}, {}});
 
     const QString missingFolder = dir.filePath(QStringLiteral("fehlt/Urkunde.pdf"));
     try {
@@ -348,7 +349,7 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
         threads.push_back(QThread::create([&, t] {
             for (int f = 0; f < kFilesEach; ++f) {
                 ReportDocument doc;
-                doc.pages.push_back({layout, {QString(), QStringLiteral("Athlet%1x%2").arg(t).arg(f)}});
+                doc.pages.push_back({layout, {QString(), QStringLiteral("Athlet%1x%2").arg(t).arg(f)}, {}});
                 try {
                     TRvRenderPDF().Render(doc, dir.filePath(QStringLiteral("%1_%2.pdf").arg(t).arg(f)));
                 } catch (...) {

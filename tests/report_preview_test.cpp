@@ -149,8 +149,9 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
     run.project.Execute();   // returns once the preview is closed
     EXPECT_TRUE(hookCalled);
     // Printing needs an installed printer (the test set-up's print queue).
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
         EXPECT_EQ(run.devices.printedPages, std::vector<size_t> {3});
+    }
 }
 
 TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
