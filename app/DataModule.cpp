@@ -1,8 +1,5 @@
 #include "app/DataModule.h"
 
-#include "certificate/WebExport.h"
-#include "store/FileCopy.h"
-
 TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
                    QWidget *dialogParent)
     : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate), ReportOutput(dialogParent),
@@ -52,20 +49,4 @@ void TDModule::DataModuleDestroy()
     try {
         JobIntake.DataModuleDestroy();
     } catch (const std::exception &) {}
-}
-
-bool TDModule::CopyDir(const QString &source, const QString &destination)
-{
-    return FileCopy::Copy(source, destination, FileCopy::Collision::Ask);
-}
-
-bool TDModule::CopyFileEx(const QString &sourcePattern, const QString &destination, bool renameOnCollision)
-{
-    return FileCopy::Copy(sourcePattern, destination,
-                          renameOnCollision ? FileCopy::Collision::Rename : FileCopy::Collision::Replace);
-}
-
-QString TDModule::WebConvertStr(const QString &text)
-{
-    return WebExport::WebConvertStr(text);
 }

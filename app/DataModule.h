@@ -31,6 +31,8 @@ public:
 
     QFileDialog Open;   // shared file-open dialog (non-native so it behaves alike everywhere)
     QFileDialog Save;   // save dialog of the new project command
+    // The editor's key filter and text trim: one instance each on the data module, as in the
+    // certificate program's object model; the editor calls their operations, which are static.
     TQOMTools QOMTools;
     THexBin HexBin;
 
@@ -44,13 +46,6 @@ public:
     TUDPVela &UDPJsonTx;
     QTimer &TimerRxTimeout;
     TSleeper &Sleeper;
-
-    // Copies source (a file or a folder with its contents) into the destination folder.
-    bool CopyDir(const QString &source, const QString &destination);
-    // Copies everything matching sourcePattern into the destination folder without asking:
-    // existing files are replaced, or the copy gets a new name when renameOnCollision is set.
-    bool CopyFileEx(const QString &sourcePattern, const QString &destination, bool renameOnCollision);
-    QString WebConvertStr(const QString &text);
 
     void DataModuleCreate();
     void DataModuleDestroy();

@@ -472,7 +472,7 @@ void TFormMain::SBNewFromTemplateClick()
 {
     if (!m_module || !m_config)
         return;
-    ::SBNewFromTemplateClick(this, *m_config, m_module->Save, m_module->Open, QCoreApplication::applicationDirPath());
+    NewProjectFromTemplate(*m_config, m_module->Save, m_module->Open, QCoreApplication::applicationDirPath());
 }
 
 void TFormMain::SBExitClick()

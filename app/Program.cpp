@@ -15,8 +15,7 @@ Program::Program()
         *main, [main] { return main->TemplatePath(); }, [main] { return main->ResultsPath(); }, main);
     // The dialog stays a window of its own; parented, it stays above the main window.
     m_formCfg = std::make_unique<TFormCfg>(m_dModule->Open, main);
-    m_formCfgUrkunde = std::make_unique<TFormCfgUrkunde>(*m_dModule, m_dModule->QOMTools, m_dModule->HexBin,
-                                                         [main] { return main->TemplatePath(); });
+    m_formCfgUrkunde = std::make_unique<TFormCfgUrkunde>(*m_dModule, [main] { return main->TemplatePath(); });
     m_formCfgUrkunde->ResultsPath = [main] { return main->ResultsPath(); };
     main->Attach(m_dModule.get(), m_formCfg.get(), m_formCfgUrkunde.get());
 }

@@ -8,8 +8,6 @@
 #include "certificate/DataCore.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
-#include "ui/HexBin.h"
-#include "ui/QOMTools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +65,7 @@ int main(int argc, char **argv)
     }
 
     DataCore core;
-    TQOMTools tools;
-    THexBin hexBin;
-    TFormCfgUrkunde form(core, tools, hexBin, [&] { return templateFile; });
+    TFormCfgUrkunde form(core, [&] { return templateFile; });
 
     Figures open, refresh, save;
     QElapsedTimer clock;

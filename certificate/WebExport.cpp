@@ -401,15 +401,8 @@ void SetBeforePageHook(std::function<void()> hook)
     beforePageHook() = std::move(hook);
 }
 
-QString WebConvertStr(const QString &text)
-{
-    return WebPage::ConvertText(text);
-}
-
 void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
 {
-    // Its report events fill the certificate of each athlete; it tells the rows of the run.
-
     QElapsedTimer elapsed;
     elapsed.start();
     if (host.WebOutDir().trimmed().isEmpty()) {

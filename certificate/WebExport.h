@@ -13,12 +13,9 @@ class TOutputCommands;
 
 namespace WebExport {
 
-// Converts a text for the page (the character table of the export); returns it as text in
-// which every converted character is its numeric character reference.
-QString WebConvertStr(const QString &text);
-
 // Runs the export after the shared opening (results on the first row in print order, page
-// laid out, Tag 200 set). Raises on errors; the caller runs the shared clean-up.
+// laid out, Tag 200 set). The output commands' report events fill each certificate, and they
+// tell the rows of the run. Raises on errors; the caller runs the shared clean-up.
 void Run(DataCore &core, OutputHost &host, TOutputCommands &commands);
 
 // For tests: called when every PDF is in place and on the disk, just before index.htm is

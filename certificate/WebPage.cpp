@@ -190,15 +190,6 @@ QByteArray EncodePage(const QStringList &lines)
 
 // ---- Lines of the page ----
 
-QString ConvertText(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        appendConverted(out, c, false);
-    return out;
-}
-
 PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0)
 {}
 

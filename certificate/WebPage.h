@@ -40,13 +40,11 @@ QByteArray EncodePage(const QStringList &lines);
 
 // ---- Lines of the page ----
 
-// The character conversion of the page: "&" and the 90 characters of its table become
-// numeric character references of their Windows-1252 code (the euro sign "&#8364;").
-QString ConvertText(const QString &text);
-
-// A line being built from a template line. It remembers which characters came from result
-// values: those are text, so "<", ">", the double quote and the apostrophe in them become
-// character references too, while the template's own markup stays markup.
+// A line being built from a template line. Its conversion for the page turns "&" and the 90
+// characters of the page's table into numeric character references of their Windows-1252 code
+// (the euro sign "&#8364;"). It remembers which characters came from result values: those are
+// text, so "<", ">", the double quote and the apostrophe in them become character references
+// too, while the template's own markup stays markup.
 class PageLine
 {
 public:

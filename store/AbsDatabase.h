@@ -31,8 +31,6 @@ public:
     ABSDatabase(const ABSDatabase &) = delete;
     ABSDatabase &operator=(const ABSDatabase &) = delete;
 
-    QString DatabaseName() const { return m_databaseName; }
-
     QString DatabaseFileName() const { return m_fileName; }
     // A path that differs from the current one closes the connection first.
     void SetDatabaseFileName(const QString &path);
@@ -67,7 +65,7 @@ private:
     void keepStatement(const QString &sql, sqlite3_stmt *stmt);
     void dropStatements();
 
-    QString m_databaseName;
+    QString m_databaseName;   // names the connection in the message for a missing file
     QString m_fileName;
     sqlite3 *m_handle = nullptr;
     bool m_inTransaction = false;

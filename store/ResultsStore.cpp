@@ -18,25 +18,24 @@ const QString AddStrecke = QStringLiteral("ALTER TABLE RaceRecords ADD (IF NOT E
 const QString PrintOrderQuery =
     kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung");
 const QString IntakeOrderQuery = kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, PlatzNr, Leistung");
-const QString DeriveDayAndYear =
-    QStringLiteral("UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);");
 const QString DeleteAll = QStringLiteral("DELETE FROM RaceRecords");
 
 namespace {
 // The print-order column list without the sort, one row at most: raises the same errors for a
 // missing table or column as the print-order query and tells whether the table holds rows.
 const QString FirstRowQuery = kColumns + QStringLiteral("FROM RaceRecords LIMIT 1");
-// Rows whose TagDD or JahrYY differ from what DeriveDayAndYear would store. "IS NOT" treats NULL
-// like a value and compares under the column's affinity, as storing would convert; BINARY keeps
-// a column's own collation from calling two different texts equal.
+// Rows whose TagDD or JahrYY differ from the derived values (the first two and the last two
+// characters of Datum). "IS NOT" treats NULL like a value and compares under the column's
+// affinity, as storing would convert; BINARY keeps a column's own collation from calling two
+// different texts equal.
 const QString StaleCondition = QStringLiteral(" WHERE TagDD IS NOT SUBSTRING(Datum, 1, 2) COLLATE BINARY"
                                               " OR JahrYY IS NOT SUBSTRING(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
 const QString FirstStaleRowQuery =
     QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
 }   // namespace
 
-// DeriveDayAndYear for the rows that do not hold the derived values yet; the others already hold
-// exactly what it would write.
+// TagDD and JahrYY derived from Datum for the rows that do not hold the derived values yet; the
+// others already hold exactly what it would write.
 const QString DeriveStaleDayAndYear =
     QStringLiteral("UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2)")
     + StaleCondition + QLatin1Char(';');

@@ -17,9 +17,8 @@ extern const QString AddWbTitel;         // ALTER TABLE ... WbTitel VARCHAR(45)
 extern const QString AddStrecke;         // ALTER TABLE ... Strecke VARCHAR(10)
 extern const QString PrintOrderQuery;    // ... ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung
 extern const QString IntakeOrderQuery;   // ... ORDER BY Lauf, PlatzNr, Leistung
-extern const QString DeriveDayAndYear;   // UPDATE ... TagDD, JahrYY
 extern const QString DeleteAll;          // DELETE FROM RaceRecords
-// DeriveDayAndYear restricted to the rows whose TagDD or JahrYY differ from the derived values.
+// UPDATE ... TagDD, JahrYY from Datum, for the rows whose TagDD or JahrYY differ from the derived values.
 extern const QString DeriveStaleDayAndYear;
 
 // The fifteen columns an intake row fills, in the order of the INSERT.

@@ -2,7 +2,6 @@
 
 #include "store/Errors.h"
 
-#include <QVector>
 #include <vector>
 
 namespace SqlDialect {
@@ -359,17 +358,6 @@ Statement translate(const QString &statement)
     return out;
 }
 
-std::vector<Span> literalSpans(QStringView text)
-{
-    std::vector<Token> tokens;
-    tokenize(text, true, tokens);
-    std::vector<Span> spans;
-    for (const Token &t : tokens)
-        if (t.type == Tok::Literal || t.type == Tok::QuotedIdent)
-            spans.push_back(Span {t.start, t.end});
-    return spans;
-}
-
 std::vector<Span> unsplittableSpans(QStringView text)
 {
     std::vector<Token> tokens;
@@ -382,15 +370,6 @@ std::vector<Span> unsplittableSpans(QStringView text)
             spans.push_back(Span {t.start, t.end});
     }
     return spans;
-}
-
-QVector<bool> literalMask(const QString &text)
-{
-    QVector<bool> mask(text.size(), false);
-    for (const Span &span : literalSpans(text))
-        for (int k = span.start; k < span.end; ++k)
-            mask[k] = true;
-    return mask;
 }
 
 }   // namespace SqlDialect

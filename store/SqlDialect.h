@@ -36,19 +36,14 @@ struct Statement
 // (unterminated literal, a second statement, a stray parameter marker, nothing to run).
 Statement translate(const QString &statement);
 
-// For each character of text: true where it lies inside a string literal (quotes included),
-// read with the same rules as translate(). Used to keep clause splitting out of literals.
-QVector<bool> literalMask(const QString &text);
-
-// The same as half-open ranges [start, end), in order and without overlap.
+// A half-open range [start, end) of a statement's text.
 struct Span
 {
     int start;
     int end;
 };
-std::vector<Span> literalSpans(QStringView text);
 
-// The ranges that clause splitting keeps whole: the literal spans and the comments ("--" to
+// The ranges that clause splitting keeps whole: string literals, quoted identifiers and comments ("--" to
 // the end of the line, "/* ... */"). A line break put into a "--" comment would end it early.
 std::vector<Span> unsplittableSpans(QStringView text);
 

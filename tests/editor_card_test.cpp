@@ -13,7 +13,6 @@
 #include "tests/support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePreview.h"
-#include "ui/HexBin.h"
 #include "ui/QOMTools.h"
 
 #include <QApplication>

@@ -10,7 +10,6 @@
 #include "ui/CfgUrkundePreview.h"
 #include "ui/FontColorDialog.h"
 #include "ui/HexBin.h"
-#include "ui/QOMTools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,9 +219,7 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     ASSERT_TRUE(QFile::copy(programDir() + QStringLiteral("/Ehrenblatt/Templates/UrkundeGruen.jpg"),
                             dir.filePath(QStringLiteral("UrkundeGruen.jpg"))));
     DataCore core;
-    TQOMTools tools;
-    THexBin hexBin;
-    TFormCfgUrkunde form(core, tools, hexBin, [&] { return copy; });
+    TFormCfgUrkunde form(core, [&] { return copy; });
     form.OpenEditor();
     ASSERT_TRUE(form.isVisible());
     form.LVElements->selectRow(ElDSp0);

@@ -74,7 +74,7 @@ protected:
         cfg.EdDBNames->setText(QStringLiteral("/alt/Results.abs"));
     }
 
-    void run() { SBNewFromTemplateClick(&mainWindow, cfg, save, open, program.path()); }
+    void run() { NewProjectFromTemplate(cfg, save, open, program.path()); }
 
     // Confirms the save dialog with a name typed relative to base.
     void confirmSaveIn(const QString &base, const QString &typed)

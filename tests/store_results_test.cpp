@@ -192,16 +192,12 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
                                   QStringLiteral("18.10.2026")};
         ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::InsertStatement(v)));
     }
-    ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::DeriveDayAndYear));
-    ASSERT_TRUE(sql.RunSql(query, 0, RaceRecords::IntakeOrderQuery));
+    // The shared derive-and-open step derives TagDD and JahrYY and gives the rows in intake order.
+    ASSERT_TRUE(RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery));
     EXPECT_EQ(athletes(), (QStringList {"y1", "x1", "x2", "x10"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Verein")).AsString(), QString());
     EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Groß"));
     EXPECT_EQ(query.FieldByName(QStringLiteral("JahrYY")).AsString(), QStringLiteral("26"));
-
-    // The shared derive-and-open step gives the same rows in intake order.
-    ASSERT_TRUE(RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery));
-    EXPECT_EQ(athletes(), (QStringList {"y1", "x1", "x2", "x10"}));
 }
 
 TEST(InsertStatement, QuotesEachValueAndCannotBeBrokenOut)

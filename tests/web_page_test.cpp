@@ -2,7 +2,6 @@
 // template page, its markers, the lines built from values, and the certificate file names.
 
 #include "certificate/PdfFileNames.h"
-#include "certificate/WebExport.h"
 #include "certificate/WebPage.h"
 
 #include <QSet>
@@ -16,7 +15,13 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-TEST(WebConvertStr, ConvertsExactlyTheCodesOfItsTableOverAll256Codes)
+// The character conversion as the page applies it to a template line (no values in it).
+QString converted(const QString &templateText)
+{
+    return WebPage::PageLine(templateText).Converted();
+}
+
+TEST(CharacterConversion, ConvertsExactlyTheCodesOfItsTableOverAll256Codes)
 {
     QSet<int> expected = {38, 128, 131, 134, 135, 138, 140, 149, 153, 154, 156, 159, 183, 186, 187};
     for (auto [from, to] : {std::pair {161, 167}, {169, 171}, {174, 176}, {191, 214}, {216, 246}, {248, 255}})
@@ -32,16 +37,16 @@ TEST(WebConvertStr, ConvertsExactlyTheCodesOfItsTableOverAll256Codes)
             want = QStringLiteral("&#8364;");
         else if (expected.contains(code))
             want = QStringLiteral("&#%1;").arg(code);
-        EXPECT_EQ(WebExport::WebConvertStr(character), want) << "code " << code;
+        EXPECT_EQ(converted(character), want) << "code " << code;
     }
 }
 
-TEST(WebConvertStr, RunsInOnePassAndLeavesMarkupAlone)
+TEST(CharacterConversion, RunsInOnePassAndLeavesMarkupAlone)
 {
-    EXPECT_EQ(WebExport::WebConvertStr(u("Müller & Söhne")), u("M&#252;ller &#38; S&#246;hne"));
-    EXPECT_EQ(WebExport::WebConvertStr(u("&nbsp; &#228;")), u("&#38;nbsp; &#38;#228;"));
-    EXPECT_EQ(WebExport::WebConvertStr(u("<a href=\"x\">'€'</a>")), u("<a href=\"x\">'&#8364;'</a>"));
-    EXPECT_EQ(WebExport::WebConvertStr(u("Łódź × ÷")), u("Ł&#243;dź × ÷"));   // Ł, ź: no code in the table
+    EXPECT_EQ(converted(u("Müller & Söhne")), u("M&#252;ller &#38; S&#246;hne"));
+    EXPECT_EQ(converted(u("&nbsp; &#228;")), u("&#38;nbsp; &#38;#228;"));
+    EXPECT_EQ(converted(u("<a href=\"x\">'€'</a>")), u("<a href=\"x\">'&#8364;'</a>"));
+    EXPECT_EQ(converted(u("Łódź × ÷")), u("Ł&#243;dź × ÷"));   // Ł, ź: no code in the table
 }
 
 TEST(Windows1252, EveryByteReadsAndWritesBackUnchangedAndOtherCharactersBecomeReferences)

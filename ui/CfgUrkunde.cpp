@@ -6,7 +6,6 @@
 #include "store/UserMessages.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
-#include "ui/HexBin.h"
 #include "ui/QOMTools.h"
 
 #include <QAction>
@@ -100,10 +99,8 @@ void UpDown::Step(int delta)
 
 // ---------------------------------------------------------------------------------------------
 
-TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, TQOMTools &tools, THexBin &hexBin,
-                                 std::function<QString()> templatePath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_core(core), m_tools(tools), m_hexBin(hexBin),
-      m_templatePath(std::move(templatePath))
+TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templatePath, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_core(core), m_templatePath(std::move(templatePath))
 {
     setObjectName(QStringLiteral("FormCfgUrkunde"));
     setWindowTitle(QStringLiteral("Urkunde konfigurieren"));

@@ -14,8 +14,6 @@
 #include <functional>
 
 class DataCore;
-class TQOMTools;
-class THexBin;
 class CfgUrkundePreview;
 class CfgUrkundePage;
 class QAction;
@@ -61,8 +59,7 @@ class TFormCfgUrkunde : public QWidget
 {
     Q_OBJECT
 public:
-    TFormCfgUrkunde(DataCore &core, TQOMTools &tools, THexBin &hexBin, std::function<QString()> templatePath,
-                    QWidget *parent = nullptr);
+    TFormCfgUrkunde(DataCore &core, std::function<QString()> templatePath, QWidget *parent = nullptr);
 
     // The menu entry "Urkunde": load the template and show the window.
     void OpenEditor();
@@ -167,8 +164,6 @@ private:
     void showOverflowMarks();
 
     DataCore &m_core;
-    TQOMTools &m_tools;
-    THexBin &m_hexBin;
     std::function<QString()> m_templatePath;
     QString m_loadedFile;   // the template file the rows were loaded from
     int m_swatchColour = 0;

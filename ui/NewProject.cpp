@@ -13,10 +13,8 @@ const QString SampleFolder = QStringLiteral("Ehrenblatt");
 const QString InfoTitle = QStringLiteral("Information");
 }   // namespace
 
-void SBNewFromTemplateClick(QWidget *mainWindow, TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
-                            const QString &programDir)
+void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir)
 {
-    Q_UNUSED(mainWindow);
     lb::showInformation(InfoTitle,
                         QStringLiteral("Geben Sie ein Ziel für das neue Urkunden- Projekt an.\n"
                                        "Es werden die erforderlichen Daten aus dem Programmverzeichnis\n"

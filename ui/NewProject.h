@@ -4,12 +4,12 @@
 
 #include <QString>
 
-class QWidget;
 class QFileDialog;
 class TFormCfg;
 
-void SBNewFromTemplateClick(QWidget *mainWindow, TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
-                            const QString &programDir);
+// programDir holds the sample project; save asks for the target folder; open is the dialog with
+// which the configuration then picks the copied template.
+void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir);
 
 // Copies source (a file or folder) into the destination folder, asking before it replaces
 // existing files. True when everything was copied.

@@ -8,7 +8,7 @@ void EditorFixture::makeEditor(const QString &backgroundFile)
 {
     file = makeTemplateFile(dir.path(), backgroundFile);
     path = file;
-    form = std::make_unique<TFormCfgUrkunde>(core, tools, hexBin, [this] { return path; });
+    form = std::make_unique<TFormCfgUrkunde>(core, [this] { return path; });
 }
 
 }   // namespace lbtest

@@ -5,8 +5,6 @@
 #include "certificate/DataCore.h"
 #include "tests/support/MessageRecorder.h"
 #include "ui/CfgUrkunde.h"
-#include "ui/HexBin.h"
-#include "ui/QOMTools.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,8 +23,6 @@ protected:
     QString file;
     QString path;
     DataCore core;
-    TQOMTools tools;
-    THexBin hexBin;
     MessageRecorder messages;
     std::unique_ptr<TFormCfgUrkunde> form;
 };
