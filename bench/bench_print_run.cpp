@@ -10,7 +10,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
+#include "tests/support/FakeOutputHost.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
 
@@ -28,33 +28,31 @@
 
 namespace {
 
-class BenchHost : public OutputHost
+// The tests' host with a progress bar shown as the main window shows it, so that the bar's
+// updates count in the figures.
+class BenchHost : public lbtest::FakeOutputHost
 {
 public:
-    QString templatePath, resultsPath;
     QProgressBar bar;
 
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return {}; }
-    bool ShowPrintPreview() const override { return true; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return {}; }
     void ProgressStart(int maximum) override
     {
+        FakeOutputHost::ProgressStart(maximum);
         bar.setRange(0, maximum);
         bar.setValue(0);
         bar.show();
     }
-    void ProgressStep() override { bar.setValue(bar.value() + 1); }
+    void ProgressStep() override
+    {
+        FakeOutputHost::ProgressStep();
+        bar.setValue(bar.value() + 1);
+    }
     void ProgressStop() override
     {
+        FakeOutputHost::ProgressStop();
         bar.setValue(0);
         bar.hide();
     }
-    QStringList &TemplateLines() override { return lines; }
-    QStringList &OutputLines() override { return lines; }
-    QStringList lines;
 };
 
 // A results file with n athletes in ten races.
@@ -122,7 +120,7 @@ int runOne(int n)
         QTimer::singleShot(0, &preview, &QDialog::reject);
     };
     clock.start();
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     const qint64 commandEnds = clock.elapsed();
     ReportPreview::shownHook = nullptr;
 

@@ -13,11 +13,11 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
+#include "tests/support/FakeOutputHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,26 +34,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class BenchHost : public OutputHost
-{
-public:
-    QString templatePath, resultsPath, webOutDir;
-    int steps = 0;
-    QStringList t, o;
-
-    QString TemplatePath() const override { return templatePath; }
-    QString ResultsPath() const override { return resultsPath; }
-    QString WebOutDir() const override { return webOutDir; }
-    bool ShowPrintPreview() const override { return false; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return QString(); }
-    void ProgressStart(int) override { steps = 0; }
-    void ProgressStep() override { ++steps; }
-    void ProgressStop() override {}
-    QStringList &TemplateLines() override { return t; }
-    QStringList &OutputLines() override { return o; }
-};
 
 // Fills the results file with athletes in ten races.
 bool fillResults(const QString &file, int athletes)
@@ -170,7 +150,8 @@ int runOne(int athletes, int cores, const QString &outFolder)
         return 1;
     }
     DataCore core;
-    BenchHost host;
+    lbtest::FakeOutputHost host;
+    host.showPreview = false;
     TCommandGate gate;
     TOutputCommands commands(core, host, gate);
     host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
@@ -190,7 +171,7 @@ int runOne(int athletes, int cores, const QString &outFolder)
     const CpuTime cpuAfter = CpuTime::now();
     const double user = cpuAfter.user - cpuBefore.user, system = cpuAfter.system - cpuBefore.system;
     if (athletes == 0)
-        athletes = host.steps;   // the sample's own results
+        athletes = host.progressSteps;   // the sample's own results
     qint64 bytes = 0;
     int written = 0;
     for (QDirIterator it(host.webOutDir + QStringLiteral("/PDF"), QDir::Files); it.hasNext();) {
@@ -209,8 +190,8 @@ int runOne(int athletes, int cores, const QString &outFolder)
         << QString::number(peakMegabytes(), 'f', 0) << qSetFieldWidth(9)
         << QString::number(double(fileSize) / 1024.0, 'f', 1) << qSetFieldWidth(12) << QString::number(floor, 'f', 2)
         << qSetFieldWidth(0);
-    if (written != athletes || host.steps != athletes)
-        out << "   (" << written << " PDFs, " << host.steps << " steps!)";
+    if (written != athletes || host.progressSteps != athletes)
+        out << "   (" << written << " PDFs, " << host.progressSteps << " steps!)";
     out << "\n";
     return 0;
 }
