@@ -442,7 +442,7 @@ void TFormMain::BBUrkundeClick()
     const int tag = source ? source->property("Tag").toInt() : 0;
     if (!m_module || tag == 0)
         return;
-    m_module->OutputCommands.BBUrkundeClick(tag);
+    m_module->OutputCommands.RunCommandOrDefer(tag);
 }
 
 void TFormMain::EdStartNrReturnPressed()
@@ -636,7 +636,7 @@ void TFormMain::runImport(const ImportOptions &importOptions)
 void TFormMain::SBMyJSONDemoClick()
 {
     if (m_module)
-        ::SBMyJSONDemoClick(m_module->JobIntake);
+        SendDemoJob(m_module->JobIntake);
 }
 
 QString TFormMain::TemplatePath() const

@@ -39,7 +39,7 @@ TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate 
     m_core.RvConn.OnNext = [this] { RvConnNext(); };
 }
 
-void TOutputCommands::BBUrkundeClick(int senderTag)
+void TOutputCommands::RunCommandOrDefer(int senderTag)
 {
     m_gate.RunOrDefer([this, senderTag] { RunCommand(senderTag); });
 }

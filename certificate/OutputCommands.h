@@ -22,9 +22,9 @@ public:
 
     TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate);
 
-    // The command handler for a click (sender's Tag): runs now, or after the running
-    // command or job has ended.
-    void BBUrkundeClick(int senderTag);
+    // The print run (Tag 100) or web export (Tag 200) the windows ask for: runs now, or after
+    // the running command or job has ended.
+    void RunCommandOrDefer(int senderTag);
 
     // Runs the command at once; the job intake calls this from inside its own gated work.
     // Called while a command runs (from a nested event loop), it waits in the gate instead.

@@ -150,7 +150,7 @@ QString DemoReplaceQuestion(int rows, const QString &resultsPath)
         .arg(file);
 }
 
-void SBMyJSONDemoClick(TJobIntake &intake)
+void SendDemoJob(TJobIntake &intake)
 {
     // The sample job begins by clearing the table: results an organiser has entered are
     // only replaced when the user says so.

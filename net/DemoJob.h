@@ -8,9 +8,9 @@
 class TJobIntake;
 
 QStringList DemoJobMessages();   // the seven messages of the sample job
-// Sends them as the label click does, after the user has agreed to lose the results
+// Sends them through the intake after the user has agreed to lose the results
 // in the configured results file (no question when it holds none).
-void SBMyJSONDemoClick(TJobIntake &intake);
+void SendDemoJob(TJobIntake &intake);
 
 // The question asked before results are replaced: rows results in resultsPath.
 QString DemoReplaceQuestion(int rows, const QString &resultsPath);

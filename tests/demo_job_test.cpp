@@ -105,7 +105,7 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
     ASSERT_EQ(intake.UDPJson.BoundPort(), 44001);
 
-    SBMyJSONDemoClick(intake);
+    SendDemoJob(intake);
     intake.DataModuleDestroy();
 
     EXPECT_EQ(printRowCounts, std::vector<int> {85});
@@ -165,7 +165,7 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
             core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++prints; });
         intake.DataModuleCreate();
         ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
-        SBMyJSONDemoClick(intake);
+        SendDemoJob(intake);
         intake.DataModuleDestroy();
         for (const lb::UserMessage &m : messages.messages())
             EXPECT_NE(m.icon, lb::MessageIcon::Question) << m.text.toStdString();
@@ -184,7 +184,7 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
     TCommandGate gate;
     TJobIntake intake(
         core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
-    SBMyJSONDemoClick(intake);
+    SendDemoJob(intake);
     ASSERT_EQ(messages.count(), 7);
     for (const lb::UserMessage &m : messages.messages()) {
         EXPECT_EQ(m.title, QStringLiteral("UDPVela"));

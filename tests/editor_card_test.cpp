@@ -834,7 +834,7 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
         EXPECT_EQ(core.ABSDB.DatabaseFileName(), host.templatePath);
         form->BBOkClick();
     };
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
 
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->isVisible());

@@ -166,7 +166,7 @@ TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
     host.resultsPath = results;
     TCommandGate gate;
     TOutputCommands commands {printCore, host, gate};
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     const RecordedPage *printed = nullptr;
     for (const RecordedPage &page : devices.shown.pages)
         if (page.texts.contains(QStringLiteral("Gewinner: Selin Özdemir")))

@@ -70,7 +70,7 @@ protected:
 
     QString printToPdf()
     {
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         EXPECT_FALSE(devices.shown.pages.empty());
         const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
         core.RvRdoPDF.Render(devices.shown, pdf);

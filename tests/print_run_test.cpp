@@ -191,7 +191,7 @@ protected:
 
 TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
 {
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
 
     ASSERT_EQ(devices.previews.size(), 1u);
     EXPECT_EQ(names(devices.previews[0]), (QStringList {"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
@@ -233,7 +233,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
 
     // A second command with unchanged data prints the same pages again.
     log.clear();
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(names(devices.previews[1]), names(devices.previews[0]));
     EXPECT_EQ(log.size(), 11);
@@ -242,7 +242,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
 TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
 {
     host.showFieldNames = true;
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 1u);
     ASSERT_EQ(devices.previews[0].pages.size(), 1u);
     const RecordedPage &page = devices.previews[0].pages[0];
@@ -265,7 +265,7 @@ TEST_F(PrintRun, TheFieldNamesBoxCountsAsItStoodWhenTheCommandBegan)
             getRow();
             host.showFieldNames = !atStart;
         };
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         core.RvConn.OnGetRow = getRow;
         ASSERT_FALSE(devices.previews.empty());
         EXPECT_EQ(names(devices.previews.back()),
@@ -279,7 +279,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 {
     host.showPreview = false;
     host.printer = QStringLiteral("pdf on CUPS-PDF:/");
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_TRUE(devices.previews.empty());
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
@@ -290,7 +290,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 
     // A name that matches no printer keeps the engine's printer.
     host.printer = QStringLiteral("Gibt es nicht");
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_EQ(devices.printedOn, QStringLiteral("PDF"));
     expectCleanedUp();
 }
@@ -298,7 +298,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
 {
     core.GenSerials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_EQ(core.RvRdoPDF.Title, QStringLiteral("Urkunde001"));
     EXPECT_EQ(
         core.RvRdoPDF.Producer,
@@ -317,7 +317,7 @@ TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
         if (host.progressPosition == 2)
             devices.cancel = true;
     };
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_TRUE(devices.prints.empty());
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
@@ -327,7 +327,7 @@ TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
     // The next run starts afresh.
     host.onProgressStep = nullptr;
     devices.cancel = true;
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
 }
@@ -356,7 +356,7 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         log.clear();
         host.templatePath = c.templatePath;
         host.resultsPath = c.resultsPath;
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
         EXPECT_EQ(m.text, QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.")) << c.what;
@@ -377,7 +377,7 @@ TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("kein JPEG");
     bad.close();
-    EXPECT_THROW(commands.BBUrkundeClick(TOutputCommands::TagPrint), EReportError);
+    EXPECT_THROW(commands.RunCommandOrDefer(TOutputCommands::TagPrint), EReportError);
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(log.last(), QStringLiteral("progress hidden"));
     expectCleanedUp();
@@ -388,12 +388,12 @@ TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
     host.showPreview = false;
     devices.failPrinting = true;
-    EXPECT_THROW(commands.BBUrkundeClick(TOutputCommands::TagPrint), EReportError);
+    EXPECT_THROW(commands.RunCommandOrDefer(TOutputCommands::TagPrint), EReportError);
     expectCleanedUp();
 
     // The next command starts afresh.
     devices.failPrinting = false;
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
 }
@@ -402,7 +402,7 @@ TEST_F(PrintRun, WebExportCommandIsCleanedUpToo)
 {
     host.webOutDir = dir.filePath(QStringLiteral("web"));
     try {
-        commands.BBUrkundeClick(TOutputCommands::TagWebExport);   // no web template here
+        commands.RunCommandOrDefer(TOutputCommands::TagWebExport);   // no web template here
     } catch (const std::exception &) {}
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(core.RvPUrkunden.Tag, 200);
@@ -422,7 +422,7 @@ TEST_F(PrintRun, ReportEventsActOnlyWhileACommandTagIsSet)
     EXPECT_TRUE(core.RvRdoPDF.Title.isEmpty());
 
     // A Tag without an output of its own opens, lays out and cleans up, and prints nothing.
-    commands.BBUrkundeClick(300);
+    commands.RunCommandOrDefer(300);
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(log, (QStringList {"progress 4", "progress hidden"}));
     expectCleanedUp();
@@ -432,7 +432,7 @@ TEST_F(PrintRun, ElementWithoutTextfieldsRowKeepsItsParameter)
 {
     lbtest::runSqlite(host.templatePath, QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp1';"));
     core.RvPUrkunden.SetParam(QStringLiteral("DSp1"), QStringLiteral("vom letzten Lauf"));
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 1u);
     for (const RecordedPage &page : devices.previews[0].pages)
         EXPECT_EQ(textOf(page, QStringLiteral("DSp1")), QStringLiteral("vom letzten Lauf"));
@@ -440,11 +440,11 @@ TEST_F(PrintRun, ElementWithoutTextfieldsRowKeepsItsParameter)
 
 TEST_F(PrintRun, TemplateChangesShowInTheNextCommand)
 {
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     lbtest::runSqlite(host.templatePath,
                       QStringLiteral("UPDATE Textfields SET Inhalt = '[Name], [Vorname]' WHERE Element = 'DSp0';"
                                      "UPDATE Textfields SET Visible = 'N' WHERE Element = 'DSp1';"));
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(names(devices.previews[1]), (QStringList {"Berg, Anna", "Kurz, Berta", "Zeh, Carla", "Adam, Dora"}));
     EXPECT_EQ(textOf(devices.previews[1].pages[0], QStringLiteral("DSp1")), QString());
@@ -464,13 +464,13 @@ TEST_F(PrintRun, CommandsAndJobsArrivingDuringARunWaitForIt)
             lbtest::runSqlite(host.resultsPath, QStringLiteral("DELETE FROM RaceRecords WHERE Vorname <> 'Dora';"));
             commands.RunCommand(TOutputCommands::TagPrint);   // its PRINT runs in place
         });
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);   // a second click
-        commands.RunCommand(TOutputCommands::TagPrint);       // a direct call waits as well
-        processEventsFor(50);                                 // the preview's own event loop
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // a second click
+        commands.RunCommand(TOutputCommands::TagPrint);          // a direct call waits as well
+        processEventsFor(50);                                    // the preview's own event loop
         EXPECT_EQ(devices.previews.size(), 1u);
         EXPECT_TRUE(commands.Running());
     };
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_EQ(order, QStringList {"preview 1"});
     EXPECT_EQ(gate.PendingCount(), 3);
 
@@ -500,10 +500,10 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
         EXPECT_EQ(preview.CurrentPage(), 1);
         EXPECT_TRUE(host.progressVisible);
         if (shownPages.size() == 1)
-            commands.BBUrkundeClick(TOutputCommands::TagPrint);   // waits in the gate
+            commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // waits in the gate
         QTimer::singleShot(20, &dialog, &QDialog::reject);
     };
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     EXPECT_EQ(shownPages, std::vector<int> {4});
     processEventsFor(300);
     ReportPreview::shownHook = nullptr;
@@ -521,12 +521,12 @@ TEST_F(PrintRun, QuittingWhileThePreviewIsOpenEndsTheCommandCleanly)
     bool previewShown = false, commandReturned = false;
     ReportPreview::shownHook = [&](QDialog &) {
         previewShown = true;
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);   // waits in the gate
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // waits in the gate
         QCoreApplication::quit();
     };
     QObject timers;   // the timers die with the test
     QTimer::singleShot(0, &timers, [&] {
-        commands.BBUrkundeClick(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         commandReturned = true;
     });
     QTimer::singleShot(20000, &timers, [] { QCoreApplication::exit(1); });   // a preview that never closes

@@ -543,7 +543,7 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
     host.webOutDir = exportDir;
 
     Output output;
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     for (const RecordedPage &page : devices.shown.pages)
         output.pages.push_back(page.texts);
     host.showPreview = false;

@@ -247,7 +247,7 @@ TEST(TextFit, TheSamplesPagesAreDrawnAsBefore)
     core.RvSys.SetOutputDevices(&devices);
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
-    commands.BBUrkundeClick(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.shown.pages.size(), 12u);
 
     constexpr double dpi = 100;

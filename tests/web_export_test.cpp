@@ -608,7 +608,7 @@ TEST_F(WebExportTest, StaysResponsiveAndAClickMeanwhileRunsAfterwards)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 1) {
             exportsSeen = int(pdfFiles().size());
-            commands.BBUrkundeClick(TOutputCommands::TagWebExport);
+            commands.RunCommandOrDefer(TOutputCommands::TagWebExport);
         }
     });
     timer.start();
