@@ -25,7 +25,8 @@ else
 fi
 files=()
 for f in $changed; do
-  cpp=${f%.h}.cpp
+  cpp=${f%.h}
+  cpp=${cpp%.cpp}.cpp
   if grep -qF "\"file\": \"$PWD/$cpp\"" build/compile_commands.json; then
     files+=("$cpp")
   fi
