@@ -50,7 +50,7 @@ bool TOutputCommands::commandActive() const
     return tag >= 100 && tag <= 999;
 }
 
-void TOutputCommands::RunSelectionOrDefer(int senderTag, std::shared_ptr<SelectionRun> selection)
+void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
 {
     m_gate.RunOrDefer([this, senderTag, selection] { RunCommand(senderTag, selection); });
 }

@@ -34,7 +34,7 @@ public:
     // The print run (Tag 100) or web export (Tag 200) for the chosen rows only
     // (certificate/SelectionRun.h): now, or after the running command or job has ended. An
     // unknown start number or race, like any error, is raised (shown when it waited).
-    void RunSelectionOrDefer(int senderTag, std::shared_ptr<SelectionRun> selection);
+    void RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection);
     void RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection);
 
     // The rows the running command goes through: all of the results, or the chosen ones.
