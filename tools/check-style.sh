@@ -4,9 +4,9 @@
 # - clang-tidy (.clang-tidy) on the files a landing changes: the changed .cpp files and the
 #   .cpp file beside each changed .h, as far as the build knows them. It uses the build's
 #   compile_commands.json (build/, made by tools/test.sh).
-# The landing's changes are those since LB_TIDY_BASE when it is set (CI sets it to the commit
-# main stood on before the landing), else since HEAD~1, the newest commit. Without that
-# commit (a first commit, or a clone of depth 1) every file is checked.
+# The changes are those since LB_TIDY_BASE when it is set, else since HEAD~1, the newest
+# commit. LB_TIDY_BASE=all, or a base this clone lacks (a first commit, a clone of depth 1),
+# checks every file; CI does that, so a landing of many commits is checked whole.
 # Expects the packages of tools/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,12 +16,12 @@ echo "formatting: no drift"
 
 [ -f build/compile_commands.json ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 base=${LB_TIDY_BASE:-HEAD~1}
-if git rev-parse --verify --quiet "$base^{commit}" >/dev/null; then
+if [ "$base" != all ] && git rev-parse --verify --quiet "$base^{commit}" >/dev/null; then
   changed=$(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
   echo "clang-tidy: files changed since $(git rev-parse --short "$base")"
 else
   changed=$(git ls-files '*.cpp' '*.h')
-  echo "clang-tidy: no commit $base here, every file"
+  echo "clang-tidy: every file"
 fi
 files=()
 for f in $changed; do
