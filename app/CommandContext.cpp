@@ -18,6 +18,20 @@ QString CommandContext::ResultsPath() const
     return ConfiguredResultsPath();
 }
 
+QString CommandContext::TemplatePath() const
+{
+    if (Parser.isSet(QStringLiteral("template")))
+        return Parser.value(QStringLiteral("template"));
+    return ConfiguredTemplatePath();
+}
+
+QString CommandContext::WebOutDir() const
+{
+    if (Parser.isSet(QStringLiteral("out")))
+        return Parser.value(QStringLiteral("out"));
+    return ConfiguredWebOutDir();
+}
+
 QString CommandContext::ConfiguredTemplatePath()
 {
     return configured(QStringLiteral("Template"), TFormMain::DefaultTemplatePath());

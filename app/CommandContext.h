@@ -20,6 +20,10 @@ public:
     // The results file: --results when given, else the one the windows are set to (settings
     // group Files, value Results, with the windows' default).
     QString ResultsPath() const;
+    // The template file: --template when given, else the configured one.
+    QString TemplatePath() const;
+    // The web export folder: --out when given, else the configured one.
+    QString WebOutDir() const;
     // The template file and web export folder the windows are set to.
     static QString ConfiguredTemplatePath();
     static QString ConfiguredResultsPath();

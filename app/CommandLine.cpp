@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/Application.h"
+#include "app/CertificateCommand.h"
 #include "app/CommandContext.h"
 #include "app/ImportCommand.h"
 #include "certificate/Version.h"
@@ -23,8 +24,8 @@ struct OptionRow
 {
     QStringList names;
     QString description;
-    QString valueName;   // empty: a switch
-    QString action;      // the action option it belongs to; empty: any action may use it
+    QString valueName;     // empty: a switch
+    QStringList actions;   // the action options it belongs to; empty: any action may use it
 };
 
 struct ActionRow
@@ -33,47 +34,93 @@ struct ActionRow
     int (*run)(CommandContext &);
 };
 
+// The actions that write or print certificates, for the options they share.
+const QStringList &certificateActions()
+{
+    static const QStringList actions = {QStringLiteral("pdf"), QStringLiteral("pdf-dir"), QStringLiteral("web-export"),
+                                        QStringLiteral("print")};
+    return actions;
+}
+
 // Every option of the command line, in the order --help lists them.
 const std::vector<OptionRow> &optionTable()
 {
+    const QStringList import = {QStringLiteral("import")};
     static const std::vector<OptionRow> table = {
         {{QStringLiteral("import")},
          QStringLiteral("Ergebnisse aus einer CSV-, Text-, Excel- (.xlsx) oder OpenDocument-Datei (.ods) importieren."),
          QStringLiteral("DATEI"),
-         QString()},
+         {}},
         {{QStringLiteral("replace")},
          QStringLiteral("Alle bisherigen Ergebnisse ersetzen (sonst werden die Zeilen hinzugefügt)."),
          QString(),
-         QStringLiteral("import")},
+         import},
         {{QStringLiteral("include-nonfinishers")},
          QStringLiteral("Auch Teilnehmer ohne Platz oder Zeit importieren (DNF, DSQ, DNS, ...)."),
          QString(),
-         QStringLiteral("import")},
+         import},
         {{QStringLiteral("event")},
          QStringLiteral("Wettkampf für alle Zeilen, in denen die Datei keinen nennt."),
          QStringLiteral("TEXT"),
-         QStringLiteral("import")},
+         import},
         {{QStringLiteral("place")},
          QStringLiteral("Ort für alle Zeilen, in denen die Datei keinen nennt."),
          QStringLiteral("TEXT"),
-         QStringLiteral("import")},
+         import},
         {{QStringLiteral("date")},
          QStringLiteral("Datum (TT.MM.JJJJ) für alle Zeilen, in denen die Datei keines nennt."),
          QStringLiteral("TT.MM.JJJJ"),
-         QStringLiteral("import")},
+         import},
+        {{QStringLiteral("pdf")},
+         QStringLiteral("Die Urkunden in ein PDF-Dokument schreiben."),
+         QStringLiteral("DATEI"),
+         {}},
+        {{QStringLiteral("pdf-dir")},
+         QStringLiteral("Jede Urkunde als eigenes PDF in diesen Ordner schreiben (Dateinamen wie beim Web-Export)."),
+         QStringLiteral("ORDNER"),
+         {}},
+        {{QStringLiteral("web-export")},
+         QStringLiteral("Den Web-Export ausführen: index.htm und ein PDF je Teilnehmer."),
+         QString(),
+         {}},
+        {{QStringLiteral("out")},
+         QStringLiteral("Ordner des Web-Exports statt des eingestellten."),
+         QStringLiteral("ORDNER"),
+         {QStringLiteral("web-export")}},
+        {{QStringLiteral("print")}, QStringLiteral("Die Urkunden drucken, ohne Vorschau."), QString(), {}},
+        {{QStringLiteral("printer")},
+         QStringLiteral("Auf diesem Drucker drucken statt auf dem Standarddrucker des Systems."),
+         QStringLiteral("NAME"),
+         {QStringLiteral("print")}},
+        {{QStringLiteral("athlete")},
+         QStringLiteral("Nur die Urkunden dieser Startnummer (AthleteID); mehrfach möglich."),
+         QStringLiteral("ID"),
+         certificateActions()},
+        {{QStringLiteral("race")},
+         QStringLiteral("Nur die Urkunden dieses Laufs; mehrfach möglich."),
+         QStringLiteral("LAUF"),
+         certificateActions()},
+        {{QStringLiteral("template")},
+         QStringLiteral("Diese Urkundenvorlage (.abs) verwenden statt der eingestellten."),
+         QStringLiteral("DATEI"),
+         certificateActions()},
         {{QStringLiteral("results")},
          QStringLiteral("Diese Ergebnisdatei (.abs) verwenden statt der eingestellten."),
          QStringLiteral("DB"),
-         QString()},
+         {}},
     };
     return table;
 }
 
-// Every action, in the order they run when several are asked for.
+// Every action; a run does one of them.
 const std::vector<ActionRow> &actionTable()
 {
     static const std::vector<ActionRow> table = {
         {QStringLiteral("import"), &ImportCommand::Run},
+        {QStringLiteral("pdf"), &CertificateCommand::RunPdf},
+        {QStringLiteral("pdf-dir"), &CertificateCommand::RunPdfDir},
+        {QStringLiteral("web-export"), &CertificateCommand::RunWebExport},
+        {QStringLiteral("print"), &CertificateCommand::RunPrint},
     };
     return table;
 }
@@ -107,32 +154,53 @@ int usageError(QTextStream &err, const QString &text)
     return CommandExit::WrongUsage;
 }
 
+// "--a", "--a oder --b", "--a, --b oder --c".
+QString dashedList(const QStringList &names)
+{
+    QStringList dashedNames;
+    for (const QString &name : names)
+        dashedNames << dashed(name);
+    const QString last = dashedNames.takeLast();
+    return dashedNames.isEmpty() ? last : dashedNames.join(QStringLiteral(", ")) + QStringLiteral(" oder ") + last;
+}
+
+bool anySet(const QCommandLineParser &parser, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (parser.isSet(name))
+            return true;
+    return false;
+}
+
 int runActions(QCommandLineParser &parser, QTextStream &out, QTextStream &err)
 {
     if (!parser.positionalArguments().isEmpty())
         return usageError(err, QStringLiteral("Unbekanntes Argument: %1").arg(parser.positionalArguments().first()));
+    QStringList asked;
+    for (const ActionRow &action : actionTable())
+        if (parser.isSet(action.option))
+            asked << action.option;
+    if (asked.size() > 1)
+        return usageError(err,
+                          QStringLiteral("%1 können nicht zusammen angegeben werden; bitte eine Aufgabe je Aufruf.")
+                              .arg(dashedList(asked).replace(QStringLiteral(" oder "), QStringLiteral(" und "))));
     for (const OptionRow &row : optionTable()) {
-        if (!row.action.isEmpty() && parser.isSet(row.names.first()) && !parser.isSet(row.action))
+        if (!row.actions.isEmpty() && parser.isSet(row.names.first()) && !anySet(parser, row.actions))
             return usageError(
-                err, QStringLiteral("%1 gilt nur zusammen mit %2.").arg(dashed(row.names.first()), dashed(row.action)));
+                err,
+                QStringLiteral("%1 gilt nur zusammen mit %2.").arg(dashed(row.names.first()), dashedList(row.actions)));
     }
-    CommandContext context(parser, out, err);
-    bool anyAction = false;
-    for (const ActionRow &action : actionTable()) {
-        if (!parser.isSet(action.option))
-            continue;
-        anyAction = true;
-        const int code = action.run(context);
-        if (code != CommandExit::Done)
-            return code;
-    }
-    if (!anyAction) {
+    if (asked.isEmpty()) {
         QStringList actions;
         for (const ActionRow &action : actionTable())
-            actions << dashed(action.option);
-        return usageError(err, QStringLiteral("Keine Aufgabe angegeben (%1).").arg(actions.join(QStringLiteral(", "))));
+            actions << action.option;
+        return usageError(err, QStringLiteral("Keine Aufgabe angegeben (%1).").arg(dashedList(actions)));
     }
-    return CommandExit::Done;
+    CommandContext context(parser, out, err);
+    for (const ActionRow &action : actionTable())
+        if (action.option == asked.first())
+            return action.run(context);
+    return CommandExit::WrongUsage;
 }
 
 }   // namespace

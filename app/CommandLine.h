@@ -4,9 +4,8 @@
 // part in the single-instance guard and opens no UDP port; a plain start opens the windows.
 //
 // Options and actions live in two tables in CommandLine.cpp: a row per option (its names,
-// description, value and the action it belongs to) and a row per action (the option that asks
-// for it and the function that does it). Actions run in the order of their table; the first
-// that fails ends the run with its exit code.
+// description, value and the actions it belongs to) and a row per action (the option that asks
+// for it and the function that does it). A run does exactly one action.
 
 namespace CommandLine {
 
