@@ -1,13 +1,15 @@
 // The command line, end to end with the built executable and no display: help and version,
-// the import with its exit codes (0 imported, 1 nothing imported, 2 wrong usage), the
-// configured results file by default, and an import while the results file is locked for a
-// moment or a copy of the program with windows runs.
+// the import with its exit codes (0 imported, 1 nothing imported, 2 wrong usage, also for
+// the options of the certificate outputs), the configured results file by default, and an
+// import while the results file is locked for a moment or a copy of the program with
+// windows runs.
 //
 // The test main gives this process (and so every child) private settings and runtime folders.
 
 #include "app/Main.h"
 #include "store/Regstry.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 
@@ -20,44 +22,11 @@
 #include <sqlite3.h>
 #include <thread>
 
+using lbtest::ProgramRun;
 using lbtest::querySqlite;
+using lbtest::runProgram;
 
 namespace {
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QProcessEnvironment headlessEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // As under cron: no runtime folder either.
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    return env;
-}
-
-ProgramRun runProgram(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(headlessEnvironment());
-    process.start(lbtest::programDir() + QStringLiteral("/Lorbeerblatt"), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -100,7 +69,8 @@ TEST_F(CommandLineTest, HelpAndVersionWithoutDisplay)
     const ProgramRun help = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
     for (const char *option :
-         {"--import", "--replace", "--results", "--include-nonfinishers", "--event", "--place", "--date", "--version"})
+         {"--import", "--replace", "--results", "--include-nonfinishers", "--event", "--place", "--date", "--version",
+          "--pdf", "--pdf-dir", "--web-export", "--out", "--print", "--printer", "--athlete", "--race", "--template"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 
     const ProgramRun version = runProgram({QStringLiteral("--version")});
@@ -163,6 +133,8 @@ TEST_F(CommandLineTest, NothingImportedEndsWithOneAndLeavesTheResults)
 TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
 {
     const QByteArray before = fileBytes(results);
+    const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
+    const QString out = dir.filePath(QStringLiteral("Web"));
     const std::vector<QStringList> wrong = {
         {QStringLiteral("--replace")},
         {QStringLiteral("--import")},
@@ -171,6 +143,19 @@ TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
         {QStringLiteral("--import"), csv, QStringLiteral("--results"), results, QStringLiteral("--date"),
          QStringLiteral("31.02.2026")},
         {QStringLiteral("--import"), csv, QStringLiteral("zuviel")},
+        // Two actions; an option without its action; a value missing or empty.
+        {QStringLiteral("--pdf"), pdf, QStringLiteral("--print")},
+        {QStringLiteral("--import"), csv, QStringLiteral("--web-export"), QStringLiteral("--results"), results},
+        {QStringLiteral("--out"), out},
+        {QStringLiteral("--pdf"), pdf, QStringLiteral("--out"), out},
+        {QStringLiteral("--printer"), QStringLiteral("Lorbeerblatt_PDF")},
+        {QStringLiteral("--web-export"), QStringLiteral("--printer"), QStringLiteral("Lorbeerblatt_PDF")},
+        {QStringLiteral("--athlete"), QStringLiteral("7")},
+        {QStringLiteral("--import"), csv, QStringLiteral("--race"), QStringLiteral("10 km")},
+        {QStringLiteral("--import"), csv, QStringLiteral("--template"), results},
+        {QStringLiteral("--pdf"), pdf, QStringLiteral("--athlete"), QStringLiteral(" ")},
+        {QStringLiteral("--pdf-dir"), QString(), QStringLiteral("--results"), results},
+        {QStringLiteral("--pdf")},
     };
     for (const QStringList &arguments : wrong) {
         const ProgramRun run = runProgram(arguments);
@@ -178,6 +163,8 @@ TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
         EXPECT_FALSE(run.err.isEmpty());
     }
     EXPECT_EQ(fileBytes(results), before);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(CommandLineTest, ConfiguredResultsFileByDefault)

@@ -1,0 +1,307 @@
+// The certificate outputs of the command line, end to end with the built executable and no
+// display, on a copy of the sample project: --pdf for one athlete or one race (the pages of a
+// whole-table run), --pdf-dir, the web export from the configured paths and with --out,
+// --print on the PDF print queue of the test set-up, and an unknown athlete, race, file or
+// printer ending with 1 and writing nothing.
+
+#include "app/Main.h"
+#include "store/Regstry.h"
+#include "tests/support/PdfReadBack.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/SqliteFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using lbtest::ProgramRun;
+using lbtest::runProgram;
+
+namespace {
+
+QString settingsFile()
+{
+    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+}
+
+// Copies a folder with everything below it.
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            return false;
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+// Each page's words with their places, for comparing pages; and the words alone.
+QStringList pageSignatures(const QString &pdf)
+{
+    QStringList pages;
+    for (const lbtest::PdfPageWords &words : lbtest::pdfWords(pdf)) {
+        QStringList page;
+        for (const lbtest::PdfWord &word : words)
+            page << QStringLiteral("%1@%2,%3").arg(word.text).arg(qRound(word.xMin)).arg(qRound(word.yMin));
+        pages << page.join(QLatin1Char(' '));
+    }
+    return pages;
+}
+
+QStringList pageTexts(const QString &pdf)
+{
+    QStringList pages;
+    for (const lbtest::PdfPageWords &words : lbtest::pdfWords(pdf)) {
+        QStringList page;
+        for (const lbtest::PdfWord &word : words)
+            page << word.text;
+        pages << page.join(QLatin1Char(' '));
+    }
+    return pages;
+}
+
+class CertificateCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFile());
+        ASSERT_TRUE(dir.isValid());
+        const QString sample = lbtest::programDir() + QStringLiteral("/Ehrenblatt");
+        ASSERT_TRUE(copyFolder(sample + QStringLiteral("/Templates"), dir.filePath(QStringLiteral("Templates"))));
+        templateFile = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
+        results = dir.filePath(QStringLiteral("Results.abs"));
+        ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Results/Results.abs"), results));
+        QFile(results).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    void TearDown() override { QFile::remove(settingsFile()); }
+
+    // The arguments with this run's template and results.
+    QStringList withFiles(QStringList arguments) const
+    {
+        return arguments << QStringLiteral("--template") << templateFile << QStringLiteral("--results") << results;
+    }
+
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir;
+    QString templateFile, results;
+};
+
+TEST_F(CertificateCommands, PdfOfOneAthleteOrOneRaceHoldsTheirPagesOfTheWholeTable)
+{
+    const QString one = path("Selin.pdf");
+    const ProgramRun run = runProgram(withFiles({"--pdf", one, "--athlete", "A0102"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("1 Urkunde nach %1 geschrieben\n").arg(QDir::toNativeSeparators(one)));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Urkunde 1 von 1"))) << run.err.toStdString();
+    const QStringList texts = pageTexts(one);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Selin Özdemir"))) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("Brandt")));
+
+    // A race's pages are those of the whole-table run, in its order.
+    const QString all = path("Alle.pdf");
+    const QString race = path("Volkslauf.pdf");
+    ASSERT_EQ(runProgram(withFiles({"--pdf", all})).exitCode, 0);
+    const ProgramRun raceRun = runProgram(withFiles({"--pdf", race, "--race", "5 km volkslauf"}));
+    ASSERT_EQ(raceRun.exitCode, 0) << raceRun.err.toStdString();
+    const QStringList whole = pageSignatures(all);
+    const QStringList chosen = pageSignatures(race);
+    ASSERT_EQ(whole.size(), 12);
+    ASSERT_EQ(chosen.size(), 5);
+    int previous = -1;
+    for (const QString &page : chosen) {
+        const int inWhole = whole.indexOf(page);
+        EXPECT_GT(inWhole, previous) << page.toStdString();
+        previous = inWhole;
+    }
+    EXPECT_TRUE(whole.contains(pageSignatures(one).value(0)));
+}
+
+TEST_F(CertificateCommands, PdfDirWritesOneFilePerAthleteUnderTheWebExportNames)
+{
+    const QString folder = path("Einzeln");
+    const ProgramRun run = runProgram(withFiles({"--pdf-dir", folder, "--athlete", "A0205", "--athlete", "A0101"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList {"R01A0101.pdf", "R02A0205.pdf"}));
+    EXPECT_EQ(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList {QStringLiteral("2 Urkunden nach %1 geschrieben").arg(QDir::toNativeSeparators(folder)),
+                            QDir::toNativeSeparators(folder + QStringLiteral("/R01A0101.pdf")),
+                            QDir::toNativeSeparators(folder + QStringLiteral("/R02A0205.pdf"))}));
+    const struct
+    {
+        const char *file, *name;
+    } expected[] = {{"R01A0101.pdf", "Jonas Brandt"}, {"R02A0205.pdf", "Sophie Groß"}};
+    for (const auto &file : expected) {
+        const QStringList texts = pageTexts(folder + QLatin1Char('/') + QLatin1String(file.file));
+        ASSERT_EQ(texts.size(), 1) << file.file;
+        EXPECT_TRUE(texts[0].contains(QString::fromUtf8(file.name))) << texts[0].toStdString();
+    }
+}
+
+TEST_F(CertificateCommands, WebExportOfTheSampleFromTheConfiguredPathsOrIntoOut)
+{
+    const QString configured = path("Web");
+    {
+        QSettings settings(settingsFile(), QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("Files/Template"), templateFile);
+        settings.setValue(QStringLiteral("Files/Results"), results);
+        settings.setValue(QStringLiteral("Files/WebOut"), configured);
+    }
+    const ProgramRun run = runProgram({QStringLiteral("--web-export")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("12 Urkunden in "))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Urkunde 12 von 12"))) << run.err.toStdString();
+    QFile page(configured + QStringLiteral("/index.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QStringList pdfs = QDir(configured + QStringLiteral("/PDF")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(pdfs.size(), 12) << pdfs.join(' ').toStdString();
+    for (const QString &pdf : pdfs) {
+        EXPECT_TRUE(html.contains(pdf)) << pdf.toStdString();
+        EXPECT_EQ(pageTexts(configured + QStringLiteral("/PDF/") + pdf).size(), 1) << pdf.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(configured + QStringLiteral("/index_htm_files/style.css")));
+
+    // One athlete into another folder; the configured one stays as it was.
+    const QString out = path("Nachtrag");
+    const ProgramRun one = runProgram({"--web-export", "--out", out, "--athlete", "A0203"});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_EQ(QDir(out + QStringLiteral("/PDF")).entryList(QDir::Files | QDir::Hidden), (QStringList {"R02A0203.pdf"}));
+    QFile onePage(out + QStringLiteral("/index.htm"));
+    ASSERT_TRUE(onePage.open(QIODevice::ReadOnly));
+    const QString oneHtml = QString::fromUtf8(onePage.readAll());
+    EXPECT_TRUE(oneHtml.contains(QStringLiteral("Fuchs")));
+    EXPECT_FALSE(oneHtml.contains(QStringLiteral("Brandt")));
+    EXPECT_EQ(QDir(configured + QStringLiteral("/PDF")).entryList(QDir::Files | QDir::Hidden).size(), 12);
+}
+
+TEST_F(CertificateCommands, UnknownAthleteRaceFileOrPrinterEndsWithOneAndWritesNothing)
+{
+    const QString pdf = path("Urkunden.pdf");
+    const QString folder = path("Einzeln");
+    const QString web = path("Web");
+    const QString missing = path("Fehlt.abs");
+    struct Case
+    {
+        QStringList arguments;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {withFiles({"--pdf", pdf, "--athlete", "A0101", "--athlete", "A9999"}),
+         "Startnummer A9999 ist nicht in den Ergebnissen."},
+        {withFiles({"--pdf-dir", folder, "--race", "Marathon"}), "Der Lauf \"Marathon\" ist nicht in den Ergebnissen."},
+        {withFiles({"--web-export", "--out", web, "--athlete", "A9999"}),
+         "Startnummer A9999 ist nicht in den Ergebnissen."},
+        {{"--pdf", pdf, "--template", missing, "--results", results},
+         QStringLiteral("Die Urkundenvorlage \"%1\" gibt es nicht.").arg(QDir::toNativeSeparators(missing))},
+        {{"--web-export", "--out", web, "--template", templateFile, "--results", missing},
+         QStringLiteral("Die Ergebnisdatei \"%1\" gibt es nicht.").arg(QDir::toNativeSeparators(missing))},
+        {withFiles({"--print", "--printer", "Kein Drucker"}), "Den Drucker \"Kein Drucker\" gibt es nicht."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = runProgram(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+        for (const QString &written : {pdf, folder, web, missing})
+            EXPECT_FALSE(QFileInfo::exists(written)) << written.toStdString();
+    }
+}
+
+// --- the PDF print queue of the test set-up (tools/start-print-queue.sh) ------------------
+
+const QString kQueue = QStringLiteral("Lorbeerblatt_PDF");
+
+bool schedulerAnswers()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().contains("is running");
+}
+
+bool queueThere()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), kQueue});
+    return lpstat.waitForFinished(10000) && lpstat.exitCode() == 0;
+}
+
+// The PDF files the queue has written, with their sizes.
+QHash<QString, qint64> spoolFiles()
+{
+    QHash<QString, qint64> found;
+    QDirIterator it(QStringLiteral("/var/spool/cups-pdf"), {QStringLiteral("*.pdf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        found.insert(file, QFileInfo(file).size());
+    }
+    return found;
+}
+
+// A new PDF of the queue, written completely (its size stood still since the last look),
+// that shows the text; empty when none came within two minutes.
+QString waitForJobWith(const QHash<QString, qint64> &before, const QString &text)
+{
+    QHash<QString, qint64> lastSizes;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        const QHash<QString, qint64> now = spoolFiles();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
+                continue;
+            if (lbtest::runTool(QStringLiteral("pdftotext"), {it.key(), QStringLiteral("-")}).contains(text))
+                return it.key();
+        }
+        lastSizes = now;
+        QThread::msleep(300);
+    }
+    return QString();
+}
+
+TEST_F(CertificateCommands, PrintReachesTheNamedQueue)
+{
+    if (!schedulerAnswers()) {
+        if (geteuid() == 0)
+            FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
+        GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
+    }
+    ASSERT_TRUE(queueThere()) << "the queue " << kQueue.toStdString()
+                              << " is missing: run tools/start-print-queue.sh as root";
+
+    // A name no other print of the machine shows.
+    const QString name = QStringLiteral("Probedruck%1").arg(QCoreApplication::applicationPid());
+    lbtest::runSqlite(results,
+                      QStringLiteral("UPDATE RaceRecords SET Name = '%1' WHERE AthleteID = 'A0104'").arg(name));
+    const QHash<QString, qint64> before = spoolFiles();
+    const ProgramRun run = runProgram(withFiles({"--print", "--printer", kQueue, "--athlete", "A0104"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("1 Urkunde an den Drucker %1 geschickt\n").arg(kQueue));
+
+    const QString output = waitForJobWith(before, name);
+    ASSERT_FALSE(output.isEmpty()) << "the queue produced no PDF with " << name.toStdString() << " within 120 s";
+    const QStringList texts = pageTexts(output);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Katrin ") + name)) << texts[0].toStdString();
+}
+
+}   // namespace
