@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmark programs start from: the shipped sample template, and results files of
-// any size written straight through SQLite.
+// any size written straight through SQLite; the job intake opened on loopback.
+
+#include "net/JobIntake.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,35 @@ inline bool copySampleTemplate(const QString &folder)
     for (const QString &name : {QStringLiteral("UTemplate001.abs"), QStringLiteral("UrkundeGruen.jpg")})
         if (!QFile::copy(from.filePath(name), to.filePath(name)))
             return false;
+    return true;
+}
+
+// Copies the sample project's template UTemplate001.abs and results file Results.abs into
+// folder, the results file writable; on failure says why on stderr.
+inline bool copySampleJobFiles(const QString &folder)
+{
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    const QDir to(folder);
+    const QString resultsPath = to.filePath(QStringLiteral("Results.abs"));
+    if (!QFile::copy(sample + QStringLiteral("/Templates/UTemplate001.abs"),
+                     to.filePath(QStringLiteral("UTemplate001.abs")))
+        || !QFile::copy(sample + QStringLiteral("/Results/Results.abs"), resultsPath)) {
+        QTextStream(stderr) << "sample project not found beside the program: " << sample << "\n";
+        return false;
+    }
+    QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+// Opens the intake's endpoints: the receiving one on a free port, the sending one aimed at
+// it on loopback; whether both are open.
+inline bool openLoopbackIntake(TJobIntake &intake)
+{
+    intake.UDPJson.RxPort = 0;
+    intake.DataModuleCreate();
+    if (!intake.UDPJson.Active() || !intake.UDPJsonTx.Active())
+        return false;
+    intake.UDPJsonTx.TxPort = intake.UDPJson.BoundPort();
     return true;
 }
 

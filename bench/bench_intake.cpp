@@ -5,6 +5,7 @@
 //
 //   ./build/bin/bench_intake [rows]
 
+#include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "net/JobIntake.h"
@@ -62,25 +63,17 @@ int main(int argc, char **argv)
     const int rowCount = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
 
     QTemporaryDir dir;
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    if (!bench::copySampleJobFiles(dir.path()))
+        return 1;
     const QString templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
     const QString resultsPath = dir.filePath(QStringLiteral("Results.abs"));
-    if (!QFile::copy(sample + QStringLiteral("/Templates/UTemplate001.abs"), templatePath)
-        || !QFile::copy(sample + QStringLiteral("/Results/Results.abs"), resultsPath)) {
-        std::fprintf(stderr, "sample project not found beside the program: %s\n", qPrintable(sample));
-        return 1;
-    }
-    QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
 
     DataCore core;
     TCommandGate gate;
     TJobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](int) {});
-    intake.UDPJson.RxPort = 0;
-    intake.DataModuleCreate();
-    if (!intake.UDPJson.Active() || !intake.UDPJsonTx.Active())
+    if (!bench::openLoopbackIntake(intake))
         return 1;
-    intake.UDPJsonTx.TxPort = intake.UDPJson.BoundPort();
 
     std::vector<double> handlingMs;
     intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {

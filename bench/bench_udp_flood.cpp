@@ -6,6 +6,7 @@
 //
 //   ./build/bin/bench_udp_flood [datagrams]
 
+#include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "net/JobIntake.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -49,15 +49,10 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
 
     QTemporaryDir dir;
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    if (!bench::copySampleJobFiles(dir.path()))
+        return 1;
     const QString templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
     const QString resultsPath = dir.filePath(QStringLiteral("Results.abs"));
-    if (!QFile::copy(sample + QStringLiteral("/Templates/UTemplate001.abs"), templatePath)
-        || !QFile::copy(sample + QStringLiteral("/Results/Results.abs"), resultsPath)) {
-        std::fprintf(stderr, "sample project not found beside the program: %s\n", qPrintable(sample));
-        return 1;
-    }
-    QFile::setPermissions(resultsPath, QFile::ReadOwner | QFile::WriteOwner);
 
     int boxes = 0, depth = 0, deepest = 0;
     lb::setMessagePresenter([&](const lb::UserMessage &) {
@@ -75,11 +70,8 @@ int main(int argc, char **argv)
     int jobs = 0;
     TJobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++jobs; });
-    intake.UDPJson.RxPort = 0;
-    intake.DataModuleCreate();
-    if (!intake.UDPJson.Active() || !intake.UDPJsonTx.Active())
+    if (!bench::openLoopbackIntake(intake))
         return 1;
-    intake.UDPJsonTx.TxPort = intake.UDPJson.BoundPort();
     int delivered = 0;
     intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
         ++delivered;
