@@ -7,6 +7,7 @@
 #include "certificate/OutputCommands.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/KeepPreview.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
 #include "ui/CfgUrkunde.h"
@@ -59,15 +60,6 @@ ResultRow athlete(const char *id, const char *vorname, const char *name, const c
     r.datum = QStringLiteral("18.10.2026");
     return r;
 }
-
-class KeepPreview : public ReportOutputDevices
-{
-public:
-    ReportDocument shown;
-    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    void Print(const ReportDocument &, TRvSystem &) override {}
-    void Status(const QString &, TRvSystem &) override {}
-};
 
 class PageViewTest : public EditorFixture
 {

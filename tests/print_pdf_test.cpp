@@ -5,6 +5,7 @@
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/KeepPreview.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class KeepPreview : public ReportOutputDevices
-{
-public:
-    ReportDocument shown;
-    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    void Print(const ReportDocument &, TRvSystem &) override {}
-    void Status(const QString &, TRvSystem &) override {}
-};
 
 using Word = lbtest::PdfWord;
 using PageWords = lbtest::PdfPageWords;
@@ -100,7 +92,7 @@ protected:
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
     lbtest::FakeOutputHost host;
-    KeepPreview devices;
+    lbtest::KeepPreview devices;
     DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};

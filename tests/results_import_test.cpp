@@ -13,6 +13,7 @@
 #include "store/ResultsImport.h"
 #include "store/ResultsStore.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/KeepPreview.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -509,16 +510,6 @@ TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
     EXPECT_EQ(rowsAsText(results), (std::vector<QString> {QStringLiteral("R01||Groß  mann|||||19:55|1||||||")}));
 }
 
-// The print preview's pages kept for comparison.
-class KeepPages : public ReportOutputDevices
-{
-public:
-    ReportDocument shown;
-    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    void Print(const ReportDocument &, TRvSystem &) override {}
-    void Status(const QString &, TRvSystem &) override {}
-};
-
 // What the print run and the web export make of a results file: the texts of every page in
 // order, the results page and the names of the PDF files.
 struct Output
@@ -532,7 +523,7 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
 {
     lbtest::MessageRecorder messages;
     lbtest::FakeOutputHost host;
-    KeepPages devices;
+    lbtest::KeepPreview devices;
     DataCore core;
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};

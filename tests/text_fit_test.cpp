@@ -7,6 +7,7 @@
 #include "certificate/PageRenderer.h"
 #include "certificate/TextFit.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/KeepPreview.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 
@@ -174,15 +175,6 @@ TEST(TextFit, AMemoKeepsItsWrapAndShrinksOnlyForAWordTooLong)
 // the renderer drew it before texts were fitted (the reference below is that drawing).
 namespace {
 
-class KeepPreview : public ReportOutputDevices
-{
-public:
-    ReportDocument shown;
-    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    void Print(const ReportDocument &, TRvSystem &) override {}
-    void Status(const QString &, TRvSystem &) override {}
-};
-
 void drawAsBefore(QPainter &painter, const RecordedPage &page, double dpi)
 {
     const auto &items = page.layout->items;
@@ -241,7 +233,7 @@ TEST(TextFit, TheSamplesPagesAreDrawnAsBefore)
     lbtest::FakeOutputHost host;
     host.templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
     host.resultsPath = dir.filePath(QStringLiteral("Results.abs"));
-    KeepPreview devices;
+    lbtest::KeepPreview devices;
     DataCore core;
     core.ProgramDir = lbtest::programDir();
     core.RvSys.SetOutputDevices(&devices);
