@@ -13,6 +13,7 @@
 #include "store/ResultsImport.h"
 #include "store/ResultsStore.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/KeepPreview.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
@@ -28,6 +29,8 @@
 #include <quazipfile.h>
 
 using lbtest::querySqlite;
+using lbtest::readFile;
+using lbtest::writeFile;
 
 namespace {
 
@@ -35,19 +38,6 @@ namespace {
 const QString kCompared =
     QStringLiteral("SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, AK, Leistung, Platz, AKPlatz, Wettkampf, "
                    "Ort, Datum, TagDD, JahrYY FROM RaceRecords ORDER BY rowid");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray utf16LittleEndianWithBom(const char16_t *text)
 {
@@ -94,7 +84,7 @@ protected:
     QString fixture(const QByteArray &bytes, const QString &name = QStringLiteral("Ergebnisse.csv"))
     {
         const QString path = dir.filePath(name);
-        writeBytes(path, bytes);
+        writeFile(path, bytes);
         return path;
     }
 
@@ -260,7 +250,7 @@ TEST_P(ImportRefusedTest, LeavesTheResultsFileAsItWas)
 {
     const RefusedCase &c = GetParam();
     lbtest::runSqlite(results, QStringLiteral("INSERT INTO RaceRecords (Name, Datum) VALUES ('Alt', '01.01.2020')"));
-    const QByteArray before = fileBytes(results);
+    const QByteArray before = readFile(results);
     const QString file = c.bytes.isNull() ? dir.filePath(QString::fromLatin1(c.fileName))
                                           : fixture(c.bytes, QString::fromLatin1(c.fileName));
     ImportOptions options;
@@ -269,7 +259,7 @@ TEST_P(ImportRefusedTest, LeavesTheResultsFileAsItWas)
     EXPECT_FALSE(summary.Ok());
     EXPECT_EQ(summary.imported, 0);
     EXPECT_TRUE(summary.Text().contains(c.reasonPart)) << summary.Text().toStdString();
-    EXPECT_EQ(fileBytes(results), before);
+    EXPECT_EQ(readFile(results), before);
     EXPECT_FALSE(QFile::exists(results + QStringLiteral("-journal")));
 }
 
@@ -297,13 +287,13 @@ TEST_F(ImportTest, ResultsFileThatCannotBeWrittenKeepsItsRows)
     // A results file without the table: the engine refuses, the transaction is rolled back.
     const QString other = dir.filePath(QStringLiteral("Leer.abs"));
     lbtest::runSqlite(other, QStringLiteral("CREATE TABLE Andere (x TEXT)"));
-    const QByteArray before = fileBytes(other);
+    const QByteArray before = readFile(other);
     ImportOptions options;
     options.file = file;
     const ImportSummary summary = ResultsImport::Import(options, other);
     EXPECT_FALSE(summary.Ok());
     EXPECT_TRUE(summary.error.contains(QStringLiteral("Leer.abs"))) << summary.error.toStdString();
-    EXPECT_EQ(fileBytes(other), before);
+    EXPECT_EQ(readFile(other), before);
 
     const ImportSummary missing = ResultsImport::Import(options, dir.filePath(QStringLiteral("Fehlt.abs")));
     EXPECT_FALSE(missing.Ok());
@@ -383,7 +373,7 @@ TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
     for (int i = 0; i < 30; ++i)
         bytes += "N" + QByteArray::number(i) + ";0:" + QByteArray::number(10 + i) + ":00\n";
     const QString file = fixture(bytes);
-    const QByteArray before = fileBytes(results);
+    const QByteArray before = readFile(results);
     ImportOptions options;
     options.file = file;
     const ImportPreview preview = ResultsImport::Preview(options);
@@ -395,7 +385,7 @@ TEST_F(ImportTest, PreviewShowsTheFirstRowsWithoutWriting)
     ASSERT_EQ(preview.rows.size(), size_t(ResultsImport::PreviewRows));
     EXPECT_EQ(preview.rows.front().line, 3);
     EXPECT_EQ(preview.rows.back().cells.first(), QStringLiteral("N19"));
-    EXPECT_EQ(fileBytes(results), before);
+    EXPECT_EQ(readFile(results), before);
 
     // The delimiter chosen by the user counts: read with commas, no line names a name column.
     options.delimiter = u',';
@@ -539,7 +529,7 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
         output.pages.push_back(page.texts);
     host.showPreview = false;
     commands.RunCommand(TOutputCommands::TagWebExport);
-    output.webPage = fileBytes(exportDir + QStringLiteral("/index.htm"));
+    output.webPage = readFile(exportDir + QStringLiteral("/index.htm"));
     QDirIterator pdfs(exportDir, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (pdfs.hasNext())
         output.pdfFiles << QDir(exportDir).relativeFilePath(pdfs.next());

@@ -8,6 +8,7 @@
 #include "certificate/WebExport.h"
 #include "store/Errors.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
@@ -29,6 +30,9 @@
 #include <csignal>
 
 namespace {
+
+using lbtest::readFile;
+using lbtest::writeFile;
 
 QString u(const char *utf8)
 {
@@ -81,19 +85,6 @@ protected:
     }
 
     QString pdfPath(const char *name) const { return exportDir + QStringLiteral("/PDF/") + u(name); }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     void setAthletes(int count, const QString &fileName = QStringLiteral("Results.abs"))
     {

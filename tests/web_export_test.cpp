@@ -10,6 +10,7 @@
 #include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
@@ -31,6 +32,9 @@
 #include <unistd.h>
 
 namespace {
+
+using lbtest::readFile;
+using lbtest::writeFile;
 
 QString u(const char *utf8)
 {
@@ -107,19 +111,6 @@ protected:
         writeFile(webTemplateDir + QStringLiteral("/index_htm_files/style.css"), "body { color: navy; }");
         writeFile(webTemplateDir + QStringLiteral("/index_htm_files/bilder/logo.svg"), "<svg/>");
         writeTemplatePage(TestPage);
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void writeTemplatePage(const QByteArray &bytes) { writeFile(webTemplateDir + QStringLiteral("/index.htm"), bytes); }
