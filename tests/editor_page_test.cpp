@@ -42,22 +42,12 @@ void waitFor(const QTimer &timer)
     while (timer.isActive() && clock.elapsed() < 3000);
 }
 
+// An athlete of the 10 km in M35, placed alike overall and in the age class.
 ResultRow athlete(const char *id, const char *vorname, const char *name, const char *verein, const char *platz)
 {
-    ResultRow r;
-    r.raceId = QStringLiteral("R1");
-    r.athleteId = QString::fromUtf8(id);
-    r.vorname = QString::fromUtf8(vorname);
-    r.name = QString::fromUtf8(name);
+    ResultRow r = herbstlaufRow("R1", id, vorname, name, "10 km", "M35", platz);
     r.verein = QString::fromUtf8(verein);
-    r.lauf = QStringLiteral("10 km");
-    r.ak = QStringLiteral("M35");
-    r.leistung = QStringLiteral("0:40:00");
-    r.platz = QString::fromUtf8(platz);
-    r.akPlatz = QString::fromUtf8(platz);
-    r.wettkampf = QStringLiteral("Herbstlauf");
-    r.ort = QStringLiteral("Lindenhain");
-    r.datum = QStringLiteral("18.10.2026");
+    r.akPlatz = r.platz;
     return r;
 }
 

@@ -17,33 +17,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-using lbtest::ResultRow;
-
-ResultRow athlete(const char *raceId, const char *athleteId, const char *vorname, const char *name, const char *lauf,
-                  const char *ak, const char *platz)
-{
-    ResultRow r;
-    r.raceId = QString::fromUtf8(raceId);
-    r.athleteId = QString::fromUtf8(athleteId);
-    r.vorname = QString::fromUtf8(vorname);
-    r.name = QString::fromUtf8(name);
-    r.verein = QStringLiteral("LG Lindenhain");
-    r.lauf = QString::fromUtf8(lauf);
-    r.ak = QString::fromUtf8(ak);
-    r.leistung = QStringLiteral("0:40:00");
-    r.platz = QString::fromUtf8(platz);
-    r.akPlatz = QStringLiteral("1");
-    r.wettkampf = QStringLiteral("Herbstlauf");
-    r.ort = QStringLiteral("Lindenhain");
-    r.datum = QStringLiteral("18.10.2026");
-    return r;
-}
+using lbtest::herbstlaufRow;
 
 // Preview and printer that keep the documents they are given.
 class RecordingDevices : public ReportOutputDevices
@@ -92,19 +71,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         core.ProgramDir = dir.path();
         host.templatePath = lbtest::makeTemplateFile(dir.path(), QStringLiteral("Bild.jpg"));
-        QImage picture(21, 30, QImage::Format_RGB32);
-        picture.fill(Qt::green);
-        ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
+        ASSERT_NO_FATAL_FAILURE(lbtest::writeBackgroundPicture(dir.filePath(QStringLiteral("Bild.jpg"))));
         // Start number 7 runs in both races; Emil and Fritz tie in everything the order sorts by.
         host.resultsPath = lbtest::makeResultsFile(dir.path(),
                                                    {
-                                                       athlete("R1", "12", "Berta", "Kurz", "10 km", "W30", "2"),
-                                                       athlete("R2", "5", "Dora", "Adam", "5 km", "W20", "1"),
-                                                       athlete("R1", "7", "Anna", "Berg", "10 km", "W30", "1"),
-                                                       athlete("R1", "3", "Carla", "Zeh", "10 km", "W40", "1"),
-                                                       athlete("R2", "7", "Anna", "Berg", "5 km", "W30", "1"),
-                                                       athlete("R2", "9", "Emil", "Ost", "5 km", "M20", ""),
-                                                       athlete("R2", "10", "Fritz", "Ost", "5 km", "M20", ""),
+                                                       herbstlaufRow("R1", "12", "Berta", "Kurz", "10 km", "W30", "2"),
+                                                       herbstlaufRow("R2", "5", "Dora", "Adam", "5 km", "W20", "1"),
+                                                       herbstlaufRow("R1", "7", "Anna", "Berg", "10 km", "W30", "1"),
+                                                       herbstlaufRow("R1", "3", "Carla", "Zeh", "10 km", "W40", "1"),
+                                                       herbstlaufRow("R2", "7", "Anna", "Berg", "5 km", "W30", "1"),
+                                                       herbstlaufRow("R2", "9", "Emil", "Ost", "5 km", "M20", ""),
+                                                       herbstlaufRow("R2", "10", "Fritz", "Ost", "5 km", "M20", ""),
                                                    });
         core.RvSys.SetOutputDevices(&devices);
         // Which row each page of a run was made from.

@@ -19,7 +19,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -104,23 +103,10 @@ QStringList names(const ReportDocument &document)
     return result;
 }
 
+// One athlete of race R1, the first name standing as the start number.
 ResultRow athlete(const char *vorname, const char *name, const char *lauf, const char *ak, const char *platz)
 {
-    ResultRow r;
-    r.raceId = QStringLiteral("R1");
-    r.athleteId = QString::fromUtf8(vorname);
-    r.vorname = QString::fromUtf8(vorname);
-    r.name = QString::fromUtf8(name);
-    r.verein = QStringLiteral("LG Lindenhain");
-    r.lauf = QString::fromUtf8(lauf);
-    r.ak = QString::fromUtf8(ak);
-    r.leistung = QStringLiteral("0:40:00");
-    r.platz = QString::fromUtf8(platz);
-    r.akPlatz = QStringLiteral("1");
-    r.wettkampf = QStringLiteral("Herbstlauf");
-    r.ort = QStringLiteral("Lindenhain");
-    r.datum = QStringLiteral("18.10.2026");
-    return r;
+    return lbtest::herbstlaufRow("R1", vorname, vorname, name, lauf, ak, platz);
 }
 
 class PrintRun : public ::testing::Test
@@ -132,9 +118,7 @@ protected:
         core.ProgramDir = dir.path();
         host.log = &log;
         host.templatePath = lbtest::makeTemplateFile(dir.path(), QStringLiteral("Bild.jpg"));
-        QImage picture(21, 30, QImage::Format_RGB32);
-        picture.fill(Qt::green);
-        ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
+        ASSERT_NO_FATAL_FAILURE(lbtest::writeBackgroundPicture(dir.filePath(QStringLiteral("Bild.jpg"))));
         // Stored out of order: the print order is race, age class, distance, numeric place.
         host.resultsPath = lbtest::makeResultsFile(dir.path(),
                                                    {
@@ -383,9 +367,7 @@ TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
     expectCleanedUp();
 
     // A printer failure after the destination was switched to the printer.
-    QImage picture(21, 30, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("Bild.jpg")), "JPEG"));
+    ASSERT_NO_FATAL_FAILURE(lbtest::writeBackgroundPicture(dir.filePath(QStringLiteral("Bild.jpg"))));
     host.showPreview = false;
     devices.failPrinting = true;
     EXPECT_THROW(commands.RunCommandOrDefer(TOutputCommands::TagPrint), EReportError);

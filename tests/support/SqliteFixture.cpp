@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -79,6 +80,26 @@ std::vector<QStringList> querySqlite(const QString &file, const QString &sql)
     return rows;
 }
 
+ResultRow herbstlaufRow(const char *raceId, const char *athleteId, const char *vorname, const char *name,
+                        const char *lauf, const char *ak, const char *platz)
+{
+    ResultRow r;
+    r.raceId = QString::fromUtf8(raceId);
+    r.athleteId = QString::fromUtf8(athleteId);
+    r.vorname = QString::fromUtf8(vorname);
+    r.name = QString::fromUtf8(name);
+    r.verein = QStringLiteral("LG Lindenhain");
+    r.lauf = QString::fromUtf8(lauf);
+    r.ak = QString::fromUtf8(ak);
+    r.leistung = QStringLiteral("0:40:00");
+    r.platz = QString::fromUtf8(platz);
+    r.akPlatz = QStringLiteral("1");
+    r.wettkampf = QStringLiteral("Herbstlauf");
+    r.ort = QStringLiteral("Lindenhain");
+    r.datum = QStringLiteral("18.10.2026");
+    return r;
+}
+
 QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &rows, const QString &fileName)
 {
     const QString file = QDir(folder).filePath(fileName);
@@ -104,6 +125,13 @@ QString makeTemplateFile(const QString &folder, const QString &backgroundFile, c
     runSqlite(file, readTextFile(QStringLiteral(LB_TEST_SOURCE_DIR "/../data/sql/UTemplate001.sql")));
     runSqlite(file, QStringLiteral("UPDATE Template SET BackgroundFile = %1;").arg(sqlQuote(backgroundFile)));
     return file;
+}
+
+void writeBackgroundPicture(const QString &path)
+{
+    QImage picture(21, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(path, "JPEG")) << path.toStdString();
 }
 
 QString programDir()

@@ -20,6 +20,11 @@ struct ResultRow
     QString raceId, athleteId, name, vorname, verein, lauf, ak, leistung, platz, akPlatz, wettkampf, ort, datum;
 };
 
+// A row of the Herbstlauf in Lindenhain on 18.10.2026 for a member of "LG Lindenhain":
+// time 0:40:00, first in the age class.
+ResultRow herbstlaufRow(const char *raceId, const char *athleteId, const char *vorname, const char *name,
+                        const char *lauf, const char *ak, const char *platz);
+
 // A results file with RaceRecords (without WbTitel and Strecke, as shipped) holding rows.
 QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &rows,
                         const QString &fileName = QStringLiteral("Results.abs"));
@@ -27,6 +32,10 @@ QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &row
 // A template file with Template (BackgroundFile) and Textfields at the catalogue defaults.
 QString makeTemplateFile(const QString &folder, const QString &backgroundFile = QStringLiteral("UrkundeGruen.jpg"),
                          const QString &fileName = QStringLiteral("UTemplate001.abs"));
+
+// A small plain picture (21 x 30 pixels, green) saved as a JPEG file at path, for a template's
+// background; fails the test when it cannot be written.
+void writeBackgroundPicture(const QString &path);
 
 // The folder of the built program (executable and shipped data).
 QString programDir();
