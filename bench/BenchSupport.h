@@ -1,6 +1,7 @@
 #pragma once
-// What the benchmark programs start from: the shipped sample template, and results files of
-// any size written straight through SQLite; the job intake opened on loopback.
+// What the benchmark programs start from: the platform and the count from the command line,
+// the shipped sample template, results files of any size written straight through SQLite,
+// the job intake opened on loopback; and the peak memory they report.
 
 #include "net/JobIntake.h"
 
@@ -10,11 +11,36 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace bench {
+
+// Widgets and fonts drawn without a screen unless the caller chose a platform; called before
+// the application object is made.
+inline void useOffscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The first argument as a whole number of at least minimum; fallback without one.
+inline int countArgument(int argc, char **argv, int minimum, int fallback)
+{
+    return argc > 1 ? std::max(minimum, std::atoi(argv[1])) : fallback;
+}
+
+// The largest resident memory of the process so far, in megabytes.
+inline double peakMemoryMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+}
 
 // The templates folder of the sample project shipped beside the program.
 inline QString sampleTemplatesDir()

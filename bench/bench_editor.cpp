@@ -51,11 +51,10 @@ void spin(int ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const int repetitions = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
+    const int repetitions = bench::countArgument(argc, argv, 1, 50);
 
     QTemporaryDir dir;
     const QString templateFile = dir.filePath(QStringLiteral("UTemplate001.abs"));

@@ -60,7 +60,7 @@ int countRows(const QString &file)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rowCount = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
+    const int rowCount = bench::countArgument(argc, argv, 1, 20000);
 
     QTemporaryDir dir;
     if (!bench::copySampleJobFiles(dir.path()))

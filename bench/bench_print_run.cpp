@@ -24,7 +24,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -81,13 +80,6 @@ bool makeResults(const QString &file, int n)
         });
 }
 
-double peakRssMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
-}
-
 int runOne(int n)
 {
     QTextStream out(stdout);
@@ -141,7 +133,7 @@ int runOne(int n)
                .arg(pdfMs)
                .arg(document.pages.size() * 1000.0 / pdfMs, 0, 'f', 0)
                .arg(QFileInfo(pdf).size() / 1e6, 0, 'f', 1);
-    out << QStringLiteral("%1 athletes: peak memory %2 MB\n").arg(n).arg(peakRssMb(), 0, 'f', 0);
+    out << QStringLiteral("%1 athletes: peak memory %2 MB\n").arg(n).arg(bench::peakMemoryMb(), 0, 'f', 0);
     return 0;
 }
 
@@ -149,8 +141,7 @@ int runOne(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessChosen();
     QApplication app(argc, argv);
     if (argc > 1)
         return runOne(QString::fromLocal8Bit(argv[1]).toInt());

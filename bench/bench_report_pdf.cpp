@@ -6,6 +6,7 @@
 //
 //   ./build/bin/bench_report_pdf [pages]
 
+#include "bench/BenchSupport.h"
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
 #include "certificate/RvProject.h"
@@ -83,10 +84,9 @@ TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection, cons
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    const int pages = bench::countArgument(argc, argv, 1, 1000);
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("hintergrund.jpg"));
     if (!background().save(picture, "JPEG", 85)) {

@@ -97,10 +97,9 @@ void share(const char *what, double perCertificate, double fitPerCertificate)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
-    const int athletes = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
+    const int athletes = bench::countArgument(argc, argv, 10, 500);
     QTemporaryDir dir;
     if (!dir.isValid() || !bench::copySampleTemplate(dir.path())) {
         std::fprintf(stderr, "sample template not found beside the program: %s\n",

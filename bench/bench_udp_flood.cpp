@@ -24,7 +24,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,7 +45,7 @@ int boundSocket(const char *address)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int count = bench::countArgument(argc, argv, 1, 100000);
 
     QTemporaryDir dir;
     if (!bench::copySampleJobFiles(dir.path()))
@@ -132,15 +131,13 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     const qint64 jobMs = jobClock.elapsed();
 
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("flood: %d datagrams sent in %lld ms (%d accepted by the system), sizes 0 to 60000 bytes\n", count,
                 static_cast<long long>(floodMs), sentOk.load());
     std::printf("  read from other senders and dropped: %d\n", intake.ForeignDatagrams());
     std::printf("  delivered from the peer to the intake: %d\n", delivered);
     std::printf("  boxes shown: %d, deepest nesting: %d\n", boxes, deepest);
     std::printf("  longest pause of the event loop: %lld ms\n", static_cast<long long>(longestGap));
-    std::printf("  peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("  peak memory: %.1f MB\n", bench::peakMemoryMb());
     std::printf("  next job carried out: %s, %lld ms after it was sent\n", jobs == 1 ? "yes" : "NO",
                 static_cast<long long>(jobMs));
     intake.DataModuleDestroy();

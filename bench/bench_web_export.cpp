@@ -116,13 +116,6 @@ double fileFloorMs(const QString &folder, int files, qint64 size)
     return 1000.0 * (after.user - before.user + after.system - before.system) / files;
 }
 
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
-}
-
 QList<int> numbers(const QString &list)
 {
     QList<int> result;
@@ -187,7 +180,7 @@ int runOne(int athletes, int cores, const QString &outFolder)
         << QString::number(1000.0 * user / athletes, 'f', 2) << qSetFieldWidth(8)
         << QString::number(1000.0 * system / athletes, 'f', 2) << qSetFieldWidth(13)
         << QString::number(1000.0 * wall / athletes, 'f', 3) << qSetFieldWidth(9)
-        << QString::number(peakMegabytes(), 'f', 0) << qSetFieldWidth(9)
+        << QString::number(bench::peakMemoryMb(), 'f', 0) << qSetFieldWidth(9)
         << QString::number(double(fileSize) / 1024.0, 'f', 1) << qSetFieldWidth(12) << QString::number(floor, 'f', 2)
         << qSetFieldWidth(0);
     if (written != athletes || host.progressSteps != athletes)
@@ -213,8 +206,7 @@ void timeNameClaiming(QTextStream &out, int athletes)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessChosen();
 
     // A child run: bound to its cores before any thread starts.
     int childCores = -1;
