@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "store/UserMessages.h"
+#include "tests/support/SqliteRowText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,17 +84,8 @@ std::vector<QStringList> ReadRows(const QString &file, const char *sql)
         std::abort();
     }
     std::vector<QStringList> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
-                row << QStringLiteral("<NULL>");
-            else
-                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                         sqlite3_column_bytes(stmt, c));
-        }
-        rows.push_back(row);
-    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        rows.push_back(lbtest::rowAsText(stmt));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;

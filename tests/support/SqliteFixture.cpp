@@ -1,5 +1,7 @@
 #include "tests/support/SqliteFixture.h"
 
+#include "tests/support/SqliteRowText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,16 +67,8 @@ std::vector<QStringList> querySqlite(const QString &file, const QString &sql)
         sqlite3_close(db);
         return rows;
     }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
-                row << QStringLiteral("<NULL>");
-            else
-                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
-        }
-        rows.push_back(row);
-    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        rows.push_back(rowAsText(stmt));
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
