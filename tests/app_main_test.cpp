@@ -97,6 +97,24 @@ protected:
     }
     TFormCfg &cfg() { return program->FormCfg(); }
 
+    // Copies the shipped sample project into folder and names its template and results file
+    // in the settings.
+    void useSampleProjectIn(const QTemporaryDir &folder)
+    {
+        ASSERT_TRUE(FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), folder.path(),
+                                   FileCopy::Collision::Replace));
+        cfg().EdDBTemplate->setText(folder.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
+        cfg().EdDBNames->setText(folder.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    }
+    // The rows of the results file named in the settings.
+    int athletesInResults()
+    {
+        return lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))
+            .at(0)
+            .at(0)
+            .toInt();
+    }
+
     lbtest::MessageRecorder messages;
     std::unique_ptr<Program> program;
 };
@@ -477,17 +495,10 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
 {
     TFormMain &main = start();
     QTemporaryDir dir;
-    ASSERT_TRUE(
-        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
-    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
-    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     const QString webOut = dir.filePath(QStringLiteral("Web Out"));
     cfg().EdWebOutDir->setText(webOut);
-    const int athletes =
-        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))
-            .at(0)
-            .at(0)
-            .toInt();
+    const int athletes = athletesInResults();
 
     main.BBWebExport->click();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
@@ -583,16 +594,9 @@ TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFir
 {
     TFormMain &main = start();
     QTemporaryDir dir;
-    ASSERT_TRUE(
-        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
-    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
-    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     cfg().EdWebOutDir->setText(dir.filePath(QStringLiteral("Web")));
-    const int athletes =
-        lbtest::querySqlite(cfg().EdDBNames->text(), QStringLiteral("SELECT COUNT(*) FROM RaceRecords"))
-            .at(0)
-            .at(0)
-            .toInt();
+    const int athletes = athletesInResults();
     ASSERT_GT(athletes, 1);
 
     int closed = 0;
@@ -617,10 +621,7 @@ TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindow
 {
     TFormMain &main = start();
     QTemporaryDir dir;
-    ASSERT_TRUE(
-        FileCopy::Copy(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path(), FileCopy::Collision::Replace));
-    cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs")));
-    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs")));
+    ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     lbtest::FullDisk disk;
     cfg().EdWebOutDir->setText(disk.path() + QStringLiteral("/Web"));
 
