@@ -25,20 +25,12 @@
 
 namespace {
 
+// A winner of W30 named Berg, without club and place of the event.
 lbtest::ResultRow athlete(const char *raceId, const char *athleteId, const char *vorname, const char *lauf)
 {
-    lbtest::ResultRow r;
-    r.raceId = QString::fromUtf8(raceId);
-    r.athleteId = QString::fromUtf8(athleteId);
-    r.vorname = QString::fromUtf8(vorname);
-    r.name = QStringLiteral("Berg");
-    r.lauf = QString::fromUtf8(lauf);
-    r.ak = QStringLiteral("W30");
-    r.leistung = QStringLiteral("0:40:00");
-    r.platz = QStringLiteral("1");
-    r.akPlatz = QStringLiteral("1");
-    r.wettkampf = QStringLiteral("Herbstlauf");
-    r.datum = QStringLiteral("18.10.2026");
+    lbtest::ResultRow r = lbtest::herbstlaufRow(raceId, athleteId, vorname, "Berg", lauf, "W30", "1");
+    r.verein.clear();
+    r.ort.clear();
     return r;
 }
 
