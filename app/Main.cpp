@@ -5,6 +5,7 @@
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "net/DemoJob.h"
+#include "store/DataFolder.h"
 #include "store/Errors.h"
 #include "store/ResultsTable.h"
 #include "store/UserMessages.h"
@@ -265,8 +266,9 @@ void TFormMain::FormCreate()
     FormResize();
     // Qt has no process-wide short date and time format to set; the one date text of the
     // program, the last-use stamp, carries its format itself (DateTimeToStr).
+    // The help page bears the executable's name and lies in the data folder.
     const QFileInfo executable(QCoreApplication::applicationFilePath());
-    HelpFile = QDir::toNativeSeparators(executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName()
+    HelpFile = QDir::toNativeSeparators(lb::dataFolder() + QLatin1Char('/') + executable.completeBaseName()
                                         + QStringLiteral(".html"));
     // The settings are read once the message loop runs and all windows exist.
     StartTimer = new QTimer(this);
@@ -472,7 +474,7 @@ void TFormMain::SBNewFromTemplateClick()
 {
     if (!m_module || !m_config)
         return;
-    NewProjectFromTemplate(*m_config, m_module->Save, m_module->Open, QCoreApplication::applicationDirPath());
+    NewProjectFromTemplate(*m_config, m_module->Save, m_module->Open, lb::dataFolder());
 }
 
 void TFormMain::SBExitClick()

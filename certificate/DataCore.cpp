@@ -1,8 +1,7 @@
 #include "certificate/DataCore.h"
 
 #include "certificate/UrkundeReport.h"
-
-#include <QCoreApplication>
+#include "store/DataFolder.h"
 
 DataCore::DataCore()
 {
@@ -13,5 +12,5 @@ DataCore::DataCore()
 
 QString DataCore::ProgramFolder() const
 {
-    return ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramDir;
+    return ProgramDir.isEmpty() ? lb::dataFolder() : ProgramDir;
 }

@@ -29,7 +29,7 @@ public:
     TGenSerials GenSerials;
 
     // The program folder, where the fallback background "UrkundeLeer.jpg" lies. Empty means
-    // the folder of the running executable; tests point it elsewhere.
+    // the program's data folder (store/DataFolder.h); tests point it elsewhere.
     QString ProgramDir;
     QString ProgramFolder() const;
 };
