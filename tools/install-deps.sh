@@ -13,7 +13,7 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   chromium
   opensp w3c-sgml-lib
-  appstream desktop-file-utils groff-base
+  dpkg-dev file appstream desktop-file-utils groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
