@@ -3,6 +3,7 @@
 
 #include "store/FileCopy.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,7 @@ namespace {
 
 using FileCopy::Collision;
 using lb::MessageAnswer;
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using lbtest::u;
 
 class FileCopyTest : public ::testing::Test
 {

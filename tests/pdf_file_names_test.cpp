@@ -2,16 +2,14 @@
 // ones with the same name get "_2", "_3", ... in print order, however many there are.
 
 #include "certificate/PdfFileNames.h"
+#include "tests/support/Utf8.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using lbtest::u;
 
 TEST(PdfFileNames, TwentyThousandIdenticalIdentifiersAreNumberedInOrder)
 {

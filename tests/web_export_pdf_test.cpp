@@ -12,6 +12,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
+#include "tests/support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +33,8 @@
 namespace {
 
 using lbtest::readFile;
+using lbtest::u;
 using lbtest::writeFile;
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 const QByteArray TestPage =
     "<html>\r\n<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n<h2>[BlockHeader]</h2>\r\n<!--[LineRepeat]-->\r\n"

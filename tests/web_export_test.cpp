@@ -15,6 +15,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/SqliteFixture.h"
+#include "tests/support/Utf8.h"
 #include "ui/ReportDevices.h"
 
 #include <QCoreApplication>
@@ -34,12 +35,8 @@
 namespace {
 
 using lbtest::readFile;
+using lbtest::u;
 using lbtest::writeFile;
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // A template page that shows each rule of the page on its own line (Windows-1252 bytes).
 const QByteArray TestPage =

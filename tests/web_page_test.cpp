@@ -3,6 +3,7 @@
 
 #include "certificate/PdfFileNames.h"
 #include "certificate/WebPage.h"
+#include "tests/support/Utf8.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 
 namespace {
 
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using lbtest::u;
 
 // The character conversion as the page applies it to a template line (no values in it).
 QString converted(const QString &templateText)

@@ -6,6 +6,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,7 @@
 
 namespace {
 
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using lbtest::u;
 
 TEST(WriteErrors, SystemErrorsGiveTheirReasonInGerman)
 {
