@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "store/Regstry.h"
 #include "tests/support/PdfReadBack.h"
+#include "tests/support/PrintQueue.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -14,14 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -228,14 +227,7 @@ TEST_F(CertificateCommands, UnknownAthleteRaceFileOrPrinterEndsWithOneAndWritesN
 
 // --- the PDF print queue of the test set-up (tools/start-print-queue.sh) ------------------
 
-const QString kQueue = QStringLiteral("Lorbeerblatt_PDF");
-
-bool schedulerAnswers()
-{
-    QProcess lpstat;
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
-    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().contains("is running");
-}
+const QString kQueue = lbtest::PdfQueue;
 
 bool queueThere()
 {
@@ -244,43 +236,18 @@ bool queueThere()
     return lpstat.waitForFinished(10000) && lpstat.exitCode() == 0;
 }
 
-// The PDF files the queue has written, with their sizes.
-QHash<QString, qint64> spoolFiles()
-{
-    QHash<QString, qint64> found;
-    QDirIterator it(QStringLiteral("/var/spool/cups-pdf"), {QStringLiteral("*.pdf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        found.insert(file, QFileInfo(file).size());
-    }
-    return found;
-}
-
-// A new PDF of the queue, written completely (its size stood still since the last look),
-// that shows the text; empty when none came within two minutes.
+// A new PDF of the queue, written completely, that shows the text; empty when none came
+// within two minutes.
 QString waitForJobWith(const QHash<QString, qint64> &before, const QString &text)
 {
-    QHash<QString, qint64> lastSizes;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 120000) {
-        const QHash<QString, qint64> now = spoolFiles();
-        for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
-                continue;
-            if (lbtest::runTool(QStringLiteral("pdftotext"), {it.key(), QStringLiteral("-")}).contains(text))
-                return it.key();
-        }
-        lastSizes = now;
-        QThread::msleep(300);
-    }
-    return QString();
+    return lbtest::waitForSpooledPdf(before, [&text](const QString &pdf) {
+        return lbtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text);
+    });
 }
 
 TEST_F(CertificateCommands, PrintReachesTheNamedQueue)
 {
-    if (!schedulerAnswers()) {
+    if (!lbtest::printSchedulerAnswers()) {
         if (geteuid() == 0)
             FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
         GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
@@ -292,7 +259,7 @@ TEST_F(CertificateCommands, PrintReachesTheNamedQueue)
     const QString name = QStringLiteral("Probedruck%1").arg(QCoreApplication::applicationPid());
     lbtest::runSqlite(results,
                       QStringLiteral("UPDATE RaceRecords SET Name = '%1' WHERE AthleteID = 'A0104'").arg(name));
-    const QHash<QString, qint64> before = spoolFiles();
+    const QHash<QString, qint64> before = lbtest::spoolFiles();
     const ProgramRun run = runProgram(withFiles({"--print", "--printer", kQueue, "--athlete", "A0104"}));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("1 Urkunde an den Drucker %1 geschickt\n").arg(kQueue));

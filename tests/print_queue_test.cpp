@@ -7,31 +7,23 @@
 #include "certificate/RvProject.h"
 #include "certificate/RvSystem.h"
 #include "store/Errors.h"
+#include "tests/support/PrintQueue.h"
 #include "ui/ReportDevices.h"
 
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kQueue = QStringLiteral("Lorbeerblatt_PDF");
-const QString kSpool = QStringLiteral("/var/spool/cups-pdf");
-
-bool schedulerAnswers()
-{
-    QProcess lpstat;
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
-    return lpstat.waitForFinished(10000) && lpstat.readAllStandardOutput().contains("is running");
-}
+const QString kQueue = lbtest::PdfQueue;
+const QString kSpool = lbtest::PdfQueueSpool;
+using lbtest::spoolFiles;
 
 QString pdfText(const QString &file, const QStringList &extra = {})
 {
@@ -40,18 +32,6 @@ QString pdfText(const QString &file, const QStringList &extra = {})
                   extra + QStringList {QStringLiteral("-layout"), file, QStringLiteral("-")});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The PDF files below the spool folder with their sizes.
-QHash<QString, qint64> spoolFiles()
-{
-    QHash<QString, qint64> found;
-    QDirIterator it(kSpool, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        found.insert(file, QFileInfo(file).size());
-    }
-    return found;
 }
 
 // What the scheduler says about the queue and its jobs, for the failure message.
@@ -89,7 +69,7 @@ protected:
     {
         // tools/test.sh sets the queue up when it runs as root; then a missing scheduler is a
         // fault to report, not a reason to pass quietly.
-        if (!schedulerAnswers()) {
+        if (!lbtest::printSchedulerAnswers()) {
             if (geteuid() == 0)
                 FAIL() << "no CUPS scheduler answers: tools/start-print-queue.sh did not start it";
             GTEST_SKIP() << "no CUPS scheduler answers; run tools/start-print-queue.sh as root";
@@ -138,26 +118,12 @@ protected:
         before = spoolFiles();
     }
 
-    // Waits for a new PDF of the queue that shows the athlete and is written completely: its
-    // size has stood still since the last look. A freshly started scheduler converts its
-    // first job slowly, so the wait is long, but it ends. Empty when none came.
+    // Waits for a new PDF of the queue, written completely, that shows the athlete; empty
+    // when none came.
     QString waitForJobWith(const QString &athlete) const
     {
-        QHash<QString, qint64> lastSizes;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 120000) {
-            const QHash<QString, qint64> now = spoolFiles();
-            for (auto it = now.cbegin(); it != now.cend(); ++it) {
-                if (before.contains(it.key()) || it.value() == 0 || lastSizes.value(it.key(), -1) != it.value())
-                    continue;
-                if (pdfText(it.key()).contains(athlete))
-                    return it.key();
-            }
-            lastSizes = now;
-            QThread::msleep(300);
-        }
-        return QString();
+        return lbtest::waitForSpooledPdf(before,
+                                         [&athlete](const QString &pdf) { return pdfText(pdf).contains(athlete); });
     }
 
     static int pageCount(const QString &pdf)
