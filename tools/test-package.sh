@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack (in build/, made by tools/test.sh, else configured here),
 # checks its dependencies and contents, unpacks it into a scratch folder with dpkg -x and runs
-# the unpacked program from there: it must find its shipped data in usr/share/lorbeerblatt.
+# the unpacked program from there: --version, and a certificate of the unpacked sample project
+# written to PDF from the command line; it must find its shipped data in usr/share/lorbeerblatt.
 # The program runs offscreen with a scratch home and settings folder, so it touches no real
 # settings. Expects the packages of tools/install-deps.sh; CI runs it after tools/test.sh.
 set -euo pipefail
@@ -60,6 +61,32 @@ program=$root/usr/bin/lorbeerblatt
 version=$("$program" --version)
 echo "--version: $version"
 [[ $version == "Lorbeerblatt "[0-9]* ]] || fail "--version printed \"$version\""
-"$program" --help | grep -q -- "--import" || fail "--help does not list --import"
+# The manual page lists every option that --help lists.
+manual=$(zcat "$root/usr/share/man/man1/lorbeerblatt.1.gz" | groff -k -man -Tutf8 -P-cbou | sed 's/[−‐]/-/g')
+options=$("$program" --help | grep -oE -- "--[a-z][a-z-]*" | sort -u)
+[[ $options == *--pdf* ]] || fail "--help does not list --pdf"
+for option in $options; do
+  grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$manual" || fail "the manual page lacks $option"
+done
+
+# A certificate of the unpacked sample project, copied where the program's default paths
+# point (the documents folder), as "Neu aus Template" does for a user.
+docs=$HOME/Documents
+mkdir -p "$docs"
+cp -r "$root/usr/share/lorbeerblatt/Ehrenblatt" "$docs/"
+"$program" --pdf "$scratch/sample.pdf" --athlete A0101
+pdfinfo "$scratch/sample.pdf" | grep -qE "^Pages: +1$" || fail "the sample's certificate is not one page"
+text=$(pdftotext "$scratch/sample.pdf" -)
+for expected in "Jonas Brandt" "Lindenhainer Herbstlauf" "10 km Hauptlauf"; do
+  [[ $text == *"$expected"* ]] || fail "the sample's certificate lacks \"$expected\""
+done
+
+# A template whose background file is missing falls back to UrkundeLeer.jpg of the data
+# folder, usr/share/lorbeerblatt: the page still has its one picture.
+cp "$docs/Ehrenblatt/Templates/UTemplate001.abs" "$scratch/Fallback.abs"
+sqlite3 "$scratch/Fallback.abs" "UPDATE Template SET BackgroundFile = 'Fehlt.jpg';"
+"$program" --pdf "$scratch/fallback.pdf" --athlete A0101 --template "$scratch/Fallback.abs"
+pictures=$(pdfimages -list "$scratch/fallback.pdf" | tail -n +3 | wc -l)
+[ "$pictures" -eq 1 ] || fail "the fallback background of /usr/share/lorbeerblatt was not used ($pictures pictures)"
 
 echo "package test passed"
