@@ -256,9 +256,11 @@ void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *edit
     m_module = module;
     m_config = config;
     m_editor = editor;
-    if (module && !m_resultsWindow)
+    if (module && !m_resultsWindow) {
         m_resultsWindow = new ResultsWindow(
             module->CommandGate, [this] { return ResultsPath(); }, this);
+        m_resultsWindow->SetOutputCommands(&module->OutputCommands);
+    }
 }
 
 void TFormMain::FormCreate()

@@ -13,6 +13,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/RecordedPages.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QDir>
@@ -23,45 +24,9 @@
 namespace {
 
 using lbtest::herbstlaufRow;
-
-// Preview and printer that keep the documents they are given.
-class RecordingDevices : public ReportOutputDevices
-{
-public:
-    std::vector<ReportDocument> previews, prints;
-    void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    void Print(const ReportDocument &document, TRvSystem &) override { prints.push_back(document); }
-    void Status(const QString &, TRvSystem &) override {}
-};
-
-bool sameItem(const RecordedItem &a, const RecordedItem &b)
-{
-    const bool samePicture = a.picture == b.picture || (a.picture && b.picture && *a.picture == *b.picture);
-    return a.kind == b.kind && a.parameter == b.parameter && a.left == b.left && a.top == b.top && a.width == b.width
-        && a.height == b.height && a.fontName == b.fontName && a.fontSize == b.fontSize && a.fontColor == b.fontColor
-        && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.justify == b.justify
-        && samePicture;
-}
-
-// Texts and layout equal (the layouts of two runs are separate objects).
-bool samePage(const RecordedPage &a, const RecordedPage &b)
-{
-    if (a.texts != b.texts || a.layout->paperWidth != b.layout->paperWidth
-        || a.layout->paperHeight != b.layout->paperHeight || a.layout->items.size() != b.layout->items.size())
-        return false;
-    for (size_t i = 0; i < a.layout->items.size(); ++i)
-        if (!sameItem(a.layout->items[i], b.layout->items[i]))
-            return false;
-    return true;
-}
-
-QString textOf(const RecordedPage &page, const QString &parameter)
-{
-    for (size_t i = 0; i < page.layout->items.size(); ++i)
-        if (page.layout->items[i].parameter == parameter)
-            return page.texts.at(int(i));
-    return QStringLiteral("<no item>");
-}
+using lbtest::RecordingDevices;
+using lbtest::samePage;
+using lbtest::textOf;
 
 class OnDemand : public ::testing::Test
 {

@@ -1,33 +1,45 @@
 // The results window "Ergebnisse" with real widgets on a real results file: the rows in the
 // print run's order, the search field, corrections written at once (read back from the
-// file), deleting after a question, waiting for a running command, and the main window's
-// menu entry.
+// file), deleting after a question, waiting for a running command, the certificates of chosen
+// rows (preview, printer, PDF files read back), and the main window's menu entry.
 
+#include "app/DataModule.h"
 #include "app/Main.h"
 #include "app/Program.h"
 #include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsTableModel.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FakeOutputHost.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfReadBack.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/RecordedPages.h"
 #include "tests/support/SqliteFixture.h"
+#include "tests/support/WidgetInput.h"
 #include "ui/Config.h"
+#include "ui/ReportPreview.h"
 #include "ui/ResultsWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -368,6 +380,197 @@ TEST_F(ResultsWindowTest, AFileThatCannotBeReadIsSaidAndShowsNoRows)
     EXPECT_EQ(left.size(), 1u);   // nothing was added to a file that is no results file
 }
 
+// --- Certificates of chosen rows ----------------------------------------------------------
+
+// Answers the next file dialog as a user would: the path typed into its name field and
+// confirmed; an empty path cancels. Notes the dialog's title.
+void answerFileDialog(const QString &path, QString &title)
+{
+    QTimer::singleShot(0, [path, &title] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (path.isEmpty() || !nameField) {
+            EXPECT_NE(nameField, nullptr);
+            dialog->reject();
+            return;
+        }
+        nameField->setText(path);
+        static_cast<QDialog *>(dialog)->accept();   // QFileDialog::accept: checks the choice as its button does
+    });
+}
+
+class ResultsWindowCertificates : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        core.ProgramDir = lbtest::programDir();
+        host.templatePath = lbtest::makeTemplateFile(folder.path());
+        host.resultsPath = lbtest::makeResultsFile(folder.path(), fixtureRows());
+        core.RvSys.SetOutputDevices(&devices);
+        window = std::make_unique<ResultsWindow>(gate, [this] { return host.resultsPath; });
+        window->SetOutputCommands(&commands);
+        window->Open();
+        ASSERT_EQ(window->Results().RecordCount(), 5);
+    }
+
+    // Clicks a row of the table as it stands, with Shift or Ctrl held as given.
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QRect cell = window->Table->visualRect(window->Table->model()->index(row, ResultsTable::Name));
+        lbtest::clickLeftButton(window->Table->viewport(), QPointF(cell.center()), modifiers);
+    }
+    QStringList chosenAthletes() const
+    {
+        QStringList athletes;
+        for (int row : window->SelectedRows())
+            athletes << window->Results().Value(row, ResultsTable::AthleteID);
+        return athletes;
+    }
+    QString currentAthlete() const
+    {
+        const QModelIndex current = window->Filter().mapToSource(window->Table->currentIndex());
+        return window->Results().Value(current.row(), ResultsTable::AthleteID);
+    }
+    static QStringList pageAthletes(const ReportDocument &document)
+    {
+        QStringList athletes;
+        for (const RecordedPage &page : document.pages)
+            athletes << page.subject.athleteId;
+        return athletes;
+    }
+
+    QTemporaryDir folder;
+    lbtest::MessageRecorder messages;
+    lbtest::FakeOutputHost host;
+    lbtest::RecordingDevices devices;
+    DataCore core;
+    TCommandGate gate;
+    TOutputCommands commands {core, host, gate};
+    std::unique_ptr<ResultsWindow> window;
+};
+
+TEST_F(ResultsWindowCertificates, ChosenRowsGetExactlyTheirPagesOfTheWholeTableRun)
+{
+    for (QAction *action : {window->ActSelectRace, window->ActPreview, window->ActPrint, window->ActSavePdf})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    commands.RunCommand(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 1u);
+    const ReportDocument whole = devices.previews.front();
+    devices.previews.clear();
+    // The window reads the file again (the run added its columns) once the run is over.
+    ASSERT_TRUE(lbtest::waitFor([this] { return !gate.WouldDefer(); }));
+    const QStringList wholeAthletes = pageAthletes(whole);
+    ASSERT_EQ(wholeAthletes, (QStringList {"A1", "A2", "A3", "B8", "B7"}));
+
+    // A2, Shift up to B8, Ctrl takes A2 off again and adds B7.
+    clickRow(1);
+    clickRow(3, Qt::ShiftModifier);
+    EXPECT_EQ(chosenAthletes(), (QStringList {"A2", "A3", "B8"}));
+    clickRow(1, Qt::ControlModifier);
+    clickRow(4, Qt::ControlModifier);
+    ASSERT_EQ(chosenAthletes(), (QStringList {"A3", "B8", "B7"}));
+    for (QAction *action : {window->ActSelectRace, window->ActPreview, window->ActPrint, window->ActSavePdf})
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+
+    struct Case
+    {
+        QAction *action;
+        std::vector<ReportDocument> *output;
+    };
+    for (const Case &c : {Case {window->ActPreview, &devices.previews}, Case {window->ActPrint, &devices.prints}}) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        c.action->trigger();
+        ASSERT_EQ(c.output->size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        const ReportDocument &chosen = c.output->back();
+        ASSERT_EQ(pageAthletes(chosen), (QStringList {"A3", "B8", "B7"}));
+        for (size_t i = 0; i < chosen.pages.size(); ++i) {
+            const int inWhole = wholeAthletes.indexOf(chosen.pages[i].subject.athleteId);
+            EXPECT_TRUE(lbtest::samePage(chosen.pages[i], whole.pages[size_t(inWhole)]))
+                << lbtest::textOf(chosen.pages[i], QStringLiteral("DSp0")).toStdString();
+        }
+    }
+    EXPECT_EQ(devices.previews.size() + devices.prints.size(), 2u);   // each went to its own device only
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+
+    // A chosen row that another program deleted meanwhile: said in a box, nothing is shown.
+    runSqlite(host.resultsPath, QStringLiteral("DELETE FROM RaceRecords WHERE AthleteID = 'B7';"));
+    window->ActPreview->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {"Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."});
+    EXPECT_EQ(devices.previews.size(), 1u);
+    EXPECT_FALSE(gate.Busy());
+}
+
+TEST_F(ResultsWindowCertificates, AllOfThisRaceChoosesExactlyTheRowsOfTheCurrentRowsRace)
+{
+    // Found by a search, Paul Brandt's race is chosen whole: the search makes way for it.
+    typeText(window->EdSearch, QStringLiteral("brandt"));
+    ASSERT_EQ(window->Table->model()->rowCount(), 2);
+    clickRow(1);
+    ASSERT_EQ(currentAthlete(), QStringLiteral("B8"));
+    window->ActSelectRace->trigger();
+    EXPECT_TRUE(window->EdSearch->text().isEmpty());
+    EXPECT_EQ(chosenAthletes(), (QStringList {"B8", "B7"}));
+    EXPECT_EQ(currentAthlete(), QStringLiteral("B8"));
+
+    // A row of the other race, written in other letters: that race alone.
+    runSqlite(host.resultsPath, QStringLiteral("UPDATE RaceRecords SET Lauf = ' 10 KM' WHERE AthleteID = 'A3';"));
+    window->Refresh();
+    clickRow(0);
+    window->ActSelectRace->trigger();
+    EXPECT_EQ(chosenAthletes().size(), 3);
+    EXPECT_TRUE(chosenAthletes().contains(QStringLiteral("A3")));
+    EXPECT_FALSE(chosenAthletes().contains(QStringLiteral("B8")));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ResultsWindowCertificates, SavedAsOnePdfOrOneFilePerAthleteWithTheWebExportsNames)
+{
+    window->SelectRowIds({window->Results().RowId(0), window->Results().RowId(4)});   // Jonas (A1), Marie (B7)
+    const auto firstNames = [](const lbtest::PdfPageWords &words) {
+        QStringList found;
+        for (const lbtest::PdfWord &word : words)
+            if (word.text == QLatin1String("Jonas") || word.text == QLatin1String("Marie"))
+                found << word.text;
+        return found.join(QLatin1Char(','));
+    };
+    QString title;
+
+    const QString pdf = folder.filePath(QStringLiteral("Auswahl.pdf"));
+    answerFileDialog(pdf, title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_EQ(title, QStringLiteral("Urkunden als PDF speichern"));
+    const auto pages = lbtest::pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(firstNames(pages[0]), QStringLiteral("Jonas"));
+    EXPECT_EQ(firstNames(pages[1]), QStringLiteral("Marie"));
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("2 Urkunden gespeichert in „%1“.").arg(QDir::toNativeSeparators(pdf)));
+
+    const QString each = folder.filePath(QStringLiteral("Einzeln"));
+    ASSERT_TRUE(QDir().mkpath(each));   // a folder the user made in the dialog
+    answerFileDialog(each, title);
+    window->ActSavePdfEach->trigger();
+    EXPECT_EQ(title, QStringLiteral("Ordner für die PDF-Urkunden wählen"));
+    EXPECT_EQ(QDir(each).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList {"R01A1.pdf", "R02B7.pdf"}));
+    for (const char *file : {"R01A1.pdf", "R02B7.pdf"}) {
+        const auto filePages = lbtest::pdfWords(QDir(each).filePath(QString::fromLatin1(file)));
+        ASSERT_EQ(filePages.size(), 1u) << file;
+        EXPECT_EQ(firstNames(filePages[0]), QString::fromLatin1(file).contains("A1") ? "Jonas" : "Marie");
+    }
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("2 PDF-Dateien gespeichert im Ordner „%1“.").arg(QDir::toNativeSeparators(each)));
+
+    // "Abbrechen" in the dialog writes nothing.
+    answerFileDialog(QString(), title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList {"Auswahl.pdf"});
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+}
+
 // --- The main window --------------------------------------------------------------------
 
 TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
@@ -389,6 +592,21 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     EXPECT_TRUE(results->isVisible());
     EXPECT_EQ(results->Results().RecordCount(), 5);
     EXPECT_EQ(results->Results().Path(), path);
+
+    // Chosen rows reach the data module's print run.
+    program.FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(folder.path()));
+    program.DModule().ProgramDir = lbtest::programDir();
+    QStringList shown;
+    ReportPreview::shownHook = [&shown](QDialog &preview) {
+        shown << QString::number(static_cast<ReportPreview &>(preview).PageCount());
+        preview.accept();
+    };
+    results->SelectRowIds({results->Results().RowId(4)});
+    results->ActPreview->trigger();
+    ReportPreview::shownHook = nullptr;
+    EXPECT_EQ(shown, QStringList {"1"});
+    EXPECT_EQ(program.DModule().RvPUrkunden.LastDocument().pages.at(0).subject.athleteId, QStringLiteral("B7"));
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     results->close();
 }
 

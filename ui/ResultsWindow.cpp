@@ -1,12 +1,17 @@
 #include "ui/ResultsWindow.h"
 
+#include "certificate/CertificatePdf.h"
 #include "certificate/CommandGate.h"
+#include "certificate/OutputCommands.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsTableModel.h"
 #include "store/UserMessages.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -14,10 +19,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -106,11 +114,51 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     // Only while the table has the focus: in a cell's editor the key deletes a character.
     ActDelete->setShortcutContext(Qt::WidgetShortcut);
     ActDelete->setToolTip(QStringLiteral("Die gewählten Zeilen löschen (Entf)"));
+    ActSelectRace = new QAction(QStringLiteral("alle dieses Laufs"), this);
+    ActSelectRace->setObjectName(QStringLiteral("ActSelectRace"));
+    ActSelectRace->setToolTip(QStringLiteral("Alle Zeilen des Laufs der aktuellen Zeile wählen"));
+    ActPreview = new QAction(QStringLiteral("Vorschau"), this);
+    ActPreview->setObjectName(QStringLiteral("ActPreview"));
+    ActPreview->setToolTip(QStringLiteral("Die Urkunden der gewählten Zeilen in der Vorschau zeigen"));
+    ActPrint = new QAction(QStringLiteral("Drucken"), this);
+    ActPrint->setObjectName(QStringLiteral("ActPrint"));
+    ActPrint->setShortcut(QKeySequence::Print);
+    ActPrint->setShortcutContext(Qt::WindowShortcut);
+    ActPrint->setToolTip(QStringLiteral("Die Urkunden der gewählten Zeilen auf dem Drucker des Hauptfensters drucken"));
+    auto *pdfMenu = new QMenu(QStringLiteral("Als PDF speichern ..."), this);
+    pdfMenu->setObjectName(QStringLiteral("MenuSavePdf"));
+    ActSavePdf = pdfMenu->menuAction();
+    ActSavePdf->setObjectName(QStringLiteral("ActSavePdf"));
+    ActSavePdf->setToolTip(QStringLiteral("Die Urkunden der gewählten Zeilen als PDF speichern"));
+    ActSavePdfOne = pdfMenu->addAction(QStringLiteral("Alle in eine PDF-Datei ..."));
+    ActSavePdfOne->setObjectName(QStringLiteral("ActSavePdfOne"));
+    ActSavePdfEach = pdfMenu->addAction(QStringLiteral("Je Teilnehmer eine PDF-Datei ..."));
+    ActSavePdfEach->setObjectName(QStringLiteral("ActSavePdfEach"));
+
     ToolBar->addAction(ActRefresh);
+    ToolBar->addSeparator();
+    ToolBar->addAction(ActSelectRace);
+    ToolBar->addSeparator();
+    ToolBar->addAction(ActPreview);
+    ToolBar->addAction(ActPrint);
+    ToolBar->addAction(ActSavePdf);
+    if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(ActSavePdf)))
+        button->setPopupMode(QToolButton::InstantPopup);
     ToolBar->addSeparator();
     ToolBar->addAction(ActDelete);
     addAction(ActRefresh);
+    addAction(ActPrint);
     Table->addAction(ActDelete);
+
+    MenuSelection = menuBar()->addMenu(QStringLiteral("&Auswahl"));
+    MenuSelection->setObjectName(QStringLiteral("MenuSelection"));
+    MenuSelection->addAction(ActSelectRace);
+    MenuSelection->addSeparator();
+    MenuSelection->addAction(ActPreview);
+    MenuSelection->addAction(ActPrint);
+    MenuSelection->addMenu(pdfMenu);
+    MenuSelection->addSeparator();
+    MenuSelection->addAction(ActDelete);
 
     LbCount = new QLabel(this);
     LbCount->setObjectName(QStringLiteral("LbCount"));
@@ -125,6 +173,12 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     });
     connect(ActRefresh, &QAction::triggered, this, lb::showingErrors([this] { Refresh(); }));
     connect(ActDelete, &QAction::triggered, this, lb::showingErrors([this] { DeleteSelectedRows(); }));
+    connect(ActSelectRace, &QAction::triggered, this, lb::showingErrors([this] { SelectCurrentRace(); }));
+    connect(ActPreview, &QAction::triggered, this, lb::showingErrors([this] { PreviewSelected(); }));
+    connect(ActPrint, &QAction::triggered, this, lb::showingErrors([this] { PrintSelected(); }));
+    connect(ActSavePdfOne, &QAction::triggered, this, lb::showingErrors([this] { SaveSelectedAsOnePdf(); }));
+    connect(ActSavePdfEach, &QAction::triggered, this, lb::showingErrors([this] { SaveSelectedAsPdfPerAthlete(); }));
+    connect(this, &ResultsWindow::SelectionChanged, this, [this] { updateActions(); });
     connect(Table, &QWidget::customContextMenuRequested, this, &ResultsWindow::showContextMenu);
     connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
     connect(m_results, &ResultsTableModel::AboutToLoad, this, [this] { rememberPlace(); });
@@ -143,9 +197,25 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
                                    : QString());
     });
     updateCount();
+    updateActions();
 }
 
 ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::SetOutputCommands(TOutputCommands *commands)
+{
+    m_commands = commands;
+    updateActions();
+}
+
+void ResultsWindow::updateActions()
+{
+    const bool chosen = Table->selectionModel()->hasSelection();
+    const bool output = chosen && m_commands && m_gate;
+    ActSelectRace->setEnabled(chosen);
+    for (QAction *action : {ActPreview, ActPrint, ActSavePdf, ActSavePdfOne, ActSavePdfEach})
+        action->setEnabled(output);
+}
 
 void ResultsWindow::Open()
 {
@@ -254,22 +324,135 @@ void ResultsWindow::restorePlace()
     m_placeCurrent = -1;
 }
 
-void ResultsWindow::AddRowAction(QAction *action)
-{
-    m_rowActions << action;
-    ToolBar->insertAction(ActDelete, action);
-}
-
 void ResultsWindow::showContextMenu(const QPoint &position)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("ResultsContextMenu"));
-    for (QAction *action : std::as_const(m_rowActions))
-        menu.addAction(action);
-    if (!m_rowActions.isEmpty())
-        menu.addSeparator();
+    menu.addAction(ActSelectRace);
+    menu.addSeparator();
+    menu.addAction(ActPreview);
+    menu.addAction(ActPrint);
+    menu.addAction(ActSavePdf);
+    menu.addSeparator();
     menu.addAction(ActDelete);
     menu.exec(Table->viewport()->mapToGlobal(position));
+}
+
+void ResultsWindow::SelectCurrentRace()
+{
+    QModelIndex current = Table->currentIndex();
+    if (!current.isValid() && Table->selectionModel()->hasSelection())
+        current = Table->selectionModel()->selectedRows().constFirst();
+    if (!current.isValid())
+        return;
+    const int source = m_filter->mapToSource(current).row();
+    const qint64 currentId = m_results->RowId(source);
+    const int column = current.column();
+    const QString race = m_results->Value(source, ResultsTable::Lauf);
+    // Every row of the race shown, so that every one can be chosen.
+    if (!m_filter->SearchText().isEmpty())
+        EdSearch->clear();
+    QList<qint64> rows;
+    for (int row = 0; row < m_results->RecordCount(); ++row)
+        if (CertificateSelection::SameRace(m_results->Value(row, ResultsTable::Lauf), race))
+            rows << m_results->RowId(row);
+    SelectRowIds(rows);
+    // The current row stays where it was.
+    const QModelIndex again = m_filter->mapFromSource(m_results->index(m_results->RowOf(currentId), column));
+    if (again.isValid()) {
+        Table->selectionModel()->setCurrentIndex(again, QItemSelectionModel::NoUpdate);
+        Table->scrollTo(again);
+    }
+}
+
+void ResultsWindow::PreviewSelected()
+{
+    runForChosen(SelectionRun::Output::Preview);
+}
+
+void ResultsWindow::PrintSelected()
+{
+    runForChosen(SelectionRun::Output::Printer);
+}
+
+void ResultsWindow::SaveSelectedAsOnePdf()
+{
+    if (!ActSavePdfOne->isEnabled())
+        return;
+    const QString file = askPdfTarget(false);
+    if (file.isEmpty())
+        return;
+    runForChosen(SelectionRun::Output::Document,
+                 [file](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
+                     CertificatePdf::WriteDocument(document, info, file);
+                     const int pages = int(document.pages.size());
+                     return (pages == 1 ? QStringLiteral("1 Urkunde gespeichert in „%2“.")
+                                        : QStringLiteral("%1 Urkunden gespeichert in „%2“."))
+                         .arg(number(pages), QDir::toNativeSeparators(file));
+                 });
+}
+
+void ResultsWindow::SaveSelectedAsPdfPerAthlete()
+{
+    if (!ActSavePdfEach->isEnabled())
+        return;
+    const QString folder = askPdfTarget(true);
+    if (folder.isEmpty())
+        return;
+    runForChosen(SelectionRun::Output::Document,
+                 [folder](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
+                     const int files = int(CertificatePdf::WriteEach(document, run.Rows(), info, folder).size());
+                     return (files == 1 ? QStringLiteral("1 PDF-Datei gespeichert im Ordner „%2“.")
+                                        : QStringLiteral("%1 PDF-Dateien gespeichert im Ordner „%2“."))
+                         .arg(number(files), QDir::toNativeSeparators(folder));
+                 });
+}
+
+void ResultsWindow::runForChosen(SelectionRun::Output output, PdfWriter writePdf)
+{
+    const QList<qint64> rows = SelectedRowIds();
+    if (!m_commands || !m_gate || rows.isEmpty())
+        return;
+    statusBar()->clearMessage();
+    auto run = std::make_shared<SelectionRun>(CertificateSelection::Rows(rows), output);
+    if (writePdf) {
+        QPointer<ResultsWindow> self(this);
+        run->OnDocument = [self, writePdf](const ReportDocument &document, const TRvRenderPDF &info,
+                                           const SelectionRun &chosen) {
+            const QString written = writePdf(document, info, chosen);
+            if (self)
+                self->statusBar()->showMessage(written);
+        };
+    }
+    // Now, or after the running command; the rows are found again by their values then.
+    m_commands->RunSelectionOrDefer(TOutputCommands::TagPrint, std::move(run));
+}
+
+QString ResultsWindow::askPdfTarget(bool folder)
+{
+    QFileDialog dialog(this,
+                       folder ? QStringLiteral("Ordner für die PDF-Urkunden wählen")
+                              : QStringLiteral("Urkunden als PDF speichern"));
+    dialog.setObjectName(QStringLiteral("PdfSaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(m_pdfFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                              : m_pdfFolder);
+    if (folder) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QStringLiteral("PDF-Dateien (*.pdf)"));
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(QStringLiteral("Urkunden.pdf"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString chosen = QDir::cleanPath(dialog.selectedFiles().constFirst());
+    m_pdfFolder = folder ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void ResultsWindow::DeleteSelectedRows()

@@ -3,8 +3,11 @@
 // a search field that filters as one types, cells corrected in place and rows deleted after
 // a question. Reading and writing wait for a running command (the command gate).
 //
-// Commands for chosen athletes hang themselves into the window with AddRowAction (toolbar
-// and context menu) and read the chosen rows with SelectedRowIds.
+// The certificates of the chosen rows ("Vorschau", "Drucken", "Als PDF speichern ...") are
+// the print run restricted to those rows, run through the output commands: at once or, like
+// the whole-table commands, after a running command has ended.
+
+#include "certificate/SelectionRun.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -21,6 +24,7 @@ class QToolBar;
 class ResultsFilterModel;
 class ResultsTableModel;
 class TCommandGate;
+class TOutputCommands;
 
 class ResultsWindow : public QMainWindow
 {
@@ -42,8 +46,20 @@ public:
     // Chooses the rows with these rowids (the others lose their choice); the first becomes current.
     void SelectRowIds(const QList<qint64> &rowIds);
 
-    // Adds a command for the chosen rows to the toolbar and the context menu (before "Löschen").
-    void AddRowAction(QAction *action);
+    // The output commands the certificates of chosen rows run through (the data module's,
+    // whose gate the window waits on); without them those commands stay disabled.
+    void SetOutputCommands(TOutputCommands *commands);
+
+    // Chooses every row of the current row's race ("alle dieses Laufs"); a search is cleared
+    // first, so that none of them stays hidden.
+    void SelectCurrentRace();
+    // The certificates of the chosen rows in the preview, on the printer of the main window's
+    // status bar, or written as PDF: one document with all of them in print order, or one file
+    // per athlete in a folder under the web export's names (each asks for the file or folder).
+    void PreviewSelected();
+    void PrintSelected();
+    void SaveSelectedAsOnePdf();
+    void SaveSelectedAsPdfPerAthlete();
 
     // Asks, then deletes the chosen rows (also the "Löschen" action and the Delete key).
     void DeleteSelectedRows();
@@ -53,9 +69,16 @@ public:
     QTableView *Table = nullptr;
     QLineEdit *EdSearch = nullptr;
     QToolBar *ToolBar = nullptr;
-    QAction *ActRefresh = nullptr;   // "Aktualisieren", F5
-    QAction *ActDelete = nullptr;    // "Löschen", Delete key
-    QLabel *LbCount = nullptr;       // "12 von 512 Teilnehmern"
+    QAction *ActRefresh = nullptr;       // "Aktualisieren", F5
+    QAction *ActDelete = nullptr;        // "Löschen", Delete key
+    QAction *ActSelectRace = nullptr;    // "alle dieses Laufs"
+    QAction *ActPreview = nullptr;       // "Vorschau"
+    QAction *ActPrint = nullptr;         // "Drucken", Ctrl+P
+    QAction *ActSavePdf = nullptr;       // "Als PDF speichern ...": the menu of the two below
+    QAction *ActSavePdfOne = nullptr;    // "Alle in eine PDF-Datei ..."
+    QAction *ActSavePdfEach = nullptr;   // "Je Teilnehmer eine PDF-Datei ..."
+    QMenu *MenuSelection = nullptr;      // "Auswahl" in the window's menu bar
+    QLabel *LbCount = nullptr;           // "12 von 512 Teilnehmern"
 
 signals:
     // The choice of rows changed (also after the rows were read again).
@@ -67,6 +90,13 @@ protected:
 
 private:
     void showContextMenu(const QPoint &position);
+    void updateActions();
+    // Runs the print run for the chosen rows; a PDF output passes what writes the pages.
+    // writePdf returns the status bar's words on where the pages went.
+    using PdfWriter = std::function<QString(const ReportDocument &, const TRvRenderPDF &, const SelectionRun &)>;
+    void runForChosen(SelectionRun::Output output, PdfWriter writePdf = {});
+    // The save dialog for one PDF file or the dialog for a folder; empty when cancelled.
+    QString askPdfTarget(bool folder);
     void updateCount();
     void rememberPlace();
     void restorePlace();
@@ -75,8 +105,9 @@ private:
     std::function<QString()> m_resultsPath;
     ResultsTableModel *m_results = nullptr;
     ResultsFilterModel *m_filter = nullptr;
-    QList<QAction *> m_rowActions;
-    QLabel *m_waiting = nullptr;   // notice while changes wait for a running command
+    TOutputCommands *m_commands = nullptr;   // belongs with m_gate to the data module
+    QString m_pdfFolder;                     // where the last PDF went: the dialogs start there
+    QLabel *m_waiting = nullptr;             // notice while changes wait for a running command
     // Chosen and current rows across a reading of the file.
     QList<qint64> m_placeSelection;
     qint64 m_placeCurrent = -1;

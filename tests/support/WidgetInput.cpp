@@ -6,18 +6,16 @@
 
 namespace lbtest {
 
-void pressLeftButton(QWidget *target, const QPointF &p)
+void pressLeftButton(QWidget *target, const QPointF &p, Qt::KeyboardModifiers modifiers)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &press);
 }
 
-void clickLeftButton(QWidget *target, const QPointF &p)
+void clickLeftButton(QWidget *target, const QPointF &p, Qt::KeyboardModifiers modifiers)
 {
-    pressLeftButton(target, p);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, target->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    pressLeftButton(target, p, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, target->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, modifiers);
     QApplication::sendEvent(target, &release);
 }
 

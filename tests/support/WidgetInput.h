@@ -2,15 +2,17 @@
 // Mouse input sent straight to a widget, as a user's click would arrive there.
 
 #include <QPointF>
+#include <Qt>
 
 class QWidget;
 
 namespace lbtest {
 
 // Presses the left mouse button at p (target's own coordinates) and does not release it.
-void pressLeftButton(QWidget *target, const QPointF &p);
+void pressLeftButton(QWidget *target, const QPointF &p, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Presses and releases the left mouse button at p (target's own coordinates).
-void clickLeftButton(QWidget *target, const QPointF &p);
+// Presses and releases the left mouse button at p (target's own coordinates), with the keys
+// in modifiers held (Shift, Ctrl).
+void clickLeftButton(QWidget *target, const QPointF &p, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 }   // namespace lbtest

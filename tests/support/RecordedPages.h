@@ -1,0 +1,28 @@
+#pragma once
+// Recorded pages compared across runs, and output devices that keep the documents they get in
+// place of the preview and the printer.
+
+#include "certificate/RecordedDocument.h"
+#include "certificate/RvSystem.h"
+
+#include <vector>
+
+namespace lbtest {
+
+// Texts and layout equal (the layouts of two runs are separate objects).
+bool samePage(const RecordedPage &a, const RecordedPage &b);
+
+// The text of the page's item for a report parameter ("DSp0"), or "<no item>".
+QString textOf(const RecordedPage &page, const QString &parameter);
+
+// Preview and printer that keep the documents they are given.
+class RecordingDevices : public ReportOutputDevices
+{
+public:
+    std::vector<ReportDocument> previews, prints;
+    void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
+    void Print(const ReportDocument &document, TRvSystem &) override { prints.push_back(document); }
+    void Status(const QString &, TRvSystem &) override {}
+};
+
+}   // namespace lbtest
