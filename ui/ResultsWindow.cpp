@@ -417,15 +417,15 @@ void ResultsWindow::runForChosen(SelectionRun::Output output, PdfWriter writePdf
     auto run = std::make_shared<SelectionRun>(CertificateSelection::Rows(rows), output);
     if (writePdf) {
         QPointer<ResultsWindow> self(this);
-        run->OnDocument = [self, writePdf](const ReportDocument &document, const TRvRenderPDF &info,
-                                           const SelectionRun &chosen) {
+        run->OnDocument = [self, writePdf = std::move(writePdf)](const ReportDocument &document,
+                                                                 const TRvRenderPDF &info, const SelectionRun &chosen) {
             const QString written = writePdf(document, info, chosen);
             if (self)
                 self->statusBar()->showMessage(written);
         };
     }
     // Now, or after the running command; the rows are found again by their values then.
-    m_commands->RunSelectionOrDefer(TOutputCommands::TagPrint, std::move(run));
+    m_commands->RunSelectionOrDefer(TOutputCommands::TagPrint, run);
 }
 
 QString ResultsWindow::askPdfTarget(bool folder)
