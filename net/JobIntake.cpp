@@ -38,6 +38,14 @@ TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString
     UDPJsonTx.RxPort = 0;
     UDPJsonTx.TxPort = 44001;
     UDPJsonTx.TxIPAddr = QStringLiteral("localhost");
+    // The sending endpoint listens on all interfaces too: a stranger who finds its port must
+    // not open its built-in boxes either.
+    UDPJsonTx.SetSenderCheck([this](const QString &host) {
+        if (isConfiguredPeer(host))
+            return true;
+        ++m_foreignDatagrams;
+        return false;
+    });
 
     TimerRxTimeout.setInterval(200);
     connect(&TimerRxTimeout, &QTimer::timeout, this, &TJobIntake::TimerRxTimeoutTimer);

@@ -30,7 +30,7 @@ public:
     ~TJobIntake() override;
 
     TUDPVela UDPJson;        // RxPort 44001, TxPort 44002, "localhost", OnReceive = UDPJsonReceive
-    TUDPVela UDPJsonTx;      // RxPort 0, TxPort 44001, "localhost", built-in handlers
+    TUDPVela UDPJsonTx;      // RxPort 0, TxPort 44001, "localhost", built-in handlers for the peer
     QTimer TimerRxTimeout;   // 200 ms
     TSleeper Sleeper;        // Interval 1000
     QByteArray JsonRxBuffer;
@@ -45,7 +45,7 @@ public:
     QString ResultsPath() const { return m_resultsPath ? m_resultsPath() : QString(); }
 
     // Datagrams from senders other than the configured peer, dropped unread since start-up
-    // (also those refused by the endpoint for their length).
+    // (also those refused by the endpoint for their length, and those sent to UDPJsonTx).
     int ForeignDatagrams() const { return m_foreignDatagrams; }
 
     // Datagram pieces cut by SendJSonMessage.

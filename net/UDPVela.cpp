@@ -92,6 +92,11 @@ void TUDPVela::SetOnRefused(EUDPOnRefused h)
     m_onRefused = std::move(h);
 }
 
+void TUDPVela::SetSenderCheck(EUDPSenderCheck check)
+{
+    m_senderCheck = std::move(check);
+}
+
 void TUDPVela::OpenSocket()
 {
     if (m_active) {
@@ -196,16 +201,19 @@ void TUDPVela::readOne()
             ReportError(0, QStringLiteral("UDPOnReceive: ") + text);
         return;
     }
+    const QString host = dottedText(from.sin_addr);
+    if (m_senderCheck && !m_senderCheck(host))
+        return;
     if (received > m_packetLimit) {
         // Longer than the limit: what was read is only its start, so the datagram is dropped.
         const QString msg = QStringLiteral("UDPOnReceive: ") + SocketErrorText(10040);
         if (m_onRefused)
-            m_onRefused(dottedText(from.sin_addr), ntohs(from.sin_port), 0, msg);
+            m_onRefused(host, ntohs(from.sin_port), 0, msg);
         else
             ReportError(0, msg);
         return;
     }
-    deliver(dottedText(from.sin_addr), ntohs(from.sin_port), buffer, static_cast<int>(received));
+    deliver(host, ntohs(from.sin_port), buffer, static_cast<int>(received));
 }
 
 void TUDPVela::deliver(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)

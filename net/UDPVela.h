@@ -20,6 +20,8 @@ using EUDPOnError = std::function<void(int errorNo, const QString &msg)>;
 // A datagram refused on arrival (longer than the packet limit), with its sender, so that the
 // owner can tell a report worth showing from a stranger's noise.
 using EUDPOnRefused = std::function<void(const QString &host, quint16 port, int errorNo, const QString &msg)>;
+// Whether a sender's datagrams are wanted at all.
+using EUDPSenderCheck = std::function<bool(const QString &host)>;
 
 class TUDPVela : public QObject
 {
@@ -39,6 +41,9 @@ public:
     void SetOnError(EUDPOnError h);
     // Without a handler a refused datagram is reported through OnError.
     void SetOnRefused(EUDPOnRefused h);
+    // With a check set, a datagram of a sender it turns down (also one too long) is dropped
+    // unread: it reaches no handler and opens no box.
+    void SetSenderCheck(EUDPSenderCheck check);
 
     // Reports a problem as the endpoint's own reports go: to OnError, else the built-in box.
     void ReportError(int errorNo, const QString &msg);
@@ -67,6 +72,7 @@ private:
     EUDPOnReceive m_onReceive;
     EUDPOnError m_onError;
     EUDPOnRefused m_onRefused;
+    EUDPSenderCheck m_senderCheck;
     lb::MessageCoalescer m_boxes;   // the built-in handlers' boxes
 };
 

@@ -454,6 +454,14 @@ TEST_F(IntakeTest, DatagramFromAnotherAddressIsIgnored)
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
 
+    // Nor does a stranger who finds the port of the sending endpoint open its boxes.
+    const int foreign = intake->ForeignDatagrams();
+    lbtest::sendDatagramFrom("127.0.0.2", intake->UDPJsonTx.BoundPort(), "x");
+    lbtest::sendDatagramFrom("127.0.0.2", intake->UDPJsonTx.BoundPort(), QByteArray(9000, 'x'));
+    ASSERT_TRUE(waitFor([&] { return intake->ForeignDatagrams() == foreign + 2; }));
+    pause(50);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+
     // The configured peer may also be named by its address.
     intake->TimerRxTimeoutTimer();
     intake->UDPJson.TxIPAddr = QStringLiteral("127.0.0.2");
