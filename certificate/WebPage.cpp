@@ -197,15 +197,30 @@ void PageLine::ReplacePlaceholder(const QString &name, const QString &value, boo
 {
     const QString key = QLatin1Char('[') + name + QLatin1Char(']');
     const int at = m_text.indexOf(key);
-    if (at < 0)
-        return;
+    if (at >= 0)
+        replaceAt(at, int(key.size()), value, valueIsMarkup);
+}
+
+void PageLine::ReplaceTemplatePlaceholder(const QString &name, const QString &value)
+{
+    const QString key = QLatin1Char('[') + name + QLatin1Char(']');
+    for (int at = int(m_text.indexOf(key)); at >= 0; at = int(m_text.indexOf(key, at + 1))) {
+        if (!m_fromValue.mid(at, key.size()).contains(char(1))) {
+            replaceAt(at, int(key.size()), value, false);
+            return;
+        }
+    }
+}
+
+void PageLine::replaceAt(int at, int keySize, const QString &value, bool valueIsMarkup)
+{
     if (value.isEmpty()) {
         m_text.clear();
         m_fromValue.clear();
         return;
     }
-    m_text.replace(at, key.size(), value);
-    m_fromValue.replace(at, key.size(), QByteArray(value.size(), valueIsMarkup ? 0 : 1));
+    m_text.replace(at, keySize, value);
+    m_fromValue.replace(at, keySize, QByteArray(value.size(), valueIsMarkup ? 0 : 1));
 }
 
 QString PageLine::Converted() const
@@ -250,7 +265,7 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
             PageLine line(m_t.at(i));
             line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
-            line.ReplacePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
+            line.ReplaceTemplatePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
             m_o << line.Converted();
         }
     }
@@ -266,11 +281,11 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         line.ReplacePlaceholder(QStringLiteral("Leistung"), athlete.leistung);
         line.ReplacePlaceholder(QStringLiteral("NameVorname"), nameVorname);
         line.ReplacePlaceholder(QStringLiteral("Verein"), athlete.verein);
-        line.ReplacePlaceholder(QStringLiteral("AK"), athlete.ak);
-        line.ReplacePlaceholder(QStringLiteral("AKPlatz"), athlete.akPlatz);
-        line.ReplacePlaceholder(QStringLiteral("Startnr"), athlete.startnr);
-        line.ReplacePlaceholder(QStringLiteral("Name"), athlete.name);
-        line.ReplacePlaceholder(QStringLiteral("Vorname"), athlete.vorname);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("AK"), athlete.ak);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("AKPlatz"), athlete.akPlatz);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("Startnr"), athlete.startnr);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("Name"), athlete.name);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("Vorname"), athlete.vorname);
         m_o << line.Converted();
     }
     m_k = k;

@@ -53,12 +53,17 @@ public:
     // Replaces the first "[name]" by the value; an empty value empties the whole line.
     // A value marked as markup (the certificate link) is converted like template text.
     void ReplacePlaceholder(const QString &name, const QString &value, bool valueIsMarkup = false);
+    // The same, but "[name]" is looked for in the template's own text only, never inside a
+    // value put in before: a line without "[name]" stays as it was, whatever the values hold.
+    void ReplaceTemplatePlaceholder(const QString &name, const QString &value);
 
     const QString &Text() const { return m_text; }
     // The line after the character conversion, ready for the page.
     QString Converted() const;
 
 private:
+    void replaceAt(int at, int keySize, const QString &value, bool valueIsMarkup);
+
     QString m_text;
     QByteArray m_fromValue;   // one flag per character of m_text
 };
@@ -84,7 +89,9 @@ public:
     void BeginPage(const QString &wettkampf);
     // The race part when the race changes ("[BlockHeader]", "[Anzahl]"), then the athlete
     // part: "[Pos]", "[Urkunde]", "[Leistung]", "[NameVorname]", "[Verein]", then "[AK]",
-    // "[AKPlatz]", "[Startnr]", "[Name]", "[Vorname]", each replaced in this order.
+    // "[AKPlatz]", "[Startnr]", "[Name]", "[Vorname]", each replaced in this order. "[Anzahl]"
+    // and the five after "[Verein]" are filled only where the template has them, so a
+    // template without them gives the page it gave before they existed.
     void AddAthlete(const AthleteEntry &athlete);
     // The closing part, from the end marker on (empty when there is none).
     void FinishPage();

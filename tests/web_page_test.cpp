@@ -167,6 +167,8 @@ TEST(PageBuilder, RacePartAthletePartAndClosingPartFollowTheirRules)
     special.vorname = u("Zoë");
     WebPage::AthleteEntry noAkPlatz = athlete("5 km", "Berg");
     noAkPlatz.akPlatz.clear();
+    WebPage::AthleteEntry namesInValues = athlete("10 km [Anzahl]", "Berg");
+    namesInValues.verein = u("LG [Name] [AK]");
     const struct
     {
         const char *rule;
@@ -195,6 +197,12 @@ TEST(PageBuilder, RacePartAthletePartAndClosingPartFollowTheirRules)
          {athlete("10 km", "A"), athlete("10 KM", "B"), athlete("10 KM", "C")},
          {u("<h1>Urkunden Lauf</h1>"), race, u("<h2>10 km</h2>"), athleteMarker, u("A"), race, u("<h2>10 KM</h2>"),
           athleteMarker, u("B"), athleteMarker, u("C"), end}},
+        {"a value holding the newer names stays as it is; the template's own names are filled",
+         {title, race, u("<h2>[BlockHeader] [Anzahl]</h2>"), athleteMarker,
+          u("<td>[Verein]</td><td>[NameVorname]</td>"), u("<td>[Verein] [Name] [AK]</td>"), end},
+         {namesInValues},
+         {u("<h1>Urkunden Lauf</h1>"), race, u("<h2>10 km [Anzahl] 1</h2>"), athleteMarker,
+          u("<td>LG [Name] [AK]</td><td>Berg, Vera</td>"), u("<td>LG [Name] [AK] Berg W40</td>"), end}},
         {"the closing part is copied byte for byte, placeholders and entities untouched",
          {title, race, athleteMarker, u("[Name]&nbsp;"), end + u(" [Name] &nbsp;ä"),
           u("<p>&nbsp; &amp; ä € [Pos]</p>")},
