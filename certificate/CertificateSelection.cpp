@@ -28,6 +28,23 @@ CertificateSelection CertificateSelection::Rows(const QList<qint64> &rowIds)
     return selection;
 }
 
+CertificateSelection CertificateSelection::Rows(const QHash<qint64, SeenRow> &seenRows)
+{
+    CertificateSelection selection;
+    selection.RowIds = seenRows.keys();
+    selection.SeenRows = seenRows;
+    return selection;
+}
+
+bool CertificateSelection::StillAsSeen(qint64 rowId, const SeenRow &now) const
+{
+    const auto seen = SeenRows.constFind(rowId);
+    if (seen == SeenRows.constEnd())
+        return true;
+    return seen->athleteId == now.athleteId && seen->name == now.name && seen->vorname == now.vorname
+        && seen->lauf == now.lauf;
+}
+
 bool CertificateSelection::SameAthleteId(const QString &a, const QString &b)
 {
     const QString x = a.trimmed(), y = b.trimmed();

@@ -45,16 +45,25 @@ void SelectionRun::Resolve(ABSQuery &results)
 
     // Rows named by rowid are looked up by their values, which are then found again in the
     // print order: a tie in the order never decides which row is printed, and a row that
-    // another program has changed since it was chosen is not taken for it.
+    // another program has changed since it was chosen is not taken for it. A rowid that now
+    // names another athlete than the chooser saw counts as gone.
     QHash<QString, int> wantedRows;
     if (!s.RowIds.isEmpty()) {
         const QSet<qint64> unique(s.RowIds.begin(), s.RowIds.end());
         ABSQuery rows(results.Database());
         rows.SetSQL({RaceRecords::RowsByIdQuery(QList<qint64>(unique.begin(), unique.end()))});
         rows.Open();
-        for (rows.First(); !rows.Eof(); rows.Next())
+        int found = 0;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const CertificateSelection::SeenRow now {
+                field(rows, QStringLiteral("AthleteID")), field(rows, QStringLiteral("Name")),
+                field(rows, QStringLiteral("Vorname")), field(rows, QStringLiteral("Lauf"))};
+            if (!s.StillAsSeen(field(rows, QStringLiteral("RowId")).toLongLong(), now))
+                continue;
             ++wantedRows[identityOf(rows)];
-        const int gone = int(unique.size()) - rows.RecordCount();
+            ++found;
+        }
+        const int gone = int(unique.size()) - found;
         if (gone == 1)
             missing << QStringLiteral("Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen.");
         else if (gone > 1)

@@ -188,6 +188,10 @@ TEST_F(OnDemand, UnknownStartNumbersRacesAndRowsAreNamedAndNothingIsOutput)
          "Der Lauf \"Marathon\" ist nicht in den Ergebnissen."},
         {"a row that is gone", CertificateSelection::Rows({rowIdOf("3", "10 km"), 999}),
          "Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."},
+        {"a row that names another athlete than the one chosen",
+         CertificateSelection::Rows(QHash<qint64, CertificateSelection::SeenRow> {
+             {rowIdOf("3", "10 km"), {"3", "Früher", "Jemand", "10 km"}}}),
+         "Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

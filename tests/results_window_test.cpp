@@ -502,6 +502,18 @@ TEST_F(ResultsWindowCertificates, ChosenRowsGetExactlyTheirPagesOfTheWholeTableR
     EXPECT_EQ(messages.texts(), QStringList {"Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."});
     EXPECT_EQ(devices.previews.size(), 1u);
     EXPECT_FALSE(gate.Busy());
+
+    // The timing software replaced the table meanwhile and A3's rowid went to another athlete:
+    // that athlete is not taken for the one chosen.
+    messages.clear();
+    runSqlite(host.resultsPath,
+              QStringLiteral("UPDATE RaceRecords SET AthleteID = 'C9', Name = 'Neumann', Vorname = 'Nina' "
+                             "WHERE AthleteID = 'A3';"));
+    clickRow(2);
+    ASSERT_EQ(chosenAthletes(), QStringList {"A3"});
+    window->ActPreview->trigger();
+    EXPECT_EQ(messages.texts(), QStringList {"Eine der gewählten Zeilen ist nicht mehr in den Ergebnissen."});
+    EXPECT_EQ(devices.previews.size(), 1u);
 }
 
 TEST_F(ResultsWindowCertificates, AllOfThisRaceChoosesExactlyTheRowsOfTheCurrentRowsRace)

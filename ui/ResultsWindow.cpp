@@ -410,11 +410,18 @@ void ResultsWindow::SaveSelectedAsPdfPerAthlete()
 
 void ResultsWindow::runForChosen(SelectionRun::Output output, PdfWriter writePdf)
 {
-    const QList<qint64> rows = SelectedRowIds();
-    if (!m_commands || !m_gate || rows.isEmpty())
+    const std::vector<int> rows = SelectedRows();
+    if (!m_commands || !m_gate || rows.empty())
         return;
     statusBar()->clearMessage();
-    auto run = std::make_shared<SelectionRun>(CertificateSelection::Rows(rows), output);
+    // The rows as shown: should the timing software replace the table before the run, a rowid
+    // that then names another athlete is not printed for the one chosen here.
+    QHash<qint64, CertificateSelection::SeenRow> seen;
+    for (int row : rows)
+        seen.insert(m_results->RowId(row),
+                    {m_results->Value(row, ResultsTable::AthleteID), m_results->Value(row, ResultsTable::Name),
+                     m_results->Value(row, ResultsTable::Vorname), m_results->Value(row, ResultsTable::Lauf)});
+    auto run = std::make_shared<SelectionRun>(CertificateSelection::Rows(seen), output);
     if (writePdf) {
         QPointer<ResultsWindow> self(this);
         run->OnDocument = [self, writePdf = std::move(writePdf)](const ReportDocument &document,
