@@ -16,6 +16,9 @@ namespace {
 // not multiplied beyond these.
 constexpr int MaxColumns = 1024;
 constexpr int MaxRowRepeat = 100000;
+// A run of spaces (<text:s text:c="n"/>) is not made longer than this: a few bytes of a file
+// must not become gigabytes of text.
+constexpr int MaxSpaceRun = 1000;
 
 // An attribute by its local name, whatever prefix the file gives its namespace.
 QStringView attribute(const QXmlStreamAttributes &attributes, QStringView localName)
@@ -45,7 +48,7 @@ QString paragraphText(QXmlStreamReader &xml)
         } else if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (xml.name() == u"s")
-                text += QString(qMax(1, attribute(xml.attributes(), u"c").toInt()), u' ');
+                text += QString(qBound(1, attribute(xml.attributes(), u"c").toInt(), MaxSpaceRun), u' ');
             else if (xml.name() == u"tab")
                 text += u'\t';
             else if (xml.name() == u"line-break")

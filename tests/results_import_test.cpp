@@ -474,7 +474,9 @@ TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
                   "<table:table-row><table:table-cell><text:p>Pl.</text:p></table:table-cell>"
                   "<table:table-cell><text:p>Name</text:p></table:table-cell>"
                   "<table:table-cell table:number-columns-repeated=\"2\"/>"
-                  "<table:table-cell><text:p>Zeit</text:p></table:table-cell></table:table-row>"
+                  "<table:table-cell><text:p>Zeit</text:p></table:table-cell>"
+                  "<table:table-cell><text:p>Notiz<text:s text:c=\"2000000000\"/>!</text:p></table:table-cell>"
+                  "</table:table-row>"
                   "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
                   "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">"
                   "<text:p>1.</text:p></table:table-cell><table:table-cell><text:p>Gro<text:span>\xC3\x9F</text:span>"
@@ -496,6 +498,9 @@ TEST_F(ImportTest, OpenDocumentSpreadsheetAsItsCellsShow)
     EXPECT_EQ(preview.rowCount, 1);
     ASSERT_EQ(preview.rows.size(), size_t(1));
     EXPECT_EQ(preview.rows.front().line, 4);
+    // A run of two thousand million spaces stays short.
+    ASSERT_EQ(preview.header.size(), 6);
+    EXPECT_EQ(preview.header.last(), QStringLiteral("Notiz") + QString(1000, u' ') + QStringLiteral("!"));
     EXPECT_EQ(import(file).Text(), QStringLiteral("1 Teilnehmer importiert"));
     EXPECT_EQ(rowsAsText(results), (std::vector<QString> {QStringLiteral("R01||Groß  mann|||||19:55|1||||||")}));
 }
