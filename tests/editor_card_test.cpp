@@ -281,6 +281,17 @@ TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
     EXPECT_EQ(e.hint, ElementCatalogue()[ElDTUrkunde].hint);
     EXPECT_FALSE(form->RefreshList.isActive());
 
+    // Changed back to what the card showed when the row was selected: written back as well.
+    form->EdX0mm->clear();
+    typeText(form->EdX0mm, QStringLiteral("0"));
+    form->EdContents->setText(QStringLiteral("Urkunde"));
+    form->CBKursiv->setChecked(true);
+    form->CBUnderline->setChecked(false);
+    waitFor(form->RefreshList);
+    EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("0"));
+    EXPECT_EQ(row(ElDTUrkunde).contents, QStringLiteral("Urkunde"));
+    EXPECT_EQ(row(ElDTUrkunde).fkuz, QStringLiteral("FK.Z"));
+
     // Non-numeric values from the file: the spin control takes 0, the swatch black; the row
     // keeps what it holds until the user changes the field.
     form->LVElements->item(ElDSp0, 2)->setText(QStringLiteral("abc"));

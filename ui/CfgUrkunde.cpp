@@ -654,9 +654,14 @@ void TFormCfgUrkunde::writeCardTo(int row)
     const CardValues now = cardValues();
     const bool sameRow = row == m_filledRow;
     // A field the user left as it was filled keeps the row's value exactly as it was loaded.
-    auto put = [&](int column, const QString &value, const QString &filled) {
-        if (!sameRow || value != filled)
-            LVElements->item(row, column)->setText(value);
+    // Once written, the row holds what the card shows: a later change, also one back to what
+    // the card showed at first, is written again.
+    auto put = [&](int column, const QString &value, QString &filled) {
+        if (sameRow && value == filled)
+            return;
+        LVElements->item(row, column)->setText(value);
+        if (sameRow)
+            filled = value;
     };
     put(ColContents, now.contents, m_filled.contents);
     put(ColX, now.x, m_filled.x);
