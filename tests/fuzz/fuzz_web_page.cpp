@@ -1,6 +1,8 @@
 // Fuzz target of the web page of the export: template page, page lines and file names.
 // The input is read as UTF-8 text of fields separated by U+001F: the event title, then per
-// athlete Platz, Leistung, Name, Vorname, Verein, Lauf, RaceID and AthleteID.
+// athlete Platz, Leistung, Name, Vorname, Verein, Lauf, RaceID and AthleteID. The AthleteID
+// is also the start number; the RaceID, the place and the time stand in for the age class,
+// the age-class place and the race's athlete count, so every placeholder gets any text.
 // Properties:
 // - a value's "<", ">", double quote or apostrophe never reaches the page as markup: the
 //   page holds as many of them as the page built from the same values with those four
@@ -36,10 +38,11 @@ QStringList compactTemplate()
 {
     return {QStringLiteral("<html><head><title>[Ehrenblatt]</title></head><body>"),
             WebPage::RaceMarker,
-            QStringLiteral("<h2 title=\"[BlockHeader]\">[BlockHeader]</h2>"),
+            QStringLiteral("<h2 title=\"[BlockHeader]\">[BlockHeader] ([Anzahl])</h2>"),
             WebPage::AthleteMarker,
             QStringLiteral("<tr><td class='p'>[Pos]</td><td>[NameVorname]</td><td>[Verein]</td><td "
-                           "title=\"[Leistung]\">[Leistung]</td><td>[Urkunde]</td></tr>"),
+                           "title=\"[Leistung]\">[Leistung]</td><td>[Urkunde]</td><td title='[AK]'>[AK] "
+                           "[AKPlatz]</td><td data-nr=\"[Startnr]\">[Name], [Vorname]</td></tr>"),
             WebPage::AthleteEndMarker,
             QStringLiteral("</body></html>")};
 }
@@ -105,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         a.vorname = fields[f + 3];
         a.verein = fields[f + 4];
         a.lauf = fields[f + 5];
+        a.ak = fields[f + 6];
+        a.akPlatz = fields[f];
+        a.startnr = fields[f + 7];
+        a.anzahl = fields[f + 1];
         const QString fileName = names.Claim(fields[f + 6], fields[f + 7]);
         checkFileName(fileName);
         LB_FUZZ_CHECK(!claimed.contains(fileName.toCaseFolded()), fileName);
@@ -117,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool comparable = !holdsStandIn(title);
     std::vector<AthleteEntry> harmless = athletes;
     for (AthleteEntry &a : harmless) {
-        for (QString *value : {&a.platz, &a.leistung, &a.name, &a.vorname, &a.verein, &a.lauf}) {
+        for (QString *value : {&a.platz, &a.leistung, &a.name, &a.vorname, &a.verein, &a.lauf, &a.ak, &a.akPlatz,
+                               &a.startnr, &a.anzahl}) {
             comparable = comparable && !holdsStandIn(*value);
             *value = standIn(*value);
         }
