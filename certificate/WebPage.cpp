@@ -1,11 +1,13 @@
 #include "certificate/WebPage.h"
 
 #include "store/Errors.h"
+#include "store/WriteErrors.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 
 namespace WebPage {
 
@@ -153,13 +155,12 @@ QStringList SplitLines(const QByteArray &bytes)
 QStringList ReadTemplate(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    errno = 0;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (!opened || file.error() != QFileDevice::NoError)
         throw ELorbeerblatt(QStringLiteral("Die Web-Vorlage \"%1\" kann nicht gelesen werden: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ELorbeerblatt(QStringLiteral("Die Web-Vorlage \"%1\" kann nicht gelesen werden: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                .arg(QDir::toNativeSeparators(path), WriteErrors::ReadReasonFor(file, errno)));
     return SplitLines(bytes);
 }
 

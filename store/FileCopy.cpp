@@ -153,9 +153,10 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
     }
 
     QFile in(source.filePath());
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                 .arg(QDir::toNativeSeparators(source.filePath()), in.errorString()));
+                 .arg(QDir::toNativeSeparators(source.filePath()), WriteErrors::ReadReasonFor(in, errno)));
         return false;
     }
     // Written beside the target under a temporary name and renamed when complete.
@@ -181,9 +182,10 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
         }
     }
     if (in.error() != QFileDevice::NoError) {
+        const QString reason = WriteErrors::ReadReasonFor(in, errno);   // errno of the failed read
         out.cancelWriting();
         fail(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                 .arg(QDir::toNativeSeparators(source.filePath()), in.errorString()));
+                 .arg(QDir::toNativeSeparators(source.filePath()), reason));
         return false;
     }
     if (complete) {

@@ -6,12 +6,14 @@
 #include "store/ImportRowBuilder.h"
 #include "store/OdsReader.h"
 #include "store/ResultsWriter.h"
+#include "store/WriteErrors.h"
 #include "store/XlsxReader.h"
 #include "store/ZipArchive.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace ResultsImport {
 
@@ -49,9 +51,11 @@ ImportTable readTable(const ImportOptions &options)
         return table;
     }
     QFile file(options.file);
+    errno = 0;
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         table.error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                          .arg(quoted(options.file), info.isDir() ? QStringLiteral("ein Ordner") : file.errorString());
+                          .arg(quoted(options.file),
+                               info.isDir() ? QStringLiteral("ein Ordner") : WriteErrors::ReadReasonFor(file, errno));
         return table;
     }
     if (file.size() > MaxFileSize) {

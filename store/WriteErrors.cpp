@@ -1,6 +1,7 @@
 #include "store/WriteErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <atomic>
 #include <cerrno>
@@ -75,6 +76,18 @@ QString ReasonFor(const QFileDevice &file, int error)
     const QString fromQt = reasonForFileError(file.error());
     if (!fromQt.isEmpty())
         return fromQt;
+    return ReasonForErrno(error);
+}
+
+QString ReadReasonFor(const QFile &file, int error)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return QStringLiteral("Die Datei existiert nicht");
+    if (info.isDir())
+        return ReasonForErrno(EISDIR);
+    if (error == 0 && file.error() == QFileDevice::PermissionsError)
+        return ReasonForErrno(EACCES);
     return ReasonForErrno(error);
 }
 

@@ -2,9 +2,10 @@
 // Why a file could not be written, in the user's words: "Kein Speicherplatz mehr auf dem
 // Datenträger", "Keine Berechtigung" and so on. One table for every place that writes files
 // (PDFs, the web page, copies), taken from the system's error number and, where that is not
-// known, from Qt's file error.
+// known, from Qt's file error; the same words for a file that could not be read.
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
@@ -16,6 +17,10 @@ QString ReasonForErrno(int error);
 // The reason why file failed. error is errno read right after the failing call, 0 when the
 // failure set none (Qt's own error of the file is used then).
 QString ReasonFor(const QFileDevice &file, int error);
+
+// The reason why file could not be opened or read; error as for ReasonFor. A missing file or
+// a folder under its name is said as such, whatever errno holds.
+QString ReadReasonFor(const QFile &file, int error);
 
 // Writes bytes to path under a temporary name beside it and renames it over path when all
 // is written, so a failure never leaves a half-written file. Returns the empty text, or the

@@ -1,8 +1,11 @@
 // Why a write failed, in the user's words: the table of reasons, a real full device, and a
 // copy onto a full disk that leaves no truncated file behind.
 
+#include "certificate/WebPage.h"
+#include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/WriteErrors.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
@@ -81,6 +84,35 @@ TEST(WriteErrors, ACopyOntoAFullDiskSaysSoAndLeavesNoTruncatedFile)
     EXPECT_TRUE(messages.texts()[0].contains(u("Kein Speicherplatz mehr auf dem Datenträger")))
         << messages.texts()[0].toStdString();
     EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A file that cannot be read says why in the same words: missing, a folder, no permission.
+TEST(WriteErrors, ReadFailuresGiveTheirReasonInGerman)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u("fehlt/index.htm"));
+    try {
+        WebPage::ReadTemplate(missing);
+        ADD_FAILURE() << "a missing web template was read";
+    } catch (const ELorbeerblatt &e) {
+        EXPECT_EQ(e.message(),
+                  u("Die Web-Vorlage \"%1\" kann nicht gelesen werden: Die Datei existiert nicht")
+                      .arg(QDir::toNativeSeparators(missing)));
+    }
+
+    QFile folder(dir.path());
+    errno = 0;
+    EXPECT_FALSE(folder.open(QIODevice::ReadOnly) && folder.read(1).size() == 1);
+    EXPECT_EQ(WriteErrors::ReadReasonFor(folder, errno), u("Unter diesem Namen besteht ein Ordner"));
+
+    // Root reads every file, so only an ordinary user sees the permission refused.
+    const QString locked = dir.filePath(u("gesperrt.csv"));
+    lbtest::writeFile(locked, "Name\n");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    QFile lockedFile(locked);
+    errno = 0;
+    if (!lockedFile.open(QIODevice::ReadOnly))
+        EXPECT_EQ(WriteErrors::ReadReasonFor(lockedFile, errno), u("Keine Berechtigung"));
 }
 
 }   // namespace
