@@ -33,6 +33,9 @@ QString PdfFileNames::safeStem(const QString &stem)
 // Shortens the stem, whole characters at a time, until stem + suffix + ".pdf" fits.
 QString PdfFileNames::fitted(const QString &stem, const QString &suffix)
 {
+    // A UTF-16 unit is at most three bytes of UTF-8, so most names fit without measuring.
+    if ((stem.size() + suffix.size() + Extension.size()) * 3 <= MaxNameBytes)
+        return stem + suffix + Extension;
     QString result = stem;
     while ((result + suffix + Extension).toUtf8().size() > MaxNameBytes && !result.isEmpty()) {
         result.chop(1);
@@ -51,18 +54,20 @@ QString PdfFileNames::Claim(const QString &raceId, const QString &athleteId)
 {
     const QString stem = safeStem(raceId + athleteId);
     QString name = fitted(stem, QString());
-    if (m_taken.contains(name.toCaseFolded())) {
+    QString folded = name.toCaseFolded();
+    if (m_taken.contains(folded)) {
         // The suffixes below the one found last for this stem are all taken (names are only
         // ever added), so the search goes on from there: linear however many collide.
         int &next = m_nextSuffix[stem];
         for (next = std::max(next, 2);; ++next) {
             name = fitted(stem, QLatin1Char('_') + QString::number(next));
-            if (!m_taken.contains(name.toCaseFolded()))
+            folded = name.toCaseFolded();
+            if (!m_taken.contains(folded))
                 break;
         }
         ++next;
     }
-    m_taken.insert(name.toCaseFolded());
+    m_taken.insert(std::move(folded));
     return name;
 }
 
