@@ -111,8 +111,9 @@ TEST(WriteErrors, ReadFailuresGiveTheirReasonInGerman)
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     QFile lockedFile(locked);
     errno = 0;
-    if (!lockedFile.open(QIODevice::ReadOnly))
+    if (!lockedFile.open(QIODevice::ReadOnly)) {
         EXPECT_EQ(WriteErrors::ReadReasonFor(lockedFile, errno), u("Keine Berechtigung"));
+    }
 }
 
 }   // namespace
