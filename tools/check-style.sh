@@ -6,7 +6,10 @@
 #   compile_commands.json (build/, made by tools/test.sh).
 # The changes are those since LB_TIDY_BASE when it is set, else since HEAD~1, the newest
 # commit. LB_TIDY_BASE=all, or a base this clone lacks (a first commit, a clone of depth 1),
-# checks every file; CI does that, so a landing of many commits is checked whole.
+# checks every file. CI takes the commit named in .ci/tidy-checked, whose files were all
+# checked, so a landing of many commits is checked whole without parsing every file again
+# (clang-tidy costs several seconds per file); after a check of every file finds nothing,
+# that file may name the commit checked.
 # Expects the packages of tools/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
