@@ -1,6 +1,7 @@
 #include "net/JsonReader.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace {
 
@@ -306,7 +307,10 @@ private:
             return false;
         ++p;
         valid = valid && validUtf8(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
-        out = valid ? QString::fromUtf8(bytes) : QString();
+        // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a string it is a
+        // character of the value.
+        out =
+            valid ? QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom)(bytes) : QString();
         return true;
     }
 

@@ -117,6 +117,11 @@ TEST(JsonReader, ResolvesEscapesAndReadsValuesAsUtf8)
         {R"(\ud83d\ude00)", QString::fromUtf8("\xF0\x9F\x98\x80")},
         {"M\xC3\xBCller", QStringLiteral("Müller")},
         {"M\\u00fc\xC3\xBC", QStringLiteral("Müü")},
+        // a leading U+FEFF is a character of the value, raw or escaped
+        {"\xEF\xBB\xBF"
+         "A",
+         QString(QChar(0xFEFF)) + QLatin1Char('A')},
+        {R"(\ufeffA)", QString(QChar(0xFEFF)) + QLatin1Char('A')},
         // not UTF-8: the whole value reads as the empty text
         {"M\xFCller", QString()},
         {"\xC0\xAF", QString()},
