@@ -17,6 +17,11 @@ bool ImportLimits::fail(QString reason)
     return false;
 }
 
+void ImportLimits::SetFileSize(qint64 bytes)
+{
+    m_maxCharacters = qMin(MaxCharacters, BaseCharacters + CharactersPerByte * qMax(qint64(0), bytes));
+}
+
 bool ImportLimits::CountRecord(const ImportRecord &record)
 {
     if (Exceeded())
@@ -33,8 +38,8 @@ bool ImportLimits::CountRecord(const ImportRecord &record)
         return fail(QStringLiteral("hat in Zeile %1 mehr als %2 Zeichen Text.")
                         .arg(number(record.line), number(MaxRecordCharacters)));
     m_characters += characters;
-    if (m_characters > MaxCharacters)
-        return fail(QStringLiteral("würde mehr als %1 Zeichen Text ergeben.").arg(number(MaxCharacters)));
+    if (m_characters > m_maxCharacters)
+        return fail(QStringLiteral("würde mehr als %1 Zeichen Text ergeben.").arg(number(m_maxCharacters)));
     return true;
 }
 
@@ -69,6 +74,15 @@ bool ImportLimits::CountInflated(qint64 bytes)
     m_inflated += bytes;
     if (m_inflated > MaxInflatedBytes)
         return fail(QStringLiteral("würde entpackt mehr als %1 MB ergeben.").arg(number(MaxInflatedBytes >> 20)));
+    return true;
+}
+
+bool ImportLimits::FitsInflated(qint64 bytes)
+{
+    if (Exceeded())
+        return false;
+    if (bytes > MaxInflatedBytes - m_inflated)
+        return CountInflated(bytes);
     return true;
 }
 

@@ -80,6 +80,15 @@ void openSource(const QString &path, Source &source)
         source.error = QStringLiteral("Die Datei %1 gibt es nicht.").arg(quoted(path));
         return;
     }
+    // Checked before opening as well: opening a pipe waits for a writer.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+        && !S_ISDIR(status.st_mode)) {
+        source.error = QStringLiteral("Die Datei %1 wird nicht gelesen: keine gewöhnliche Datei (ein Gerät, eine Pipe "
+                                      "oder ein Socket).")
+                           .arg(quoted(path));
+        return;
+    }
     source.file.setFileName(path);
     errno = 0;
     if (info.isDir() || !source.file.open(QIODevice::ReadOnly)) {
@@ -117,6 +126,7 @@ ImportTable readTable(const ImportOptions &options, const ImportRecordSink &sink
         table.error = source.error;
         return table;
     }
+    limits.SetFileSize(source.file.size());
     const QByteArray &head = source.head;
     if (XlsxReader::IsZip(head)) {
         const ZipArchive zip(&source.file);

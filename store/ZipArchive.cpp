@@ -67,6 +67,10 @@ std::unique_ptr<QIODevice> ZipArchive::Open(const QString &name, ImportLimits &l
 {
     if (!Contains(name))
         return nullptr;
+    QuaZipFileInfo64 info;
+    if (!m_zip->getCurrentFileInfo(&info)
+        || !limits.FitsInflated(qint64(qMin<quint64>(info.uncompressedSize, quint64(1) << 62))))
+        return nullptr;
     auto stream = std::make_unique<MemberStream>(m_zip.get(), limits);
     if (!stream->Start())
         return nullptr;
