@@ -7,6 +7,7 @@
 #include "certificate/OutputHost.h"
 #include "store/Regstry.h"
 #include "store/ResultsImport.h"
+#include "store/UnattendedNotes.h"
 #include "ui/Aboutdlg.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
@@ -172,5 +173,6 @@ private:
     QPointer<ResultsWindow> m_resultsWindow;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
-    bool m_pathsLoaded = false;   // the three paths were read from the settings
+    bool m_pathsLoaded = false;      // the three paths were read from the settings
+    lb::NoteHandler m_formerNotes;   // the note handler before this window's
 };

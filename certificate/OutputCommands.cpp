@@ -78,7 +78,7 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         m_running = false;
-        lb::showError(lb::programName(), OpenFailedText);
+        lb::showError(lb::programName(), OpenFailedText + u'\n' + m_data.Reason());
         return;
     }
 

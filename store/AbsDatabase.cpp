@@ -1,6 +1,7 @@
 #include "store/AbsDatabase.h"
 
 #include "store/SqlDialect.h"
+#include "store/SqliteReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,7 +176,7 @@ void ABSDatabase::Close()
 
 QString ABSDatabase::errorText(const QString &engineText) const
 {
-    return QStringLiteral("%1: %2").arg(displayName(m_fileName), engineText);
+    return QStringLiteral("%1: %2").arg(displayName(m_fileName), SqliteReasons::German(engineText));
 }
 
 sqlite3 *ABSDatabase::Handle()

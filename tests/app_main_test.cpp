@@ -476,7 +476,12 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
     main.Drucken1->trigger();
     main.Exportieren1->trigger();
     // Each of the four reached the output commands, which could not open the two files.
-    EXPECT_EQ(messages.texts(), QStringList(4, TOutputCommands::OpenFailedText));
+    ASSERT_EQ(messages.count(), 4);
+    for (const QString &text : messages.texts()) {
+        // The text of the command, then what is wrong with each file.
+        EXPECT_TRUE(text.startsWith(TOutputCommands::OpenFailedText + u'\n')) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("fehlt auch.abs: Die Datei gibt es nicht"))) << text.toStdString();
+    }
     EXPECT_EQ(program->DModule().RvPUrkunden.Tag, 0);
     EXPECT_FALSE(main.PBar->isVisible());
 }

@@ -328,12 +328,16 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
     {
         QString templatePath, resultsPath;
         const char *what;
+        QString reason;   // follows the command's text
     } cases[] = {
-        {goodTemplate, emptyResults, "empty RaceRecords"},
-        {noTemplateRow, goodResults, "no Template row"},
-        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file"},
-        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file"},
-        {goodTemplate, QString(), "no results path"},
+        {goodTemplate, emptyResults, "empty RaceRecords", QStringLiteral("enthält keine Ergebnisse.")},
+        {noTemplateRow, goodResults, "no Template row", QStringLiteral("hat keine Zeile in der Tabelle Template.")},
+        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file",
+         QStringLiteral("fehlt.abs: Die Datei gibt es nicht")},
+        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file",
+         QStringLiteral("fehlt.abs: Die Datei gibt es nicht")},
+        {goodTemplate, QString(), "no results path",
+         QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen.")},
     };
     for (const auto &c : cases) {
         messages.clear();
@@ -343,7 +347,9 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
-        EXPECT_EQ(m.text, QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.")) << c.what;
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.\n")))
+            << c.what;
+        EXPECT_TRUE(m.text.endsWith(c.reason)) << m.text.toStdString();
         EXPECT_EQ(m.title, lb::programName());
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);
         EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
