@@ -1,6 +1,7 @@
 #include "certificate/WebExport.h"
 
 #include "certificate/DataCore.h"
+#include "certificate/ExportFolder.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
@@ -436,10 +437,13 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
         return;
     }
 
-    createFolder(exportDir + QStringLiteral("index_htm_files"));
-    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"),
-                   exportDir + QStringLiteral("index_htm_files"), FileCopy::Collision::Replace);
-    const QString pdfDir = exportDir + QStringLiteral("PDF/");
+    // Into a new folder: written beside it and put in place at the end, or nothing stays.
+    ExportFolder exportFolder(exportDir);
+    const QString &workDir = exportFolder.WorkDir();
+    createFolder(workDir + QStringLiteral("index_htm_files"));
+    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), workDir + QStringLiteral("index_htm_files"),
+                   FileCopy::Collision::Replace);
+    const QString pdfDir = workDir + QStringLiteral("PDF/");
     createFolder(pdfDir);
     removeLeftoverTemporaries(pdfDir);
 
@@ -469,6 +473,7 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
             status.Show(done + 1);
 
             const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
+            exportFolder.Wrote(fileName);
             system.OutputFileName = pdfDir + fileName;
             system.DefaultDest = TReportDest::rdFile;
             system.DoNativeOutput = false;
@@ -505,7 +510,8 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
         beforePageHook()();
 
     page.FinishPage();
-    writePage(exportDir + QStringLiteral("index.htm"), o);
+    writePage(workDir + QStringLiteral("index.htm"), o);
+    exportFolder.Finish();
 
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));
     const QString seconds = QLocale(QLocale::German).toString(double(elapsed.elapsed()) / 1000.0, 'f', 1);
