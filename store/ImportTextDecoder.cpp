@@ -33,10 +33,13 @@ qsizetype completeUtf8(QByteArrayView bytes)
     return n;
 }
 
-// Strict UTF-8: the decoder reports invalid sequences instead of replacing them silently.
+// Strict UTF-8: the decoder reports invalid sequences instead of replacing them silently. A
+// U+FEFF it meets first is text (the byte-order mark was taken off before), also at the start
+// of a piece of a file read piece by piece.
 bool decodeUtf8(QByteArrayView bytes, QString &text)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     text = decoder.decode(bytes);
     return !decoder.hasError();
 }

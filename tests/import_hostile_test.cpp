@@ -232,6 +232,18 @@ TEST(CsvPieces, AFileReadPieceByPieceGivesTheRecordsOfTheWholeText)
         ASSERT_EQ(read.records[r].cells, whole[r].cells) << r;
     }
     EXPECT_EQ(read.encoding, ImportEncoding::Utf8);
+
+    // A U+FEFF right at the start of the second piece is text, not a byte-order mark.
+    QByteArray mark = "Name;Zeit\n";
+    while (mark.size() + 101 < ImportTextPieces::PieceSize)
+        mark += QByteArray(99, 'a') + ";\n";
+    mark += QByteArray(int(ImportTextPieces::PieceSize - mark.size() - 1), 'b') + '\n';
+    mark += "\xEF\xBB\xBF"
+            "Adler;1\n";
+    const ImportTable marked = CsvReader::Read(mark);
+    ASSERT_FALSE(marked.records.empty());
+    EXPECT_EQ(marked.records.back().cells,
+              (QStringList {QChar(0xFEFF) + QStringLiteral("Adler"), QStringLiteral("1")}));
 }
 
 }   // namespace
