@@ -226,8 +226,18 @@ bool TJobIntake::openDatabases()
 std::shared_ptr<const JsonDocument> TJobIntake::collectedDocument()
 {
     syncScanner();
-    if (m_scanner.Current() != JsonCompletionScanner::State::Complete)
+    if (m_scanner.Current() != JsonCompletionScanner::State::Complete) {
+        // Said once for the text: it can never become a job.
+        if (m_scanner.TooDeep() && !m_tooDeepReported) {
+            m_tooDeepReported = true;
+            report(
+                QStringLiteral("Der Auftrag der Zeitmessung ist mehr als %1 Ebenen tief verschachtelt und wird nicht "
+                               "ausgeführt.")
+                    .arg(JsonDocument::MaxDepth),
+                false);
+        }
         return nullptr;
+    }
     if (!m_documentRead) {
         m_documentRead = true;
         auto document = std::make_shared<JsonDocument>();
@@ -245,6 +255,7 @@ void TJobIntake::syncScanner()
         m_documentRead = false;
         m_document.reset();
         m_jobCarriedOut = false;
+        m_tooDeepReported = false;
     }
     m_scanner.Feed(JsonRxBuffer);
     m_scannedSize = JsonRxBuffer.size();
@@ -258,6 +269,7 @@ void TJobIntake::emptyBuffer()
     m_documentRead = false;
     m_document.reset();
     m_jobCarriedOut = false;
+    m_tooDeepReported = false;
 }
 
 void TJobIntake::runJob(const JsonDocument &document)

@@ -419,6 +419,18 @@ TEST_F(IntakeTest, FloodOfLongDatagramsNeverNestsBoxesAndTheNextJobRuns)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(IntakeTest, AJobNestedBeyondTheLimitIsSaidOnceAndChangesNothing)
+{
+    const QByteArray deep = "{\"JIDS\":\"LBB1\",\"DBNAMES\":{\"CLEAR\":" + QByteArray(300, '[');
+    send(deep);
+    send(QByteArray(300, ']') + "},\"SDIJ\":\"LBB1\"}");
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.texts()[0],
+              QStringLiteral("Der Auftrag der Zeitmessung ist mehr als 256 Ebenen tief verschachtelt und wird nicht "
+                             "ausgeführt."));
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
+}
+
 TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
 {
     const QByteArray text = job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\"");
