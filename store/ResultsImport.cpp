@@ -337,7 +337,7 @@ ImportPreview Preview(const ImportOptions &options)
         const ImportTable table = readTable(
             options,
             [&first, &count](ImportRecord &&record) {
-                if (first.size() < size_t(HeaderSearchRecords + PreviewRows))
+                if (first.size() < size_t(HeaderSearchRecords) + size_t(PreviewRows))
                     first.push_back(std::move(record));
                 ++count;
                 return true;
