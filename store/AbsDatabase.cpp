@@ -1,5 +1,7 @@
 #include "store/AbsDatabase.h"
 
+#include "store/StoredText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,18 +24,10 @@ struct Prepared
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
-// A stored text as it was written: QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
-QString textFromUtf8(const char *data, qsizetype size)
-{
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
-}
-
 QString columnText(sqlite3_stmt *stmt, int c)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-    return textFromUtf8(text, sqlite3_column_bytes(stmt, c));
+    return StoredText(text, sqlite3_column_bytes(stmt, c));
 }
 
 }   // namespace
@@ -130,7 +124,7 @@ struct ABSResultSet
             std::memcpy(&v, data, sizeof v);
             return QVariant(v);
         }
-        case Text: return QVariant(textFromUtf8(data, size));
+        case Text: return QVariant(StoredText(data, size));
         case Blob: return QVariant(QByteArray(data, size));
         }
         return QVariant();

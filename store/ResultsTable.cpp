@@ -2,6 +2,7 @@
 
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
+#include "store/StoredText.h"
 
 #include <QDir>
 #include <sqlite3.h>
@@ -134,7 +135,7 @@ Contents Read(const QString &path)
         fail(stmt);
     auto text = [stmt](int column) {
         const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column)) : QString();
+        return StoredText(bytes, sqlite3_column_bytes(stmt, column));
     };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
