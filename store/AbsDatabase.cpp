@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -330,18 +332,39 @@ void ABSDatabase::dropStatements()
 
 namespace {
 
+// Binds text as UTF-8 with an explicit length: NUL characters inside a value are kept, and
+// unlike UTF-16 it gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is
+// stored as given. An empty text is bound as empty text (a null pointer would bind NULL). The
+// bytes are made in scratch, which rows written in bulk reuse; SQLite copies them.
+int bindText(sqlite3_stmt *stmt, int index, QStringView text, QByteArray &scratch)
+{
+    const qsizetype room = text.size() * 3;
+    if (scratch.size() < room + 1)
+        scratch.resize(room + 1);
+    // Stateless: a lone surrogate at the end of one value never joins the next value.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char *end = encoder.appendToBuffer(scratch.data(), text);
+    return sqlite3_bind_text64(stmt, index, scratch.constData(), sqlite3_uint64(end - scratch.constData()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // Binds value to marker index (from 1) of stmt; see SqlStatement.h for which form each value takes.
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, QByteArray &scratch)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr: return sqlite3_bind_null(stmt, index);
+    case QMetaType::QString: return bindText(stmt, index, *static_cast<const QString *>(value.constData()), scratch);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort: return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return bindText(stmt, index, value.toString(), scratch);
     case QMetaType::Bool: return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
     case QMetaType::Double:
     case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
@@ -349,14 +372,7 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         const QByteArray bytes = value.toByteArray();
         return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     }
-    default: {
-        // UTF-8 with an explicit length keeps NUL characters inside values; unlike UTF-16 it
-        // gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is stored as
-        // given. An empty text is bound as empty text (a null pointer would bind NULL).
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, text.isEmpty() ? "" : text.constData(), sqlite3_uint64(text.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
+    default: return bindText(stmt, index, value.toString(), scratch);
     }
 }
 
@@ -379,7 +395,7 @@ void ABSDatabase::AddColumnIfMissing(const QString &table, const QString &column
         Prepared p;
         static const char pragma[] = "SELECT name FROM pragma_table_info(?)";
         if (sqlite3_prepare_v2(db, pragma, -1, &p.stmt, nullptr) != SQLITE_OK
-            || bindValue(p.stmt, 1, table) != SQLITE_OK)
+            || bindValue(p.stmt, 1, table, m_scratch) != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
         int rc;
         while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW)
@@ -431,7 +447,7 @@ void ABSDatabase::run(const SqlStatement &statement, ABSResultSet *result)
                                       .arg(sqlite3_bind_parameter_count(p.stmt))
                                       .arg(statement.values.size())));
     for (int k = 0; k < statement.values.size(); ++k) {
-        if (bindValue(p.stmt, k + 1, statement.values.at(k)) != SQLITE_OK)
+        if (bindValue(p.stmt, k + 1, statement.values.at(k), m_scratch) != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
     }
 

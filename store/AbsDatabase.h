@@ -11,6 +11,7 @@
 #include "store/Errors.h"
 #include "store/SqlStatement.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,6 +83,7 @@ private:
     };
     std::vector<CachedStatement> m_statements;
     quint64 m_useCount = 0;
+    QByteArray m_scratch;   // the UTF-8 of the value being bound, reused from value to value
 };
 
 // One column value of the current row.
