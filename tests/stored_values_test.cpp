@@ -11,6 +11,7 @@
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsTable.h"
+#include "store/ResultsTableModel.h"
 #include "store/ResultsWriter.h"
 #include "store/TemplateStore.h"
 #include "tests/support/MessageRecorder.h"
@@ -151,29 +152,32 @@ TEST_F(StoredValues, ImportKeepsEveryValue)
     }
 }
 
-// A cell of the results window stores the value as typed; a row that holds such values is
-// still found for the next change and for deleting.
+// A cell of the results window stores the value as typed, less blanks before and after it; a
+// row that holds such values is still found for the next change and for deleting.
 TEST_F(StoredValues, ResultsWindowStoresTheValueAsTyped)
 {
     const QString results =
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "7", "Jonas", "Brandt", "10 km", "M35", "1")});
+    ResultsTableModel model;
+    model.Load(results);
+    ASSERT_EQ(model.RecordCount(), 1);
     for (const Value &v : values()) {
         SCOPED_TRACE(v.name);
-        ResultsTable::Contents contents = ResultsTable::Read(results);
-        ASSERT_EQ(contents.records.size(), 1u);
-        ASSERT_EQ(ResultsTable::WriteValue(results, contents, contents.records[0], ResultsTable::Name, v.text),
-                  ResultsTable::Outcome::Written);
-        contents = ResultsTable::Read(results);
-        EXPECT_EQ(contents.records[0].values[ResultsTable::Name], v.text);
-        ASSERT_EQ(ResultsTable::WriteValue(results, contents, contents.records[0], ResultsTable::Verein, v.text),
-                  ResultsTable::Outcome::Written);
+        const QString typed = v.text.trimmed();
+        ASSERT_TRUE(model.setData(model.index(0, ResultsTable::Name), v.text));
+        ASSERT_TRUE(model.setData(model.index(0, ResultsTable::Verein), v.text));
         EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name, Verein, AthleteID FROM RaceRecords")),
-                  (std::vector<QStringList> {{v.text, v.text, QStringLiteral("7")}}));   // the other cells stay
+                  (std::vector<QStringList> {{typed, typed, QStringLiteral("7")}}));   // the other cells stay
+        // Read again, the window shows what was stored.
+        model.Load(results);
+        EXPECT_EQ(model.Value(0, ResultsTable::Name), typed);
+        EXPECT_EQ(model.Value(0, ResultsTable::Verein), typed);
     }
+    EXPECT_EQ(messages.texts(), QStringList());
     expectTables(results, {QStringLiteral("RaceRecords")});
-    const ResultsTable::Contents last = ResultsTable::Read(results);
-    EXPECT_EQ(ResultsTable::Delete(results, last, last.records), ResultsTable::Outcome::Written);
+    EXPECT_TRUE(model.DeleteRows({0}));
     EXPECT_EQ(ResultsTable::Count(results), 0);
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 // The editor's save stores an empty value as NULL and a double quote as a single quote; every
