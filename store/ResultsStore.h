@@ -37,7 +37,7 @@ SqlStatement RowsByIdQuery(const QList<qint64> &rowIds);
 // The fifteen columns of an intake row, in the order of the INSERT.
 const std::array<QString, InsertColumnCount> &InsertColumns();
 
-// The steps after the two ALTER statements, for the output commands and the job intake alike:
+// The steps after the optional columns are added, for the output commands and the job intake alike:
 // when the table holds rows, derive TagDD and JahrYY where a row lacks them and open orderQuery
 // (PrintOrderQuery or IntakeOrderQuery); the query then stands on its first row. Returns false,
 // having written nothing, for an empty table. Engine errors pass through.
