@@ -341,7 +341,8 @@ int bindText(sqlite3_stmt *stmt, int index, QStringView text, QByteArray &scratc
     const qsizetype room = text.size() * 3;
     if (scratch.size() < room + 1)
         scratch.resize(room + 1);
-    // Stateless: a lone surrogate at the end of one value never joins the next value.
+    // Stateless: half a surrogate pair at the end of a value is written as a replacement
+    // character, as QString::toUtf8 does, instead of being held back for more text and lost.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const char *end = encoder.appendToBuffer(scratch.data(), text);
     return sqlite3_bind_text64(stmt, index, scratch.constData(), sqlite3_uint64(end - scratch.constData()),

@@ -192,6 +192,14 @@ TEST_F(DatabaseTest, BoundValuesAreNeverSql)
         EXPECT_EQ(query.RecordCount(), 1) << value.toStdString();
     }
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master")).size(), 1u);
+
+    // Half a surrogate pair at the end of one value and the other half at the start of the next
+    // are each stored as a replacement character: none is lost, none joins the other value.
+    exec(QStringLiteral("DELETE FROM t"));
+    exec({QStringLiteral("INSERT INTO t (Name, Platz) VALUES (?, ?)"),
+          {QStringLiteral("a") + QChar(0xD83C), QChar(0xDFC3) + QStringLiteral("b")}});
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Name, Platz FROM t")),
+              (std::vector<QStringList> {{QStringLiteral("a") + QChar(0xFFFD), QChar(0xFFFD) + QStringLiteral("b")}}));
 }
 
 TEST_F(DatabaseTest, AddColumnIfMissingAddsItOnce)
