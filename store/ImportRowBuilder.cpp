@@ -1,9 +1,12 @@
 #include "store/ImportRowBuilder.h"
 
+#include "store/AgeClassCode.h"
+#include "store/AgeClassTable.h"
 #include "store/ColumnMapping.h"
 #include "store/ResultsImport.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <array>
 
@@ -39,6 +42,49 @@ QString cellOf(const ImportRecord &record, int column)
     if (value.contains(QChar(0)))
         value.remove(QChar(0));
     return value;
+}
+
+// Start numbers seen per race, for the warning about one given twice.
+class DuplicateStartNumbers
+{
+public:
+    void See(const QString &raceId, const QString &race, const QString &athleteId, int line)
+    {
+        if (athleteId.isEmpty())
+            return;
+        const QString key = raceId + u'\t' + race + u'\t' + athleteId;
+        const auto seen = m_firstLine.constFind(key);
+        if (seen == m_firstLine.constEnd()) {
+            m_firstLine.insert(key, line);
+            return;
+        }
+        ++m_count;
+        if (m_listed.size() < MaxListed)
+            m_listed << QStringLiteral("Startnummer %1 zweimal in „%2“ (Zeilen %3 und %4)")
+                            .arg(athleteId, race)
+                            .arg(seen.value())
+                            .arg(line);
+    }
+    void AddWarnings(QStringList &warnings) const
+    {
+        warnings << m_listed;
+        if (m_count > m_listed.size())
+            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(m_count - m_listed.size());
+    }
+
+private:
+    static constexpr qsizetype MaxListed = 5;
+    QHash<QString, int> m_firstLine;
+    QStringList m_listed;
+    qsizetype m_count = 0;
+};
+
+// The year of a date written dd.mm.yyyy, or 0.
+int yearOf(const QString &cleanDate)
+{
+    if (cleanDate.size() != 10 || cleanDate.at(2) != u'.' || cleanDate.at(5) != u'.')
+        return 0;
+    return cleanDate.right(4).toInt();
 }
 }   // namespace
 
@@ -116,11 +162,27 @@ BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord,
         return values[size_t(ImportFields::Index(field))];
     };
 
+    // Age classes from birth year and sex need both columns.
+    const int sexColumn = columnOf(ImportField::Geschlecht);
+    const int birthColumn = columnOf(ImportField::Jahrgang);
+    const bool computeClasses = options.computeAgeClasses && sexColumn >= 0 && birthColumn >= 0;
+    if (options.computeAgeClasses && !computeClasses)
+        built.counts.warnings << QStringLiteral(
+            "Die Altersklassen wurden nicht berechnet: Dafür braucht die Datei eine Spalte für das Geschlecht und eine "
+            "für den Jahrgang (Zuordnung „Geschlecht“ und „Jahrgang / Geburtsdatum“).");
+    const AgeClassTable classes =
+        computeClasses && options.ageClassTable.Empty() ? AgeClassTable::FromSettings() : options.ageClassTable;
+    const int dateYear = yearOf(eventDate);
+    const int currentYear = QDate::currentDate().year();
+    bool usedCurrentYear = false;
+    bool anyEvent = false;
+    DuplicateStartNumbers duplicates;
+
     built.rows.reserve(records.size() - size_t(firstRecord));
     for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
         const ImportRecord &record = records[r];
         RaceRecords::RowValues values;
-        for (int f = 0; f < ImportFieldCount; ++f)
+        for (int f = 0; f < StoredFieldCount; ++f)
             values[size_t(f)] = cellOf(record, column[size_t(f)]);
 
         QString &name = slot(values, ImportField::Name);
@@ -160,8 +222,43 @@ BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord,
             if (cell.isEmpty())
                 cell = value;
         }
+        anyEvent = anyEvent || !slot(values, ImportField::Wettkampf).isEmpty();
+        duplicates.See(slot(values, ImportField::RaceID), slot(values, ImportField::Lauf),
+                       slot(values, ImportField::AthleteID), record.line);
+
+        QString &ageClass = slot(values, ImportField::AK);
+        if (!options.ageClassAsText)
+            ageClass = AgeClassCode::FromCategory(ageClass);
+        if (computeClasses && ageClass.isEmpty()) {
+            int eventYear = yearOf(date);
+            if (eventYear == 0)
+                eventYear = dateYear;
+            if (eventYear == 0) {
+                eventYear = currentYear;
+                usedCurrentYear = true;
+            }
+            const std::optional<int> born = AgeClasses::BirthYearFrom(cellOf(record, birthColumn), eventYear);
+            if (born)
+                ageClass = classes.ClassFor(AgeClasses::SexFrom(cellOf(record, sexColumn)), eventYear - *born);
+            if (ageClass.isEmpty())
+                ++built.counts.withoutAgeClass;
+        }
         built.rows.push_back(std::move(values));
     }
+
+    duplicates.AddWarnings(built.counts.warnings);
+    if (!anyEvent && !built.rows.empty())
+        built.counts.warnings << QStringLiteral(
+            "Die Datei nennt keinen Wettkampf und keiner wurde angegeben; [Wettkampf] bleibt auf den Urkunden leer.");
+    if (built.counts.withoutAgeClass > 0)
+        built.counts.warnings << QStringLiteral("%1 Teilnehmer ohne Altersklasse: Geschlecht oder Jahrgang fehlt, ist "
+                                                "nicht lesbar oder passt zu keiner Zeile der Altersklassen.")
+                                     .arg(built.counts.withoutAgeClass);
+    if (usedCurrentYear)
+        built.counts.warnings << QStringLiteral(
+                                     "Die Altersklassen wurden für das Jahr %1 berechnet, weil weder die Datei noch "
+                                     "die Angaben zum Import ein Datum nennen.")
+                                     .arg(currentYear);
     return built;
 }
 

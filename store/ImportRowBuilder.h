@@ -3,7 +3,10 @@
 // "Nachname, Vorname" split where the file has no first-name column, places written "1."
 // read as "1", dates written as dd.mm.yyyy, event-wide values where a row has none, and
 // rows without a place or a time (non-finishers) left out and counted unless asked for.
-// RaceID stays empty where the file gives none; the writer numbers the races.
+// RaceID stays empty where the file gives none; the writer numbers the races. Category texts
+// are cut to their age-class code unless asked otherwise; age classes are computed from
+// birth year and sex where asked and the row has none; start numbers given twice within a
+// race, a missing event name and rows left without a computed class are warned about.
 
 #include "store/ImportField.h"
 #include "store/ImportSummary.h"
@@ -18,7 +21,7 @@ struct ImportOptions;
 struct BuiltRows
 {
     std::vector<RaceRecords::RowValues> rows;
-    ImportSummary counts;   // withoutTime, withoutPlace and problems filled
+    ImportSummary counts;   // withoutTime, withoutPlace, problems, withoutAgeClass and warnings filled
 };
 
 namespace ImportRowBuilder {

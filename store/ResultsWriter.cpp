@@ -1,6 +1,7 @@
 #include "store/ResultsWriter.h"
 
 #include "store/AbsDatabase.h"
+#include "store/ImportComputations.h"
 #include "store/ImportField.h"
 #include "store/QOMMySQLTools.h"
 #include "store/RaceIdAssigner.h"
@@ -61,7 +62,7 @@ QString InsertKeepingText(const std::vector<RaceRecords::RowValues> &rows, size_
 }
 
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
-              const std::function<void(int, int)> &progress)
+              const std::function<void(int, int)> &progress, const AfterInsert &afterInsert)
 {
     if (!QFileInfo(resultsPath).isFile())
         return QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
@@ -93,6 +94,7 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
             if (row[RaceIdIndex].isEmpty())
                 row[RaceIdIndex] = raceIds.For(row[LaufIndex]);
         }
+        const qint64 lastRowBefore = afterInsert ? ImportComputations::LastRowId(database) : 0;
         int sinceProgress = 0;
         for (size_t first = 0; first < rows.size(); first += RowsPerStatement) {
             sql.RunSql(query, TQOMMySQLTools::ModeExecute, InsertKeepingText(rows, first, RowsPerStatement));
@@ -102,6 +104,8 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
                 progress(int(qMin(rows.size(), first + RowsPerStatement)), total);
             }
         }
+        if (afterInsert)
+            afterInsert(database, lastRowBefore);
         RaceRecords::DeriveDayAndYearWhereMissing(sql, query);
         database.Commit();
     } catch (const std::exception &error) {

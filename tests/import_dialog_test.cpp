@@ -273,9 +273,9 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     EXPECT_EQ(mappedColumns, 6);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Information);
-    EXPECT_EQ(messages.texts()[0],
-              QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
-                             "Zeit)"));
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne Zeit)\nSpalten: ")))
+        << messages.texts()[0].toStdString();
     // Added to the row that was there; the results window shows both.
     EXPECT_EQ(storedRows(), 2);
     EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 2; }));
@@ -295,9 +295,9 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     messages.queueAnswer(lb::MessageAnswer::Yes);
     dropAndImport(replacing);
     ASSERT_TRUE(lbtest::waitFor([&] { return messages.count() == 4; }));
-    EXPECT_EQ(messages.texts()[3],
-              QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
-                             "Zeit)"));
+    EXPECT_TRUE(messages.texts()[3].startsWith(
+        QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne Zeit)\nSpalten: ")))
+        << messages.texts()[3].toStdString();
     EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name FROM RaceRecords")),
               std::vector<QStringList> {{"Brandt"}});
     EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 1; }));
