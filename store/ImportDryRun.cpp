@@ -20,7 +20,7 @@ ImportSummary Run(const ImportOptions &options, const QString &resultsPath, std:
     // come only with the file.
     if (resultsPath.isEmpty() || !QFileInfo(resultsPath).isFile()) {
         for (size_t r = 0; r < rows.size() && r < size_t(ShownRows); ++r)
-            summary.firstRows.push_back(QStringList(rows[r].begin(), rows[r].end()));
+            summary.firstRows.emplace_back(rows[r].begin(), rows[r].end());
         return summary;
     }
     QTemporaryDir folder;

@@ -213,10 +213,10 @@ TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
     const QByteArray before = fileBytes(results);
     const ProgramRun dry = runProgram(common + QStringList {QStringLiteral("--dry-run")});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    const char *summaryLine =
+        "Probelauf: 2 Teilnehmer würden importiert, nichts wurde geschrieben, 1 übersprungen (1 ohne Platz)\n";
     for (const char *line : {"  Läufer → Name\n", "  Platz/Punkte → Platz\n", "  Jg. → Jahrgang\n",
-                             "  R01;7;Adler;;x;;;;W35;;1;1;Herbstlauf;;18.10.2026\n",
-                             "Probelauf: 2 Teilnehmer würden importiert, nichts wurde geschrieben, 1 übersprungen "
-                             "(1 ohne Platz)\n"})
+                             "  R01;7;Adler;;x;;;;W35;;1;1;Herbstlauf;;18.10.2026\n", summaryLine})
         EXPECT_TRUE(dry.out.contains(QString::fromUtf8(line))) << line << "\n" << dry.out.toStdString();
     EXPECT_FALSE(dry.out.contains(QStringLiteral("Zeit →"))) << dry.out.toStdString();
     EXPECT_EQ(fileBytes(results), before);
