@@ -42,8 +42,14 @@ QString ApplyOverrides(const QStringList &header, const std::vector<std::pair<QS
     return QString();
 }
 
-void Describe(const QStringList &header, const QVector<ImportField> &mapping, ImportSummary &summary)
+void Describe(const QStringList &header, const QVector<ImportField> &mapping,
+              const std::vector<std::pair<QString, ImportField>> &overrides, ImportSummary &summary)
 {
+    QVector<bool> skippedOnPurpose(header.size(), false);
+    for (const auto &[name, field] : overrides) {
+        if (const int column = findHeader(header, name); column >= 0 && field == ImportField::None)
+            skippedOnPurpose[column] = true;
+    }
     const ColumnMapping::MappingGuess guess = ColumnMapping::Analyse(header);
     for (int f = 0; f < ImportFieldCount; ++f) {
         const ImportField field = ImportFields::AtIndex(f);
@@ -62,7 +68,8 @@ void Describe(const QStringList &header, const QVector<ImportField> &mapping, Im
                                            "Teilnehmer im Ziel und ohne Zieleinlauf sind nicht zu unterscheiden, alle "
                                            "wurden importiert.");
     for (int c = 0; c < header.size(); ++c) {
-        if (mapping.value(c) != ImportField::None || !ColumnMapping::LooksLikePlaceTimeOrName(header.at(c)))
+        if (mapping.value(c) != ImportField::None || skippedOnPurpose.at(c)
+            || !ColumnMapping::LooksLikePlaceTimeOrName(header.at(c)))
             continue;
         summary.warnings << QStringLiteral("Die Spalte „%1“ sieht nach Platz, Zeit oder Name aus, wurde aber nicht "
                                            "importiert.")

@@ -21,7 +21,9 @@ namespace ImportMappingReport {
 QString ApplyOverrides(const QStringList &header, const std::vector<std::pair<QString, ImportField>> &overrides,
                        QVector<ImportField> &mapping);
 
-// Fills summary.columns and adds the warnings of the header.
-void Describe(const QStringList &header, const QVector<ImportField> &mapping, ImportSummary &summary);
+// Fills summary.columns and adds the warnings of the header; a column that overrides skip
+// on purpose is not warned about.
+void Describe(const QStringList &header, const QVector<ImportField> &mapping,
+              const std::vector<std::pair<QString, ImportField>> &overrides, ImportSummary &summary);
 
 }   // namespace ImportMappingReport

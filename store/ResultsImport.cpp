@@ -188,7 +188,8 @@ ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
     }
 
     BuiltRows built = ImportRowBuilder::Build(table.records, choice.index + 1, choice.mapping, options);
-    ImportMappingReport::Describe(table.records[size_t(choice.index)].cells, choice.mapping, summary);
+    ImportMappingReport::Describe(table.records[size_t(choice.index)].cells, choice.mapping, options.columnOverrides,
+                                  summary);
     summary.warnings << built.counts.warnings;
     summary.withoutAgeClass = built.counts.withoutAgeClass;
     summary.withoutTime = built.counts.withoutTime;

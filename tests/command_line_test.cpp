@@ -218,7 +218,9 @@ TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
     for (const char *line : {"  Läufer → Name\n", "  Platz/Punkte → Platz\n", "  Jg. → Jahrgang\n",
                              "  R01;7;Adler;;x;;;;W35;;1;1;Herbstlauf;;18.10.2026\n", summaryLine})
         EXPECT_TRUE(dry.out.contains(QString::fromUtf8(line))) << line << "\n" << dry.out.toStdString();
+    // The time column is skipped on purpose: neither mapped nor warned about.
     EXPECT_FALSE(dry.out.contains(QStringLiteral("Zeit →"))) << dry.out.toStdString();
+    EXPECT_FALSE(dry.out.contains(QStringLiteral("Warnung"))) << dry.out.toStdString();
     EXPECT_EQ(fileBytes(results), before);
 
     const ProgramRun run = runProgram(common);
