@@ -144,21 +144,33 @@ int main(int argc, char **argv)
     computed.ageClassTable = AgeClassTable::Preset();
     computed.computePlacesFromTime = true;
     computed.computeAgeClassPlaces = true;
-    timer.restart();
-    const ImportSummary summary = ResultsImport::Import(computed, results);
-    const qint64 computedMs = timer.elapsed();
-    if (!summary.Ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(summary.error));
-        return 1;
+    // Best of three for both, in turns, so that a busy machine weighs on both alike.
+    qint64 computedMs = -1;
+    qint64 shellMs = -1;
+    QString computedText;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        const ImportSummary summary = ResultsImport::Import(computed, results);
+        const qint64 ms = timer.elapsed();
+        if (!summary.Ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(summary.error));
+            return 1;
+        }
+        computedText = summary.Text();
+        computedMs = computedMs < 0 ? ms : qMin(computedMs, ms);
+        const QString database = dir.filePath(QStringLiteral("shell%1.db").arg(round));
+        const qint64 shell = sqliteShellImport(birthCsv, database);
+        QFile::remove(database);
+        if (shell >= 0)
+            shellMs = shellMs < 0 ? shell : qMin(shellMs, shell);
     }
-    std::printf("import with age classes, places and age-class places computed: %5lld ms (%s)\n",
-                static_cast<long long>(computedMs), qPrintable(summary.Text()));
-    const qint64 shellMs = sqliteShellImport(birthCsv, dir.filePath(QStringLiteral("shell.db")));
+    std::printf("import with age classes, places and age-class places computed: %5lld ms (best of 3; %s)\n",
+                static_cast<long long>(computedMs), qPrintable(computedText));
     if (shellMs < 0) {
         std::printf("sqlite3 .import of the same file: sqlite3 not found or failed\n");
         return 0;
     }
-    std::printf("sqlite3 .import of the same file:                              %5lld ms\n",
+    std::printf("sqlite3 .import of the same file:                              %5lld ms (best of 3)\n",
                 static_cast<long long>(shellMs));
     std::printf("ratio: %.2f (target: at most 4)\n", shellMs > 0 ? double(computedMs) / double(shellMs) : 0.0);
     return 0;
