@@ -241,6 +241,31 @@ TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
     EXPECT_EQ(badHeader.exitCode, 1);
     EXPECT_TRUE(badHeader.err.contains(QStringLiteral("keine Spalte „Zielzeit“"))) << badHeader.err.toStdString();
     EXPECT_EQ(rowCount(results), 2);
+
+    // A class table of its own for the run; one that does not read imports nothing.
+    const QString table = dir.filePath(QStringLiteral("klassen.txt"));
+    QFile tableFile(table);
+    ASSERT_TRUE(tableFile.open(QIODevice::WriteOnly));
+    tableFile.write("Alle M;M;0;\nAlle W;W;0;\n");
+    tableFile.close();
+    const QStringList withTable = {QStringLiteral("--import"),
+                                   export_,
+                                   QStringLiteral("--results"),
+                                   results,
+                                   QStringLiteral("--map"),
+                                   QStringLiteral("Läufer=Name"),
+                                   QStringLiteral("--dry-run"),
+                                   QStringLiteral("--age-class-table"),
+                                   table};
+    const ProgramRun ownTable = runProgram(withTable);
+    EXPECT_EQ(ownTable.exitCode, 0) << ownTable.err.toStdString();
+    EXPECT_TRUE(ownTable.out.contains(QStringLiteral(";Alle W;"))) << ownTable.out.toStdString();
+    tableFile.open(QIODevice::WriteOnly);
+    tableFile.write("Alle M;M;null;\n");
+    tableFile.close();
+    const ProgramRun badTable = runProgram(withTable);
+    EXPECT_EQ(badTable.exitCode, 1);
+    EXPECT_TRUE(badTable.err.contains(QStringLiteral("Zeile 1 der Altersklassen"))) << badTable.err.toStdString();
 }
 
 TEST_F(CommandLineTest, ConfiguredResultsFileByDefault)
