@@ -223,7 +223,7 @@ HeaderWords splitQualifiers(const QString &header)
             words.qualifiers << normalised;
     }
     QStringList mainWords = main.split(QRegularExpression(QStringLiteral("[\\s_]+")), Qt::SkipEmptyParts);
-    // Trailing qualifier words go; so do leading ones after the first word ("Platz in AK").
+    // Trailing qualifier words and units go, the last first ("Platz in AK", "Position overall").
     while (mainWords.size() > 1) {
         const QString last = Normalise(mainWords.last());
         if (!oneOf(last, kQualifierWords) && !oneOf(last, kAgeClassQualifiers))
