@@ -60,10 +60,9 @@ public:
         }
         ++m_count;
         if (m_listed.size() < MaxListed)
-            m_listed << QStringLiteral("Startnummer %1 zweimal in „%2“ (Zeilen %3 und %4)")
-                            .arg(athleteId, race)
-                            .arg(seen.value())
-                            .arg(line);
+            m_listed << (race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(athleteId)
+                                        : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(athleteId, race))
+                    + QStringLiteral(" (Zeilen %1 und %2)").arg(seen.value()).arg(line);
     }
     void AddWarnings(QStringList &warnings) const
     {

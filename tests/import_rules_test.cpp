@@ -357,6 +357,8 @@ TEST_F(ImportRulesTest, EachWarningOfTheSummary)
          "Die Datei hat weder eine Spalte für den Platz noch eine für die Zeit"},
         {"start number twice", "Stnr;Name;Lauf;Platz\n7;A;10 km;1\n7;B;10 km;2\n7;C;5 km;1\n", event,
          "Startnummer 7 zweimal in „10 km“ (Zeilen 2 und 3)"},
+        {"start number twice, one race", "Stnr;Name;Platz\n7;A;1\n8;B;2\n7;C;3\n", event,
+         "Startnummer 7 zweimal (Zeilen 2 und 4)"},
         {"no event", "Name;Platz\nA;1\n", {}, "Die Datei nennt keinen Wettkampf"},
         {"place column unmapped", "Name;Platz;Zielzeit (Uhrzeit);Platz\nA;1;10:31:00;1\n", event,
          "Die Spalte „Zielzeit (Uhrzeit)“ sieht nach Platz, Zeit oder Name aus"},
