@@ -13,7 +13,9 @@
 #include "store/ImportTable.h"
 #include "store/ResultsStore.h"
 
+#include <QStringList>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 struct ImportOptions;
@@ -26,7 +28,31 @@ struct BuiltRows
 
 namespace ImportRowBuilder {
 
-// records are the data records (after the header); mapping has one field per header column.
+// Builds the rows of one import piece by piece, so that a file need not be in memory whole;
+// what is warned about (start numbers twice, no event, classes not computed) counts over
+// every piece.
+class Builder
+{
+public:
+    // mapping has one field per header column.
+    Builder(const QVector<ImportField> &mapping, const ImportOptions &options);
+    ~Builder();
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+
+    // The rows of records[firstRecord..] (data records, after the header) and their counts
+    // (withoutTime, withoutPlace, problems, withoutAgeClass; no warnings).
+    BuiltRows Add(const std::vector<ImportRecord> &records, qsizetype firstRecord = 0);
+    // After the last piece: the warnings over all pieces, and the rows left without a class.
+    QStringList Warnings() const;
+    int WithoutAgeClass() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// All records at once: Add of one Builder, with its warnings in counts.
 BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
                 const ImportOptions &options);
 

@@ -7,6 +7,7 @@
 #include "store/AgeClassCode.h"
 #include "store/AgeClassTable.h"
 #include "store/ColumnMapping.h"
+#include "store/ImportRowBuilder.h"
 #include "store/ResultsImport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/QStringPrinter.h"
@@ -376,6 +377,23 @@ TEST_F(ImportRulesTest, EachWarningOfTheSummary)
     const ImportSummary clean = import("Platz;Stnr;Name;Zeit\n1;1;A;0:30:00\n2;2;;0:31:00\n", event);
     EXPECT_EQ(clean.warnings, QStringList());
     EXPECT_TRUE(clean.Text().contains(QStringLiteral("Zeile 3: kein Name"))) << clean.Text().toStdString();
+}
+
+// A file built piece by piece warns as a whole: a start number of the first piece seen again in
+// the second, the missing event once.
+TEST(ImportRowBuilderPieces, WarningsCountOverEveryPiece)
+{
+    const QVector<ImportField> mapping = {ImportField::AthleteID, ImportField::Name};
+    ImportRowBuilder::Builder builder(mapping, ImportOptions());
+    const auto record = [](int line, const char *id, const char *name) {
+        return ImportRecord {line, QStringList {QString::fromUtf8(id), QString::fromUtf8(name)}};
+    };
+    EXPECT_EQ(builder.Add({record(2, "7", "Adler"), record(3, "8", "Biber")}).rows.size(), 2u);
+    EXPECT_EQ(builder.Add({record(4, "7", "Chen")}).rows.size(), 1u);
+    EXPECT_EQ(builder.Warnings(),
+              QStringList({QStringLiteral("Startnummer 7 zweimal (Zeilen 2 und 4)"),
+                           QStringLiteral("Die Datei nennt keinen Wettkampf und keiner wurde angegeben; [Wettkampf] "
+                                          "bleibt auf den Urkunden leer.")}));
 }
 
 TEST_F(ImportRulesTest, OverridesByHeaderSetOrSkipColumns)
