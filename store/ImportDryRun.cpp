@@ -3,7 +3,6 @@
 #include "store/AbsDatabase.h"
 #include "store/ImportComputations.h"
 #include "store/ResultsImport.h"
-#include "store/ResultsWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,17 +10,13 @@
 
 namespace ImportDryRun {
 
-ImportSummary Run(const ImportOptions &options, const QString &resultsPath, std::vector<RaceRecords::RowValues> rows,
-                  ImportSummary summary)
+ImportSummary Run(const ImportOptions &options, const QString &resultsPath)
 {
-    summary.dryRun = true;
-    summary.imported = int(rows.size());
-    // Without a results file the rows are shown as built: race numbers and computed places
-    // come only with the file.
+    ImportSummary summary;
     if (resultsPath.isEmpty() || !QFileInfo(resultsPath).isFile()) {
-        for (size_t r = 0; r < rows.size() && r < size_t(ShownRows); ++r)
-            summary.firstRows.emplace_back(rows[r].begin(), rows[r].end());
-        return summary;
+        ImportOptions writing = options;
+        writing.dryRun = false;
+        return ResultsImport::Import(writing, resultsPath);   // says why there is nothing to write into
     }
     QTemporaryDir folder;
     const QString copy = folder.filePath(QStringLiteral("Probelauf.abs"));
@@ -31,26 +26,22 @@ ImportSummary Run(const ImportOptions &options, const QString &resultsPath, std:
         return summary;
     }
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qint64 lastRowBefore = 0;
-    const ResultsWriter::AfterInsert computations = ImportComputations::For(options);
-    const QString written =
-        ResultsWriter::Write(copy, rows, options.replace, {}, [&](ABSDatabase &database, qint64 last) {
-            lastRowBefore = last;
-            if (computations)
-                computations(database, last);
-        });
-    if (!written.isEmpty()) {
-        summary.error = written;
-        return summary;
-    }
     ABSDatabase database(QStringLiteral("DryRunDB"));
     database.SetDatabaseFileName(copy);
     try {
-        summary.firstRows = ImportComputations::RowsAfter(database, lastRowBefore, ShownRows);
+        // Replacing deletes every row first: all rows of the copy are then the import's.
+        const qint64 lastRowBefore = options.replace ? 0 : ImportComputations::LastRowId(database);
+        database.Close();
+        ImportOptions writing = options;
+        writing.dryRun = false;
+        summary = ResultsImport::Import(writing, copy);
+        if (summary.Ok())
+            summary.firstRows = ImportComputations::RowsAfter(database, lastRowBefore, ShownRows);
     } catch (const EABSError &error) {
         summary.error = error.message();
     }
     database.Close();
+    summary.dryRun = true;
     return summary;
 }
 

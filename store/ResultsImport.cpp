@@ -165,6 +165,8 @@ ImportPreview Preview(const ImportOptions &options)
 
 ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
 {
+    if (options.dryRun)
+        return ImportDryRun::Run(options, resultsPath);
     ImportSummary summary;
     summary.replaced = options.replace;
     if (!ValidEventDate(options.datum)) {
@@ -172,7 +174,7 @@ ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
             QStringLiteral("„%1“ ist kein Datum der Form TT.MM.JJJJ; nichts wurde importiert.").arg(options.datum);
         return summary;
     }
-    if (resultsPath.isEmpty() && !options.dryRun) {
+    if (resultsPath.isEmpty()) {
         summary.error = QStringLiteral("Es ist keine Ergebnisdatei eingestellt; nichts wurde importiert.");
         return summary;
     }
@@ -206,8 +208,6 @@ ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
         return summary;
     }
 
-    if (options.dryRun)
-        return ImportDryRun::Run(options, resultsPath, std::move(built.rows), std::move(summary));
     const QString written = ResultsWriter::Write(resultsPath, built.rows, options.replace, options.progress,
                                                  ImportComputations::For(options));
     if (!written.isEmpty()) {
