@@ -57,6 +57,8 @@ constexpr Synonym kSynonyms[] = {
     {"team", ImportField::Verein, 1},
     {"mannschaft", ImportField::Verein, 1},
     {"vereinteam", ImportField::Verein, 2},
+    {"vereinsname", ImportField::Verein, 1},
+    {"clubname", ImportField::Verein, 1},
 
     {"lauf", ImportField::Lauf, 1},
     {"wettbewerb", ImportField::Lauf, 1},
@@ -338,7 +340,13 @@ QVector<ImportField> Guess(const QStringList &header)
 bool LooksLikePlaceTimeOrName(const QString &header)
 {
     static const char *const kParts[] = {"platz", "rang", "rank", "place", "zeit", "time", "name"};
+    // Split times and gaps are times by name, yet no column a certificate needs.
+    static const char *const kNotMeant[] = {"zwischen", "split", "rückstand", "abstand", "gap"};
     const QString name = Normalise(header);
+    for (const char *part : kNotMeant) {
+        if (name.contains(QString::fromUtf8(part)))
+            return false;
+    }
     for (const char *part : kParts) {
         if (name.contains(QLatin1String(part)))
             return true;

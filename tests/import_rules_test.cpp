@@ -96,6 +96,7 @@ const HeaderCase kHeaders[] = {
     {"First name", ImportField::Vorname},
     {"Verein/Team", ImportField::Verein},
     {"Verein", ImportField::Verein},
+    {"Vereinsname", ImportField::Verein},
     {"Club", ImportField::Verein},
     {"Wettbewerb", ImportField::Lauf},
     {"Strecke", ImportField::Lauf},
@@ -363,6 +364,8 @@ TEST_F(ImportRulesTest, EachWarningOfTheSummary)
         {"no event", "Name;Platz\nA;1\n", {}, "Die Datei nennt keinen Wettkampf"},
         {"place column unmapped", "Name;Platz;Zielzeit (Uhrzeit);Platz\nA;1;10:31:00;1\n", event,
          "Die Spalte „Zielzeit (Uhrzeit)“ sieht nach Platz, Zeit oder Name aus"},
+        {"name column unmapped", "Stnr;Platz;Läufer/in Name\n1;1;A\n", event,
+         "Die Spalte „Läufer/in Name“ sieht nach Platz, Zeit oder Name aus"},
         {"classes without birth year", "Name;Platz\nA;1\n", classes, "Die Altersklassen wurden nicht berechnet"},
         {"classes for the current year", "Name;Platz;JG;m/w\nA;1;1990;m\n", classes,
          "Die Altersklassen wurden für das Jahr"},
@@ -374,7 +377,8 @@ TEST_F(ImportRulesTest, EachWarningOfTheSummary)
             << c.name << ": " << summary.Report().toStdString();
     }
     // A file that needs no warning gets none, and a row without a name is named among the skipped.
-    const ImportSummary clean = import("Platz;Stnr;Name;Zeit\n1;1;A;0:30:00\n2;2;;0:31:00\n", event);
+    const ImportSummary clean =
+        import("Platz;Stnr;Name;Zeit;Zwischenzeit 5 km;Rückstand\n1;1;A;0:30:00;;\n2;2;;0:31:00;;\n", event);
     EXPECT_EQ(clean.warnings, QStringList());
     EXPECT_TRUE(clean.Text().contains(QStringLiteral("Zeile 3: kein Name"))) << clean.Text().toStdString();
 }
