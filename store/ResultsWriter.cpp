@@ -1,6 +1,7 @@
 #include "store/ResultsWriter.h"
 
 #include "store/AbsDatabase.h"
+#include "store/ImportComputations.h"
 #include "store/ImportField.h"
 #include "store/QOMMySQLTools.h"
 #include "store/RaceIdAssigner.h"
@@ -30,7 +31,7 @@ constexpr int ProgressStep = 1000;
 }   // namespace
 
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
-              const std::function<void(int, int)> &progress)
+              const std::function<void(int, int)> &progress, const AfterInsert &afterInsert)
 {
     if (!QFileInfo(resultsPath).isFile())
         return QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
@@ -61,12 +62,15 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
             if (row[RaceIdIndex].isEmpty())
                 row[RaceIdIndex] = raceIds.For(row[LaufIndex]);
         }
+        const qint64 lastRowBefore = afterInsert ? ImportComputations::LastRowId(database) : 0;
         int done = 0;
         for (const RaceRecords::RowValues &row : rows) {
             sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(withoutNul(row)));
             if (progress && ++done % ProgressStep == 0)
                 progress(done, total);
         }
+        if (afterInsert)
+            afterInsert(database, lastRowBefore);
         RaceRecords::DeriveDayAndYearWhereMissing(sql, query);
         database.Commit();
     } catch (const std::exception &error) {

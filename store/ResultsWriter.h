@@ -10,12 +10,18 @@
 
 #include <QString>
 #include <functional>
+
+class ABSDatabase;
 #include <vector>
 
 namespace ResultsWriter {
 
+// Computations run on the written rows in the same transaction, given the largest rowid of
+// RaceRecords before them; an EABSError raised there rolls the whole import back.
+using AfterInsert = std::function<void(ABSDatabase &database, qint64 lastRowBefore)>;
+
 // Empty on success, else the German reason (the engine's text included).
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
-              const std::function<void(int done, int total)> &progress = {});
+              const std::function<void(int done, int total)> &progress = {}, const AfterInsert &afterInsert = {});
 
 }   // namespace ResultsWriter
