@@ -9,6 +9,10 @@
 //     multiply text, a million empty shared strings, repeated rows, a worksheet that unpacks
 //     to more than a gigabyte, a CSV line without an end.
 //
+//   - an export with birth years and sexes but no classes or places (50,000 rows), imported
+//     with age classes, places from times and age-class places computed, best of three beside
+//     sqlite3's .import of the same file.
+//
 //   ./build/bin/bench_import [rows]     (rows of the larger CSV; default 500,000)
 
 #include "bench/BenchSupport.h"
@@ -176,19 +180,37 @@ Outcome importInChild(const QString &file, const QString &results)
     return outcome;
 }
 
-double sqliteImportMs(const QString &csv, const QString &folder)
+// Birth year and sex instead of an age class, times but no places.
+QByteArray makeBirthYearCsv(int rows)
 {
-    const QString db = folder + QStringLiteral("/sqlite-import.db");
-    QFile::remove(db);
+    QByteArray text = "Stnr;Name;Vorname;Jg.;m/w;Verein;Wettbewerb;Zeit [h:mm:ss]\r\n";
+    text.reserve(qsizetype(rows) * 70);
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        const int seconds = 1800 + (i * 7919) % 5400;
+        const QByteArray time = QByteArray::number(seconds / 3600) + ':'
+            + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') + ':'
+            + QByteArray::number(seconds % 60).rightJustified(2, '0');
+        text += n + ";M\xC3\xBCller" + n + ";J\xC3\xBCrgen;" + QByteArray::number(1940 + i % 70) + ';'
+            + (i % 2 ? "w" : "m") + ";TSV Gr\xC3\xBCnwald;" + (i % 3 ? "Halbmarathon" : "10 km") + ';' + time + "\r\n";
+    }
+    return text;
+}
+
+// Milliseconds sqlite3's shell takes to ".import" csv into a fresh database; -1 without it.
+qint64 sqliteShellImport(const QString &csv, const QString &database)
+{
+    QProcess shell;
     QElapsedTimer timer;
     timer.start();
-    QProcess sqlite;
-    sqlite.start(
-        QStringLiteral("sqlite3"),
-        {db, QStringLiteral("-cmd"), QStringLiteral(".separator ;"), QStringLiteral(".import %1 Raw").arg(csv)});
-    if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
+    shell.start(QStringLiteral("sqlite3"), {database});
+    if (!shell.waitForStarted())
         return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    shell.write(QStringLiteral(".mode csv\n.separator ;\n.import '%1' RaceRecords\n.quit\n").arg(csv).toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+        return -1;
+    return timer.elapsed();
 }
 
 // The peak resident memory of this process image in MB (VmHWM: unlike getrusage's figure,
@@ -310,7 +332,9 @@ int main(int argc, char **argv)
             return 1;
         }
         const Outcome outcome = importInChild(input.file, results);
-        const double sqliteMs = input.sqlite ? sqliteImportMs(input.file, dir.path()) : -1;
+        const double sqliteMs =
+            input.sqlite ? double(sqliteShellImport(input.file, dir.filePath(QStringLiteral("shell.db")))) : -1;
+        QFile::remove(dir.filePath(QStringLiteral("shell.db")));
         const QString ratio = sqliteMs > 0 ? QString::number(outcome.ms / sqliteMs, 'f', 2) : QStringLiteral("-");
         std::printf("%-32s %9.1f %9.0f %9.1f %9s  %s\n", input.what, double(QFile(input.file).size()) / 1e6, outcome.ms,
                     outcome.peakMb, qPrintable(ratio), qPrintable(outcome.text));
@@ -318,5 +342,55 @@ int main(int argc, char **argv)
     }
     std::printf("limits: below 1 GB for any file, below 200 MB for files under 10 MB, below 150 MB for 500,000 rows; "
                 "within 3 x sqlite3's .import\n");
+
+    // Computed age classes, places and age-class places beside sqlite3's .import of the same file.
+    const int computedRows = 50000;
+    QElapsedTimer timer;
+    const QString birthCsv = dir.filePath(QStringLiteral("Jahrgaenge.csv"));
+    {
+        QFile file(birthCsv);
+        if (!file.open(QIODevice::WriteOnly) || file.write(makeBirthYearCsv(computedRows)) < 0)
+            return 1;
+    }
+    ImportOptions computed;
+    computed.file = birthCsv;
+    computed.replace = true;
+    timer.restart();
+    const ImportSummary plain = ResultsImport::Import(computed, results);
+    std::printf("the same file imported without computations:                   %5lld ms (%s)\n",
+                static_cast<long long>(timer.elapsed()), qPrintable(plain.Text()));
+    computed.computeAgeClasses = true;
+    computed.ageClassTable = AgeClassTable::Preset();
+    computed.computePlacesFromTime = true;
+    computed.computeAgeClassPlaces = true;
+    // Best of three for both, in turns, so that a busy machine weighs on both alike.
+    qint64 computedMs = -1;
+    qint64 shellMs = -1;
+    QString computedText;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        const ImportSummary summary = ResultsImport::Import(computed, results);
+        const qint64 ms = timer.elapsed();
+        if (!summary.Ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(summary.error));
+            return 1;
+        }
+        computedText = summary.Text();
+        computedMs = computedMs < 0 ? ms : qMin(computedMs, ms);
+        const QString database = dir.filePath(QStringLiteral("shell%1.db").arg(round));
+        const qint64 shell = sqliteShellImport(birthCsv, database);
+        QFile::remove(database);
+        if (shell >= 0)
+            shellMs = shellMs < 0 ? shell : qMin(shellMs, shell);
+    }
+    std::printf("import with age classes, places and age-class places computed: %5lld ms (best of 3; %s)\n",
+                static_cast<long long>(computedMs), qPrintable(computedText));
+    if (shellMs < 0) {
+        std::printf("sqlite3 .import of the same file: sqlite3 not found or failed\n");
+        return 0;
+    }
+    std::printf("sqlite3 .import of the same file:                              %5lld ms (best of 3)\n",
+                static_cast<long long>(shellMs));
+    std::printf("ratio: %.2f (target: at most 4)\n", shellMs > 0 ? double(computedMs) / double(shellMs) : 0.0);
     return 0;
 }

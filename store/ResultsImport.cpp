@@ -2,7 +2,10 @@
 
 #include "store/ColumnMapping.h"
 #include "store/CsvReader.h"
+#include "store/ImportComputations.h"
+#include "store/ImportDryRun.h"
 #include "store/ImportMappingMemory.h"
+#include "store/ImportMappingReport.h"
 #include "store/ImportRowBuilder.h"
 #include "store/OdsReader.h"
 #include "store/ResultsWriter.h"
@@ -191,6 +194,11 @@ HeaderChoice chooseHeader(const std::vector<ImportRecord> &records, const Import
     } else {
         choice.mapping = ColumnMapping::Guess(header);
     }
+    if (!options.columnOverrides.empty()) {
+        choice.error = ImportMappingReport::ApplyOverrides(header, options.columnOverrides, choice.mapping);
+        if (!choice.error.isEmpty())
+            return choice;
+    }
     if (!ColumnMapping::Usable(choice.mapping))
         choice.error = QStringLiteral("In der Kopfzeile von %1 steht weder eine Spalte für den Namen noch eine für "
                                       "die Startnummer; nichts wurde importiert.")
@@ -204,7 +212,8 @@ class StreamingImport
 {
 public:
     StreamingImport(const ImportOptions &options, const QString &resultsPath, ImportSummary &summary)
-        : m_options(options), m_session(resultsPath, options.replace), m_summary(summary)
+        : m_options(options), m_session(resultsPath, options.replace, ImportComputations::For(options)),
+          m_summary(summary)
     {}
 
     bool Take(ImportRecord &&record)
@@ -235,6 +244,9 @@ public:
         }
         if (!m_error.isEmpty() || !writePiece())
             return m_error;
+        ImportMappingReport::Describe(m_header, m_mapping, m_options.columnOverrides, m_summary);
+        m_summary.warnings << m_builder->Warnings();
+        m_summary.withoutAgeClass = m_builder->WithoutAgeClass();
         if (!m_session.Begun()) {
             m_summary.imported = 0;
             return m_summary.Skipped() == 0
@@ -269,6 +281,7 @@ private:
         }
         m_header = m_head[size_t(choice.index)].cells;
         m_mapping = choice.mapping;
+        m_builder = std::make_unique<ImportRowBuilder::Builder>(m_mapping, m_options);
         for (size_t r = size_t(choice.index) + 1; r < m_head.size(); ++r)
             m_piece.push_back(std::move(m_head[r]));
         m_head.clear();
@@ -279,7 +292,7 @@ private:
     {
         if (m_piece.empty())
             return true;
-        BuiltRows built = ImportRowBuilder::Build(m_piece, 0, m_mapping, m_options);
+        BuiltRows built = m_builder->Add(m_piece);
         m_piece.clear();
         m_pieceCharacters = 0;
         m_summary.withoutTime += built.counts.withoutTime;
@@ -307,6 +320,7 @@ private:
     const ImportOptions &m_options;
     ResultsWriter::Session m_session;
     ImportSummary &m_summary;
+    std::unique_ptr<ImportRowBuilder::Builder> m_builder;
     bool m_headerChosen = false;
     std::vector<ImportRecord> m_head;
     std::vector<ImportRecord> m_piece;
@@ -374,6 +388,8 @@ ImportPreview Preview(const ImportOptions &options)
 
 ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
 {
+    if (options.dryRun)
+        return ImportDryRun::Run(options, resultsPath);
     ImportSummary summary;
     summary.replaced = options.replace;
     if (!ValidEventDate(options.datum)) {

@@ -1,8 +1,6 @@
 #include "store/ResultsWriter.h"
 
-#include "store/AbsDatabase.h"
-#include "store/ImportField.h"
-#include "store/QOMMySQLTools.h"
+#include "store/ImportComputations.h"
 #include "store/RaceIdAssigner.h"
 
 #include <QDir>
@@ -11,56 +9,23 @@
 namespace ResultsWriter {
 
 namespace {
-const QString kLastRow = QStringLiteral("SELECT MAX(rowid) AS Last FROM RaceRecords");
-
-void appendLiteral(QString &sql, const QString &value)
+// The row as it is stored: a NUL character ends the text for many readers of the file, so it
+// is dropped, as it always was.
+RaceRecords::RowValues withoutNul(RaceRecords::RowValues row)
 {
-    sql += u'"';
-    for (const QChar c : value) {
-        if (c == u'"' || c == u'\\')
-            sql += u'\\';
-        else if (c.unicode() == 0)
-            continue;
-        sql += c;
+    for (QString &value : row) {
+        if (value.contains(QChar(0)))
+            value.remove(QChar(0));
     }
-    sql += u'"';
+    return row;
 }
 
-constexpr int ProgressStep = 1000;
+constexpr size_t ProgressStep = 1000;
 }   // namespace
 
-QString InsertKeepingText(const std::vector<RaceRecords::RowValues> &rows, size_t first, size_t count)
-{
-    static const QLatin1String head("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, "
-                                    "Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES ");
-    const size_t end = qMin(rows.size(), first + count);
-    qsizetype size = head.size() + 2;
-    for (size_t r = first; r < end; ++r) {
-        size += 4 + 3 * RaceRecords::InsertColumnCount;
-        for (const QString &value : rows[r])
-            size += value.size();
-    }
-    QString sql;
-    sql.reserve(size + 16);
-    sql += head;
-    for (size_t r = first; r < end; ++r) {
-        if (r > first)
-            sql += u',';
-        sql += u'(';
-        for (size_t i = 0; i < rows[r].size(); ++i) {
-            if (i > 0)
-                sql += u',';
-            appendLiteral(sql, rows[r][i]);
-        }
-        sql += u')';
-    }
-    sql += u';';
-    return sql;
-}
-
-Session::Session(QString resultsPath, bool replace)
-    : m_path(std::move(resultsPath)), m_replace(replace), m_database(QStringLiteral("ImportDB")),
-      m_query(std::make_unique<ABSQuery>(m_database))
+Session::Session(QString resultsPath, bool replace, AfterInsert afterInsert)
+    : m_path(std::move(resultsPath)), m_replace(replace), m_afterInsert(std::move(afterInsert)),
+      m_database(QStringLiteral("ImportDB")), m_query(std::make_unique<ABSQuery>(m_database))
 {
     m_database.SetDatabaseFileName(m_path);
 }
@@ -98,12 +63,10 @@ QString Session::Begin()
                              .arg(QDir::toNativeSeparators(m_path));
     try {
         m_database.StartTransaction();
-        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
-        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+        RaceRecords::AddOptionalColumns(m_sql, *m_query);
         if (m_replace)
             m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
-        if (m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen, kLastRow))
-            m_firstNewRow = m_query->FieldByName(QStringLiteral("Last")).AsString().toLongLong();
+        m_lastRowBefore = ImportComputations::LastRowId(m_database);
         m_begun = true;
     } catch (const std::exception &error) {
         return failed(error);
@@ -116,8 +79,8 @@ QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
     if (!m_error.isEmpty())
         return m_error;
     try {
-        for (size_t first = 0; first < rows.size(); first += RowsPerStatement)
-            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, InsertKeepingText(rows, first, RowsPerStatement));
+        for (const RaceRecords::RowValues &row : rows)
+            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(withoutNul(row)));
     } catch (const std::exception &error) {
         return failed(error);
     }
@@ -129,34 +92,32 @@ void Session::assignRaceIds()
     // Identifiers for rows without one: those of the file's races first (in the file's
     // order), then those of the races the results file kept, then new ones.
     RaceIdAssigner raceIds;
-    const QString after = QString::number(m_firstNewRow);
-    const auto know = [this, &raceIds](const QString &select) {
+    const QVariantList after = {m_lastRowBefore};
+    const auto know = [this, &raceIds](const SqlStatement &select) {
         if (!m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen, select))
             return;
         for (; !m_query->Eof(); m_query->Next())
             raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
                          m_query->FieldByName(QStringLiteral("RaceID")).AsString());
     };
-    know(QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > %1 AND RaceID <> '' "
-                        "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)")
-             .arg(after));
-    know(QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= %1").arg(after));
+    know({QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
+                         "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
+          after});
+    know({QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), after});
 
     std::vector<QString> missing;
     if (m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen,
-                     QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > %1 AND (RaceID IS NULL OR RaceID = '') "
-                                    "GROUP BY Lauf ORDER BY MIN(rowid)")
-                         .arg(after))) {
+                     {QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > ? AND (RaceID IS NULL OR RaceID = '') "
+                                     "GROUP BY Lauf ORDER BY MIN(rowid)"),
+                      after})) {
         for (; !m_query->Eof(); m_query->Next())
             missing.push_back(m_query->FieldByName(QStringLiteral("Lauf")).AsString());
     }
-    for (const QString &race : missing) {
-        QString update = QStringLiteral("UPDATE RaceRecords SET RaceID = ");
-        appendLiteral(update, raceIds.For(race));
-        update += QStringLiteral(" WHERE rowid > %1 AND (RaceID IS NULL OR RaceID = '') AND Lauf = ").arg(after);
-        appendLiteral(update, race);
-        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, update);
-    }
+    for (const QString &race : missing)
+        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute,
+                     {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
+                                     "RaceID = '') AND Lauf = ?"),
+                      {raceIds.For(race), m_lastRowBefore, race}});
 }
 
 QString Session::Finish()
@@ -165,6 +126,8 @@ QString Session::Finish()
         return m_error;
     try {
         assignRaceIds();
+        if (m_afterInsert)
+            m_afterInsert(m_database, m_lastRowBefore);
         RaceRecords::DeriveDayAndYearWhereMissing(m_sql, *m_query);
         m_database.Commit();
     } catch (const std::exception &error) {
@@ -176,9 +139,9 @@ QString Session::Finish()
 }
 
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
-              const std::function<void(int, int)> &progress)
+              const std::function<void(int, int)> &progress, const AfterInsert &afterInsert)
 {
-    Session session(resultsPath, replace);
+    Session session(resultsPath, replace, afterInsert);
     QString reason = session.Begin();
     const int total = int(rows.size());
     std::vector<RaceRecords::RowValues> piece;

@@ -1,8 +1,9 @@
 #pragma once
 // Writes imported rows into RaceRecords of a results file in one transaction: the two
 // optional columns where missing, all rows deleted when replacing, the rows inserted with
-// their text as it is, race identifiers where the rows lack them, then TagDD and JahrYY
-// through the shared opening steps. On any error the transaction is rolled back and the file
+// their text as it is (only a NUL character is dropped), race identifiers where the rows lack
+// them, then TagDD and JahrYY through the shared opening steps. The INSERT is prepared once
+// and bound again for each row. On any error the transaction is rolled back and the file
 // holds what it held before.
 
 #include "store/AbsDatabase.h"
@@ -16,13 +17,17 @@
 
 namespace ResultsWriter {
 
+// Computations run on the written rows in the same transaction, given the largest rowid of
+// RaceRecords before them; an EABSError raised there rolls the whole import back.
+using AfterInsert = std::function<void(ABSDatabase &database, qint64 lastRowBefore)>;
+
 // One import written piece by piece in one transaction, so that the rows of a file never
-// need to be in memory all at once. Race identifiers are given at the end, in the file,
-// as Write gives them. Rolled back unless Finish succeeded.
+// need to be in memory all at once. Race identifiers are given at the end, in the file, as
+// Write gives them; then the computations run. Rolled back unless Finish succeeded.
 class Session
 {
 public:
-    Session(QString resultsPath, bool replace);
+    Session(QString resultsPath, bool replace, AfterInsert afterInsert = {});
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -41,24 +46,17 @@ private:
 
     QString m_path;
     bool m_replace;
+    AfterInsert m_afterInsert;
     ABSDatabase m_database;
     std::unique_ptr<ABSQuery> m_query;
     TQOMMySQLTools m_sql;
-    qint64 m_firstNewRow = 0;   // rows of this import have a rowid above this
+    qint64 m_lastRowBefore = 0;   // rows of this import have a rowid above this
     bool m_begun = false;
     QString m_error;
 };
 
 // Empty on success, else the German reason (the engine's text included).
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
-              const std::function<void(int done, int total)> &progress = {});
-
-// The INSERT of RaceRecords::InsertStatement for rows [first, first + count), one values list
-// per row, each value written as a literal that keeps every character (double quotes and
-// backslashes too; a NUL is dropped).
-QString InsertKeepingText(const std::vector<RaceRecords::RowValues> &rows, size_t first, size_t count);
-
-// Rows per INSERT: one statement for many rows spares the per-statement work of the seam.
-constexpr size_t RowsPerStatement = 100;
+              const std::function<void(int done, int total)> &progress = {}, const AfterInsert &afterInsert = {});
 
 }   // namespace ResultsWriter
