@@ -112,8 +112,14 @@ void ExportFolder::Finish()
         writeList(m_work, m_written);
         const QByteArray from = QFile::encodeName(QDir::cleanPath(m_work));
         const QByteArray to = QFile::encodeName(QDir::cleanPath(m_target));
-        // Never over a folder that appeared meanwhile.
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        // Never over a folder that appeared meanwhile; where the file system cannot promise
+        // that, the folder is looked for first.
+        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            errno = EEXIST;
+            renamed = QFileInfo::exists(QDir::cleanPath(m_target)) ? -1 : ::rename(from.constData(), to.constData());
+        }
+        if (renamed != 0) {
             const int error = errno;
             throw ELorbeerblatt(QStringLiteral("Der Ordner \"%1\" kann nicht an seinen Platz gebracht werden: %2")
                                     .arg(shown(m_target), WriteErrors::ReasonForErrno(error)));
