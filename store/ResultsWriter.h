@@ -10,9 +10,9 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class ABSDatabase;
-#include <vector>
 
 namespace ResultsWriter {
 
