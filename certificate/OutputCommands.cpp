@@ -12,6 +12,7 @@
 #include "certificate/WebExport.h"
 #include "store/ElementTable.h"
 #include "store/Errors.h"
+#include "store/MissingFileHint.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
 #include "store/UserMessages.h"
@@ -78,7 +79,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         m_running = false;
-        lb::showError(lb::programName(), OpenFailedText);
+        lb::showError(lb::programName(),
+                      lb::withMissingFileHint(OpenFailedText, m_host.TemplatePath(), m_host.ResultsPath()));
         return;
     }
 
