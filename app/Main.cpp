@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "app/icons/ProgramIcons.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "net/DemoJob.h"
@@ -810,8 +811,19 @@ void TFormMain::ProgressStop()
     PBar->hide();
 }
 
+void TFormMain::NoteVanished(int certificates)
+{
+    const QString note = EmptyValueRules::VanishedText(certificates);
+    if (!SBarResult->isHidden() && !m_outcomeText.isEmpty())
+        ShowOutcome(m_outcomeText + QStringLiteral(". ") + note, m_outcomeFolder);
+    else
+        ShowOutcome(note, QString());
+}
+
 void TFormMain::ShowOutcome(const QString &text, const QString &folder)
 {
+    m_outcomeText = text;
+    m_outcomeFolder = folder;
     // The folder, where the text names it, becomes a link that opens it.
     QString html = text.toHtmlEscaped();
     const QString shown = QDir::toNativeSeparators(folder).toHtmlEscaped();

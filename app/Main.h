@@ -147,6 +147,8 @@ public:
     void ProgressStep() override;
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
+    // Adds the count to the outcome in the status bar (or shows it alone).
+    void NoteVanished(int certificates) override;
     QStringList &TemplateLines() override { return LBListe; }
     QStringList &OutputLines() override { return LBWebOut; }
 
@@ -190,5 +192,6 @@ private:
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings
     QList<ProjectPaths> m_recent;
-    QString m_copiedSample;   // the sample project copied at this first start
+    QString m_copiedSample;                   // the sample project copied at this first start
+    QString m_outcomeText, m_outcomeFolder;   // what the status bar shows in place of the printer
 };

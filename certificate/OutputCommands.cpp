@@ -3,6 +3,7 @@
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
@@ -71,6 +72,7 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     TCommandGate::Hold hold(m_gate);
     m_running = true;
     m_elementRows = {};
+    m_vanishedRows.clear();
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
@@ -116,6 +118,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         throw;
     }
     cleanUp();
+    if (!m_vanishedRows.isEmpty())
+        m_host.NoteVanished(VanishedCertificates());
 }
 
 void TOutputCommands::printDestination(SelectionRun *selection)
@@ -260,8 +264,10 @@ const QString *TOutputCommands::elementContent(int item)
     row = ElementRow();
     row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
                                        TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
-    if (row.present)
+    if (row.present) {
         row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
+        row.empty = EmptyValueRules::Read(m_host.TemplatePath())[size_t(rowItem(item).index)];
+    }
     row.read = m_running;
     return row.present ? &row.content : nullptr;
 }
@@ -277,9 +283,13 @@ void TOutputCommands::FillRowItems()
         if (!content)
             continue;
         QString text = *content;
-        if (fill)
-            text =
-                rowItem(item).title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+        if (fill) {
+            const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
+            text = rowItem(item).title ? Placeholders::FillTitle(text)
+                                       : Placeholders::FillFromRow(text, m_core.ABSQNames, empty);
+            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty())
+                m_vanishedRows.insert(m_core.ABSQNames.RecNo());
+        }
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
 }

@@ -170,6 +170,36 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleTemplate)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
+    lbtest::ResultRow team = lbtest::herbstlaufRow("R1", "11", "", "Lauftreff Lindenhain", "10 km", "M35", "1");
+    team.akPlatz.clear();   // the age-class line keeps the rule of today: it vanishes
+    const lbtest::ResultRow surname = lbtest::herbstlaufRow("R1", "12", "", "Brandt", "10 km", "M35", "2");
+    const lbtest::ResultRow both = lbtest::herbstlaufRow("R1", "13", "Anna", "Berg", "10 km", "W35", "3");
+    cfg().EdDBNames->setText(lbtest::makeResultsFile(dir.path(), {team, surname, both}, QStringLiteral("Team.abs")));
+
+    lbtest::KeepPreview preview;
+    program->DModule().RvSys.SetOutputDevices(&preview);
+    main.BBUrkunde->click();
+    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    ASSERT_EQ(preview.shown.pages.size(), 3u);
+    const QStringList expectedNames = {"Lauftreff Lindenhain", "Brandt", "Anna Berg"};
+    for (size_t p = 0; p < 3; ++p) {
+        const QStringList &texts = preview.shown.pages[p].texts;
+        EXPECT_TRUE(texts.contains(expectedNames[int(p)])) << texts.join('|').toStdString();
+        const bool ageClassLine = std::any_of(texts.begin(), texts.end(),
+                                              [](const QString &t) { return t.startsWith(QStringLiteral("(AK ")); });
+        EXPECT_EQ(ageClassLine, p != 0) << p;
+    }
+    EXPECT_EQ(program->DModule().OutputCommands.VanishedCertificates(), 1);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText(),
+              QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_F(ProgramTest, AnImportWithoutAResultsFileSaysSoBeforeTheFileAndItsColumns)
 {
     TFormMain &main = start();
@@ -668,7 +698,9 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     ASSERT_TRUE(main.SBarResult->isVisible());
     EXPECT_FALSE(main.SBarPanel1->isVisible());
     const QString shown = QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben$")
+    // The sample's results leave one age-class line empty, which the outcome counts.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben\\. "
+                                                  "Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist\\.$")
                                        .arg(athletes)
                                        .arg(QRegularExpression::escape(QDir::toNativeSeparators(webOut))))
                     .match(shown)
