@@ -422,7 +422,7 @@ std::vector<std::pair<QString, QString>> ResultsTableModel::Races() const
     return races;
 }
 
-void ResultsTableModel::AddRow(const QString &raceId, const QString &lauf, std::function<void(qint64)> added)
+void ResultsTableModel::AddRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added)
 {
     QPointer<ResultsTableModel> self(this);
     addRow(raceId, lauf, [self, raceId, lauf, added](qint64 rowId) {
@@ -436,7 +436,7 @@ void ResultsTableModel::AddRow(const QString &raceId, const QString &lauf, std::
     });
 }
 
-void ResultsTableModel::addRow(const QString &raceId, const QString &lauf, std::function<void(qint64)> added)
+void ResultsTableModel::addRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added)
 {
     QPointer<ResultsTableModel> self(this);
     const auto ran = std::make_shared<bool>(false);

@@ -61,7 +61,7 @@ public:
 
     // Adds a row to the race through the runner (see ResultsRowAdd.h) and reads the file
     // again; added gets the new row's rowid. An error is shown as a message.
-    void AddRow(const QString &raceId, const QString &lauf, std::function<void(qint64)> added = {});
+    void AddRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added = {});
     // The races of the rows read, in print order: RaceID and Lauf.
     std::vector<std::pair<QString, QString>> Races() const;
 
@@ -98,7 +98,7 @@ private:
     };
     // Writes a cell of the row with rowId as setData does, without a step of its own.
     bool changeCell(qint64 rowId, int column, const QString &text);
-    void addRow(const QString &raceId, const QString &lauf, std::function<void(qint64)> added);
+    void addRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added);
     void run(std::function<void()> work);
     void writeValue(qint64 rowId, int column, const QString &value);
     void deleteRecords(const std::vector<qint64> &rowIds);
