@@ -73,6 +73,7 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     m_running = true;
     m_elementRows = {};
     m_vanishedRows.clear();
+    m_core.RvSys.StatusNote.clear();
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
@@ -192,6 +193,7 @@ void TOutputCommands::cleanUp()
         m_core.RvSys.DeferredFileOutput = nullptr;
     m_documentOutput = false;
     m_elementRows = {};
+    m_core.RvSys.StatusNote.clear();
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
     m_core.ABSDB.Close();
@@ -287,8 +289,10 @@ void TOutputCommands::FillRowItems()
             const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
             text = rowItem(item).title ? Placeholders::FillTitle(text)
                                        : Placeholders::FillFromRow(text, m_core.ABSQNames, empty);
-            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty())
+            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty()) {
                 m_vanishedRows.insert(m_core.ABSQNames.RecNo());
+                m_core.RvSys.StatusNote = EmptyValueRules::VanishedText(VanishedCertificates());
+            }
         }
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }

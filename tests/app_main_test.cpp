@@ -17,6 +17,7 @@
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,11 +182,30 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
     const lbtest::ResultRow both = lbtest::herbstlaufRow("R1", "13", "Anna", "Berg", "10 km", "W35", "3");
     cfg().EdDBNames->setText(lbtest::makeResultsFile(dir.path(), {team, surname, both}, QStringLiteral("Team.abs")));
 
-    lbtest::KeepPreview preview;
+    // The status window's second line while the pages are made.
+    struct NotingPreview : lbtest::KeepPreview
+    {
+        QStringList notes;
+        void Status(const QString &text, TRvSystem &system) override
+        {
+            if (!text.isEmpty())
+                notes << system.StatusNote;
+        }
+    } preview;
     program->DModule().RvSys.SetOutputDevices(&preview);
     main.BBUrkunde->click();
     program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
     ASSERT_EQ(preview.shown.pages.size(), 3u);
+    ASSERT_FALSE(preview.notes.isEmpty());
+    EXPECT_EQ(preview.notes.constLast(),
+              QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
+    EXPECT_TRUE(program->DModule().RvSys.StatusNote.isEmpty());   // gone with the run
+    TRvSystem noted;
+    noted.StatusNote = QStringLiteral("Hinweis");
+    program->DModule().ReportOutput.Status(QStringLiteral("Erzeuge Seite 1"), noted);
+    ASSERT_NE(program->DModule().ReportOutput.StatusWindow(), nullptr);
+    EXPECT_EQ(program->DModule().ReportOutput.StatusWindow()->StatusText(), QStringLiteral("Erzeuge Seite 1\nHinweis"));
+    program->DModule().ReportOutput.Status(QString(), noted);
     const QStringList expectedNames = {"Lauftreff Lindenhain", "Brandt", "Anna Berg"};
     for (size_t p = 0; p < 3; ++p) {
         const QStringList &texts = preview.shown.pages[p].texts;
