@@ -26,6 +26,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -267,11 +268,13 @@ int main(int argc, char **argv)
     QStringList kinds {QStringLiteral("web"), QStringLiteral("dir"), QStringLiteral("pdf")};
     QString childKind;
     int childAthletes = -1;
+    bool coresGiven = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--cores"))
+        if (args[i] == QLatin1String("--cores")) {
             cores = numbers(args[++i]);
-        else if (args[i] == QLatin1String("--athletes"))
+            coresGiven = true;
+        } else if (args[i] == QLatin1String("--athletes"))
             sizes = numbers(args[++i]);
         else if (args[i] == QLatin1String("--kinds"))
             kinds = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -284,26 +287,67 @@ int main(int argc, char **argv)
         return runOne(childKind, childAthletes, childCores);
 
     const int available = bindToCores(0);
+    if (!coresGiven) {
+        // The speed-up is judged on up to nine cores.
+        cores = {1, 2};
+        if (available > 9)
+            cores << 9;
+        cores << 0;
+    }
     std::printf("PDF outputs of the sample certificate, %d cores available\n", available);
     std::printf("%-11s %5s %9s %9s %12s %12s %8s %9s %11s\n", "output", "cores", "athletes", "wall s", "CPU ms/cert",
                 "wall ms/cert", "peak MB", "KB/file", "floor ms/f");
     std::fflush(stdout);
+    struct Figures
+    {
+        double wall = 0, cpu = 0, floor = 0;
+    };
+    QHash<QString, Figures> figures;   // by kind, athletes and cores
+    const auto key = [](const QString &kind, int athletes, int cores) {
+        return QStringLiteral("%1/%2/%3").arg(kind).arg(athletes).arg(cores);
+    };
     for (int athletes : sizes) {
         for (int c : cores) {
             for (const QString &kind : kinds) {
                 QProcess child;
-                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 child.start(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--run-cores"), QString::number(c), QStringLiteral("--run-athletes"),
                              QString::number(athletes), QStringLiteral("--run-kind"), kind});
                 if (!child.waitForFinished(-1) || child.exitCode() != 0)
                     return 1;
+                const QByteArray line = child.readAllStandardOutput();
+                std::fputs(line.constData(), stdout);
+                std::fflush(stdout);
+                // The figures after the output's name: cores, athletes, wall, CPU, ..., floor.
+                const QStringList fields = QString::fromUtf8(line).mid(11).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (fields.size() >= 8)
+                    figures.insert(key(kind, athletes, c),
+                                   {fields[2].toDouble(), fields[3].toDouble(), fields[7].toDouble()});
             }
         }
     }
     std::printf("(cores 0 rows: all %d cores; floor: CPU ms per file of writing the same bytes under a temporary\n"
                 " name and renaming it, on this file system; one document has no floor)\n",
                 available);
+    // The targets: on one core within five times the floor; the web export on min(cores, 9)
+    // cores at least six times faster than on one.
+    const int many = std::min(available, 9);
+    const int manyKey = many == available ? 0 : many;
+    for (int athletes : sizes) {
+        for (const QString &kind : kinds) {
+            const Figures one = figures.value(key(kind, athletes, 1));
+            if (one.cpu > 0 && one.floor > 0)
+                std::printf("%s, %d athletes, one core: %.1f times the file-writing floor (target: 5 or less)\n",
+                            qPrintable(kind), athletes, one.cpu / one.floor);
+            if (kind == QLatin1String("web") && figures.contains(key(kind, athletes, manyKey)) && one.wall > 0) {
+                const double speedUp = one.wall / figures.value(key(kind, athletes, manyKey)).wall;
+                std::printf("web, %d athletes: %.1f times faster on %d cores than on one%s\n", athletes, speedUp, many,
+                            many < 9 ? " (fewer than 9 cores here: the target of 6 on 9 cores cannot be judged)"
+                                     : " (target: 6 or more)");
+            }
+        }
+    }
     timeSingleCertificate();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <unistd.h>
 
@@ -57,9 +58,23 @@ public:
         m_recorder.ImageFor = [this](const QImage &image) { return imageFor(image); };
     }
 
+    // The maker of this thread for the settings: kept between calls, so the fonts measured
+    // and the pictures prepared serve the next documents; made anew for other settings or
+    // once it has met many pictures (it holds each).
+    static PageMaker &ForThread(const TRvRenderPDF &settings)
+    {
+        thread_local std::unique_ptr<PageMaker> maker;
+        const double dpi = settings.MetafileDPI > 0 ? settings.MetafileDPI : 300;
+        if (!maker || maker->m_dpi != dpi || maker->m_quality != settings.ImageQuality
+            || maker->m_renderer.DeferredPictures().size() > 8)
+            maker = std::make_unique<PageMaker>(settings);
+        return *maker;
+    }
+
     // A page of the document; an empty page for null.
     PdfRecordedPage Record(const RecordedPage *page, const QString &fileName)
     {
+        m_failedPicture = false;
         m_page = page;
         m_recorder.BeginPage(QSizeF(kA4Width, kA4Height), m_dpi);
         if (page) {
@@ -154,8 +169,7 @@ bool TRvRenderPDF::LaysOutLike(const TRvRenderPDF &other) const
 
 QByteArray TRvRenderPDF::FileBytes(const ReportDocument &document) const
 {
-    PageMaker maker(*this);
-    return fileOf(maker, document, *this, QString());
+    return fileOf(PageMaker::ForThread(*this), document, *this, QString());
 }
 
 void TRvRenderPDF::RenderBatch(const std::vector<BatchDocument> &batch,
@@ -163,15 +177,9 @@ void TRvRenderPDF::RenderBatch(const std::vector<BatchDocument> &batch,
 {
     if (batch.empty())
         return;
-    PageMaker maker(*batch.front().settings);
     for (size_t i = 0; i < batch.size(); ++i) {
         const BatchDocument &entry = batch[i];
-        if (!entry.settings->LaysOutLike(*batch.front().settings)) {
-            PageMaker own(*entry.settings);
-            deliver(i, fileOf(own, *entry.document, *entry.settings, entry.fileName));
-        } else {
-            deliver(i, fileOf(maker, *entry.document, *entry.settings, entry.fileName));
-        }
+        deliver(i, fileOf(PageMaker::ForThread(*entry.settings), *entry.document, *entry.settings, entry.fileName));
     }
 }
 
@@ -199,7 +207,7 @@ void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileNam
         throw cannotWrite(WriteErrors::ReasonFor(file, errno));
     bool complete = false;
     try {
-        PageMaker maker(*this);
+        PageMaker &maker = PageMaker::ForThread(*this);
         PdfFileWriter writer(fileSettings(*this), &file);
         if (document.pages.empty())
             writer.AddPage(maker.Record(nullptr, fileName));
