@@ -128,6 +128,9 @@ std::shared_ptr<const PdfFontProgram> PdfFontProgram::FromRawFont(const QRawFont
     p.ascent = scaled(s16(p.m_hhea, 4));
     p.descent = scaled(s16(p.m_hhea, 6));
     const QByteArray os2 = font.fontTable("OS/2");
+    // A face whose licence forbids embedding (fsType "restricted") is not embedded.
+    if (os2.size() >= 10 && (u16(os2, 8) & 0x000F) == 0x0002)
+        return nullptr;
     p.capHeight = os2.size() >= 90 && u16(os2, 0) >= 2 ? scaled(s16(os2, 88)) : p.ascent;
     const QByteArray post = font.fontTable("post");
     if (post.size() >= 16) {

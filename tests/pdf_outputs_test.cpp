@@ -1,12 +1,14 @@
 // The PDF outputs as written files: every kind of output (one document, one file per athlete,
 // the web export, a single certificate made in memory) shows the same words and passes
 // qpdf --check; PDF/A files carry metadata that agrees with their information fields and the
-// sRGB output intent; letters beyond the common ones still come out as text; and a run of
-// one file per athlete killed halfway leaves only complete files.
+// sRGB output intent; letters beyond the common ones still come out as text; shapes and
+// pictures stand where they are drawn; and a run of one file per athlete killed halfway
+// leaves only complete files.
 
 #include "app/Main.h"
 #include "certificate/CertificatePdf.h"
 #include "certificate/PdfFileWriter.h"
+#include "certificate/PdfPageRecorder.h"
 #include "certificate/RvRenderPDF.h"
 #include "store/Regstry.h"
 #include "tests/support/PdfReadBack.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -298,6 +302,55 @@ TEST(PdfWriter, LettersBeyondTheCommonOnesComeOutAsTextInEveryLaterFileToo)
     settings.Render(all, document);
     expectSound(document);
     EXPECT_EQ(pageTexts(document), (QStringList {names[0].join(' '), names[1].join(' '), names[2].join(' ')}));
+}
+
+TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
+{
+    // Squares as a QR code is drawn, a stroked frame and a picture, on an A4 sheet at 72 dpi.
+    PdfPageRecorder recorder;
+    recorder.BeginPage(QSizeF(21.0 / 2.54, 29.7 / 2.54), 72);
+    {
+        QPainter painter(&recorder);
+        painter.fillRect(QRectF(100, 100, 40, 40), Qt::black);
+        painter.save();
+        painter.translate(200, 100);
+        painter.scale(2, 2);
+        painter.fillRect(QRectF(0, 0, 20, 20), QColor(0, 0, 255));   // 40 x 40 on the sheet
+        painter.restore();
+        painter.setPen(QPen(QColor(255, 0, 0), 4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(300, 300, 100, 100));
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(QColor(0, 160, 0));
+        painter.drawImage(QRectF(100, 500, 50, 50), picture);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("formen.pdf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(PdfFileBytes({recorder.TakePage()}, PdfFileSettings()));
+    out.close();
+    expectSound(file);
+    lbtest::runTool(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                     file, dir.filePath(QStringLiteral("s"))});
+    const QImage page(dir.filePath(QStringLiteral("s.png")));
+    ASSERT_EQ(page.size(), QSize(595, 842));
+    const struct
+    {
+        int x, y;
+        QColor colour;
+    } samples[] = {{120, 120, Qt::black},         {95, 120, Qt::white},  {145, 120, Qt::white},
+                   {220, 120, QColor(0, 0, 255)}, {245, 145, Qt::white}, {300, 350, QColor(255, 0, 0)},
+                   {350, 300, QColor(255, 0, 0)}, {350, 350, Qt::white}, {125, 525, QColor(0, 160, 0)},
+                   {125, 560, Qt::white}};
+    for (const auto &sample : samples) {
+        const QColor got = page.pixelColor(sample.x, sample.y);
+        EXPECT_LE(std::abs(got.red() - sample.colour.red()) + std::abs(got.green() - sample.colour.green())
+                      + std::abs(got.blue() - sample.colour.blue()),
+                  24)
+            << sample.x << "," << sample.y << ": " << got.name().toStdString();
+    }
 }
 
 TEST(PdfWriterDeathTest, OneFilePerAthleteKilledHalfwayLeavesOnlyCompleteFiles)
