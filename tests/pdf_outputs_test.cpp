@@ -2,13 +2,14 @@
 // the web export, a single certificate made in memory) shows the same words and passes
 // qpdf --check; PDF/A files carry metadata that agrees with their information fields and the
 // sRGB output intent; letters beyond the common ones still come out as text; shapes and
-// pictures stand where they are drawn; and a run of one file per athlete killed halfway
-// leaves only complete files.
+// pictures (a QR code among them) stand where they are drawn; and a run of one file per
+// athlete killed halfway leaves only complete files.
 
 #include "app/Main.h"
 #include "certificate/CertificatePdf.h"
 #include "certificate/PdfFileWriter.h"
 #include "certificate/PdfPageRecorder.h"
+#include "certificate/QrCode.h"
 #include "certificate/RvRenderPDF.h"
 #include "store/Regstry.h"
 #include "tests/support/PdfReadBack.h"
@@ -323,6 +324,8 @@ TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
         QImage picture(10, 10, QImage::Format_RGB32);
         picture.fill(QColor(0, 160, 0));
         painter.drawImage(QRectF(100, 500, 50, 50), picture);
+        QrCode::encode(QStringLiteral("https://lauf.example/pruefen.htm#7K3QZ"))
+            .draw(painter, QRectF(300, 500, 120, 120));
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("formen.pdf"));
@@ -351,6 +354,14 @@ TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
                   24)
             << sample.x << "," << sample.y << ": " << got.name().toStdString();
     }
+    // The QR code as the PDF shows it decodes to its text.
+    QProcess zbar;
+    page.copy(280, 480, 160, 160).save(dir.filePath(QStringLiteral("qr.png")));
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("qr.png"))});
+    ASSERT_TRUE(zbar.waitForFinished(30000)) << "zbarimg (zbar-tools) did not run";
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+              QStringLiteral("https://lauf.example/pruefen.htm#7K3QZ"));
 }
 
 TEST(PdfWriterDeathTest, OneFilePerAthleteKilledHalfwayLeavesOnlyCompleteFiles)
