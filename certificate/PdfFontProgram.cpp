@@ -113,6 +113,9 @@ std::shared_ptr<const PdfFontProgram> PdfFontProgram::FromRawFont(const QRawFont
     p.m_glyf = font.fontTable("glyf");
     if (p.m_head.size() < 54 || p.m_hhea.size() < 36 || p.m_maxp.size() < 6 || p.m_glyf.isEmpty() || p.m_loca.isEmpty())
         return nullptr;
+    // A variable face is drawn at its chosen instance, which its stored outlines are not.
+    if (!font.fontTable("fvar").isEmpty())
+        return nullptr;
     p.m_unitsPerEm = std::max<int>(16, u16(p.m_head, 18));
     p.m_longLoca = s16(p.m_head, 50) != 0;
     p.m_glyphCount = u16(p.m_maxp, 4);

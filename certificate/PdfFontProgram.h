@@ -13,8 +13,8 @@
 class PdfFontProgram
 {
 public:
-    // The face of a laid-out font; null when it has no TrueType outlines (no 'glyf' table) or
-    // its licence forbids embedding it.
+    // The face of a laid-out font; null when it has no TrueType outlines (no 'glyf' table),
+    // is a variable face or its licence forbids embedding it.
     static std::shared_ptr<const PdfFontProgram> FromRawFont(const QRawFont &font);
 
     int GlyphCount() const { return m_glyphCount; }

@@ -364,6 +364,44 @@ TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
               QStringLiteral("https://lauf.example/pruefen.htm#7K3QZ"));
 }
 
+TEST(PdfWriter, ADocumentLargerThanItsWriteBufferIsWrittenWhole)
+{
+    // Pages with pictures of their own, together megabytes as JPEG: the document goes
+    // to its file in several pieces.
+    ReportDocument document;
+    quint32 seed = 1;
+    for (int p = 0; p < 3; ++p) {
+        QImage noise(900, 900, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = qRgb(int(seed >> 24), int((seed >> 16) & 255), int((seed >> 8) & 255));
+            }
+        }
+        RecordedPage page = pageOf({QStringLiteral("Seite %1").arg(p + 1)});
+        auto layout = std::make_shared<RecordedLayout>(*page.layout);
+        RecordedItem picture;
+        picture.kind = RecordedItem::Bitmap;
+        picture.left = 1.0;
+        picture.top = 3.0;
+        picture.width = picture.height = 3.0;
+        picture.picture = std::make_shared<const QImage>(noise);
+        layout->items.insert(layout->items.begin(), picture);
+        page.layout = layout;
+        page.texts.prepend(QString());
+        document.pages.push_back(page);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gross.pdf"));
+    TRvRenderPDF settings;
+    settings.Render(document, file);
+    EXPECT_GT(QFileInfo(file).size(), 2 << 20);
+    expectSound(file);
+    EXPECT_EQ(pageTexts(file),
+              (QStringList {QStringLiteral("Seite 1"), QStringLiteral("Seite 2"), QStringLiteral("Seite 3")}));
+}
+
 TEST(PdfWriterDeathTest, OneFilePerAthleteKilledHalfwayLeavesOnlyCompleteFiles)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
