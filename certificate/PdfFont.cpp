@@ -138,8 +138,9 @@ std::shared_ptr<const PdfFont::Ready> PdfFont::ReadyFor(const std::vector<GlyphU
 std::shared_ptr<const PdfFont::Ready> PdfFont::build() const
 {
     auto ready = std::make_shared<Ready>();
-    ready->glyphs = m_glyphs;
-    ready->glyphs[0] = true;
+    // Every glyph the file holds, parts of composite glyphs too: the list of glyphs must
+    // name them all.
+    ready->glyphs = m_program->Closure(m_glyphs);
     const QByteArray file = m_program->Subset(ready->glyphs);
     ready->fontFileLength = int(file.size());
     ready->fontFile = deflated(file);

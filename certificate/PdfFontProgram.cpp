@@ -189,7 +189,7 @@ std::vector<int> PdfFontProgram::Components(int glyph) const
     return parts;
 }
 
-QByteArray PdfFontProgram::Subset(const std::vector<bool> &used) const
+std::vector<bool> PdfFontProgram::Closure(const std::vector<bool> &used) const
 {
     // The glyphs drawn, with the parts of composite glyphs (which may be composite in turn).
     std::vector<bool> keep(size_t(m_glyphCount), false);
@@ -206,6 +206,12 @@ QByteArray PdfFontProgram::Subset(const std::vector<bool> &used) const
         for (int part : Components(g))
             open.push_back(part);
     }
+    return keep;
+}
+
+QByteArray PdfFontProgram::Subset(const std::vector<bool> &used) const
+{
+    const std::vector<bool> keep = Closure(used);
 
     QByteArray glyf, loca, hmtx = m_hmtx;
     glyf.reserve(m_glyf.size() / 8);

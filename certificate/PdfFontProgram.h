@@ -24,7 +24,9 @@ public:
     // The glyphs a glyph is drawn from besides itself (the parts of a composite glyph).
     std::vector<int> Components(int glyph) const;
 
-    // A font file with the glyphs where used[glyph] is set, plus glyph 0; others are empty.
+    // The glyphs a subset of used holds: those set, glyph 0 and the parts they are made of.
+    std::vector<bool> Closure(const std::vector<bool> &used) const;
+    // A font file with the glyphs of Closure(used); others are empty.
     QByteArray Subset(const std::vector<bool> &used) const;
 
     QString postScriptName;       // letters and digits only
