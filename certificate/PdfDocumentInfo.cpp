@@ -72,6 +72,14 @@ QByteArray EncodedJpeg(const std::shared_ptr<const QImage> &picture, const QSize
     if (jpeg.isEmpty())
         return {};
     QMutexLocker lock(&jpegCacheMutex);
+    // Another thread may have encoded it meanwhile: all then share the first one's bytes, so
+    // a document made on several threads stores the picture once.
+    for (const CachedJpeg &cached : jpegCache) {
+        if (cached.picture == picture && cached.devicePixels == devicePixels && cached.quality == quality) {
+            *pixelSize = cached.pixelSize;
+            return cached.jpeg;
+        }
+    }
     jpegCache.push_back({picture, devicePixels, quality, resampled.size(), jpeg});
     while (jpegCache.size() > kJpegCacheSize)
         jpegCache.pop_front();

@@ -144,11 +144,12 @@ void PdfFileWriter::flush(bool force)
 
 int PdfFileWriter::imageNumber(const std::shared_ptr<const PdfImage> &image)
 {
-    auto found = m_images.find(image.get());
+    const auto key = std::make_pair(image->data.constData(), image->data.size());
+    auto found = m_images.find(key);
     if (found != m_images.end())
         return found->second.second;
     const int number = reserve();
-    m_images.emplace(image.get(), std::make_pair(image, number));
+    m_images.emplace(key, std::make_pair(image, number));
     QByteArray dict = " /Type /XObject /Subtype /Image /Width " + num(image->width) + " /Height " + num(image->height)
         + " /ColorSpace " + (image->components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8 /Filter "
         + image->filter;

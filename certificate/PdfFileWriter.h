@@ -70,7 +70,9 @@ private:
     std::vector<qint64> m_offsets {0};
     std::vector<int> m_pages;
     std::map<PdfFont *, std::pair<std::shared_ptr<PdfFont>, FontEntry>> m_fonts;
-    std::map<const PdfImage *, std::pair<std::shared_ptr<const PdfImage>, int>> m_images;
+    // By the bytes they hold (kept alive here, so the key stays theirs): pictures made on
+    // several threads from one source share their bytes and are written once.
+    std::map<std::pair<const char *, qsizetype>, std::pair<std::shared_ptr<const PdfImage>, int>> m_images;
     QByteArray m_idSeed;
     int m_catalog, m_tree, m_infoNumber;
 };

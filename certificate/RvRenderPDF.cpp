@@ -15,10 +15,18 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -159,6 +167,78 @@ QByteArray fileOf(PageMaker &maker, const ReportDocument &document, const TRvRen
     return writer.TakeBytes();
 }
 
+// Records the pages of a long document on the worker threads, a chunk at a time, and hands
+// them to add in order on the calling thread; only a few chunks run ahead of add, so the
+// pages held stay few whatever the length.
+void recordInOrder(const ReportDocument &document, const TRvRenderPDF &settings, const QString &fileName,
+                   const std::function<void(const PdfRecordedPage &)> &add)
+{
+    constexpr size_t kChunk = 32;
+    const size_t total = document.pages.size();
+    const int threads = qMax(1, QThread::idealThreadCount());
+    if (threads == 1 || total <= kChunk) {
+        PageMaker &maker = PageMaker::ForThread(settings);
+        for (const RecordedPage &page : document.pages)
+            add(maker.Record(&page, fileName));
+        return;
+    }
+    struct Chunk
+    {
+        std::vector<PdfRecordedPage> pages;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<bool> stop {false};
+    std::deque<std::shared_ptr<Chunk>> running;
+    size_t next = 0;
+    QThreadPool pool;   // after what its tasks use: it waits for them when it goes
+    pool.setMaxThreadCount(threads);
+    const auto startNext = [&] {
+        auto chunk = std::make_shared<Chunk>();
+        const size_t first = next, end = std::min(total, next + kChunk);
+        next = end;
+        running.push_back(chunk);
+        pool.start([&, chunk, first, end] {
+            try {
+                PageMaker &maker = PageMaker::ForThread(settings);
+                for (size_t i = first; i < end && !stop; ++i)
+                    chunk->pages.push_back(maker.Record(&document.pages[i], fileName));
+            } catch (...) {
+                chunk->error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                chunk->done = true;
+            }
+            finished.notify_all();
+        });
+    };
+    try {
+        while (next < total && running.size() < size_t(2 * threads))
+            startNext();
+        while (!running.empty()) {
+            const std::shared_ptr<Chunk> chunk = running.front();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                finished.wait(lock, [&chunk] { return chunk->done; });
+            }
+            running.pop_front();
+            if (chunk->error)
+                std::rethrow_exception(chunk->error);
+            for (const PdfRecordedPage &page : chunk->pages)
+                add(page);
+            if (next < total)
+                startNext();
+        }
+    } catch (...) {
+        stop = true;
+        pool.waitForDone();
+        throw;
+    }
+}
+
 }   // namespace
 
 bool TRvRenderPDF::LaysOutLike(const TRvRenderPDF &other) const
@@ -207,12 +287,10 @@ void TRvRenderPDF::Render(const ReportDocument &document, const QString &fileNam
         throw cannotWrite(WriteErrors::ReasonFor(file, errno));
     bool complete = false;
     try {
-        PageMaker &maker = PageMaker::ForThread(*this);
         PdfFileWriter writer(fileSettings(*this), &file);
         if (document.pages.empty())
-            writer.AddPage(maker.Record(nullptr, fileName));
-        for (const RecordedPage &page : document.pages)
-            writer.AddPage(maker.Record(&page, fileName));
+            writer.AddPage(PageMaker::ForThread(*this).Record(nullptr, fileName));
+        recordInOrder(document, *this, fileName, [&writer](const PdfRecordedPage &page) { writer.AddPage(page); });
         errno = 0;
         bool written = writer.Finish() && file.flush();
         written = written && ::fsync(file.handle()) == 0;

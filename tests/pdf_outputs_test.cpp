@@ -34,6 +34,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <csignal>
+#include <set>
 
 using lbtest::ProgramRun;
 using lbtest::runProgram;
@@ -400,6 +401,40 @@ TEST(PdfWriter, ADocumentLargerThanItsWriteBufferIsWrittenWhole)
     expectSound(file);
     EXPECT_EQ(pageTexts(file),
               (QStringList {QStringLiteral("Seite 1"), QStringLiteral("Seite 2"), QStringLiteral("Seite 3")}));
+}
+
+TEST(PdfWriter, ALongDocumentMadeOnSeveralThreadsKeepsItsOrderAndOneBackground)
+{
+    QImage background(400, 560, QImage::Format_RGB32);
+    background.fill(QColor(220, 235, 210));
+    RecordedItem picture;
+    picture.kind = RecordedItem::Bitmap;
+    picture.width = 21.0 / 2.54;
+    picture.height = 29.7 / 2.54;
+    picture.picture = std::make_shared<const QImage>(background);
+    auto layout = std::make_shared<RecordedLayout>(*pageOf({QString()}).layout);
+    layout->items.insert(layout->items.begin(), picture);
+    ReportDocument document;
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        RecordedPage page;
+        page.layout = layout;
+        page.texts = QStringList {QString(), QStringLiteral("Seite %1").arg(i + 1)};
+        document.pages.push_back(page);
+        expected << page.texts[1];
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("alle.pdf"));
+    TRvRenderPDF().Render(document, file);
+    expectSound(file);
+    EXPECT_EQ(pageTexts(file), expected);
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(file).constData());
+    std::set<QPDFObjGen> images;
+    for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages())
+        for (const auto &[name, image] : page.getImages())
+            images.insert(image.getObjGen());
+    EXPECT_EQ(images.size(), 1u);
 }
 
 TEST(PdfWriterDeathTest, OneFilePerAthleteKilledHalfwayLeavesOnlyCompleteFiles)
