@@ -216,7 +216,7 @@ void recordInOrder(const ReportDocument &document, const TRvRenderPDF &settings,
         });
     };
     try {
-        while (next < total && running.size() < size_t(2 * threads))
+        while (next < total && running.size() < 2 * size_t(threads))
             startNext();
         while (!running.empty()) {
             const std::shared_ptr<Chunk> chunk = running.front();
