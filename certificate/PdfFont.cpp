@@ -51,10 +51,6 @@ QByteArray toUnicodeCMap(const std::map<quint32, char32_t> &characters, const st
     return out;
 }
 
-// The characters most texts use, so that the first subset already serves most pages.
-const char16_t kSeedCharacters[] = u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]_"
-                                   u"abcdefghijklmnopqrstuvwxyzÄÖÜäöüß";
-
 std::mutex registryMutex;
 std::map<QByteArray, std::shared_ptr<PdfFont>> registry;   // by the face's identity
 
@@ -99,16 +95,6 @@ std::shared_ptr<PdfFont> PdfFont::ForRawFont(const QRawFont &font)
             return nullptr;
         }
         auto made = std::make_shared<PdfFont>(std::move(program));
-        std::vector<GlyphUse> seed;
-        const QString characters = QString::fromUtf16(kSeedCharacters);
-        const QList<quint32> glyphs = font.glyphIndexesForString(characters);
-        for (int i = 0; i < glyphs.size() && i < characters.size(); ++i)
-            if (glyphs[i] != 0)
-                seed.push_back({glyphs[i], characters[i].unicode()});
-        for (const GlyphUse &use : seed) {
-            made->m_glyphs[use.glyph] = true;
-            made->m_characters.emplace(use.glyph, use.character);
-        }
         std::lock_guard<std::mutex> lock(registryMutex);
         shared = registry.emplace(identity, made).first->second;   // the first one made wins
     }
