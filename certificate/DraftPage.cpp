@@ -100,7 +100,8 @@ QString DraftPage::Text(int row, const ValuesOf &valueOf) const
         Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
     if (!valueOf)
         return content;
-    return row == ElDTUrkunde ? Placeholders::FillTitle(content) : Placeholders::FillPlaceholders(content, valueOf);
+    return row == ElDTUrkunde ? Placeholders::FillTitle(content)
+                              : Placeholders::FillPlaceholders(content, valueOf, m_empty[size_t(row)]);
 }
 
 RecordedPage DraftPage::Page(const ValuesOf &valueOf) const

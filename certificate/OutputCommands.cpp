@@ -3,6 +3,7 @@
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
@@ -12,6 +13,7 @@
 #include "certificate/WebExport.h"
 #include "store/ElementTable.h"
 #include "store/Errors.h"
+#include "store/MissingFileHint.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
 #include "store/UserMessages.h"
@@ -70,6 +72,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     TCommandGate::Hold hold(m_gate);
     m_running = true;
     m_elementRows = {};
+    m_vanishedRows.clear();
+    m_core.RvSys.StatusNote.clear();
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
@@ -78,7 +82,11 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         m_running = false;
-        lb::showError(lb::programName(), OpenFailedText + u'\n' + m_data.Reason());
+        // A missing file is named with the way out; any other reason follows the text.
+        const QString hint = lb::missingFileHint(m_host.TemplatePath(), m_host.ResultsPath());
+        lb::showError(lb::programName(),
+                      hint.isEmpty() ? OpenFailedText + u'\n' + m_data.Reason()
+                                     : OpenFailedText + QStringLiteral("\n\n") + hint);
         return;
     }
 
@@ -114,6 +122,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         throw;
     }
     cleanUp();
+    if (!m_vanishedRows.isEmpty())
+        m_host.NoteVanished(VanishedCertificates());
 }
 
 void TOutputCommands::printDestination(SelectionRun *selection)
@@ -186,6 +196,7 @@ void TOutputCommands::cleanUp()
         m_core.RvSys.DeferredFileOutput = nullptr;
     m_documentOutput = false;
     m_elementRows = {};
+    m_core.RvSys.StatusNote.clear();
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
     m_core.ABSDB.Close();
@@ -258,8 +269,10 @@ const QString *TOutputCommands::elementContent(int item)
     row = ElementRow();
     row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
                                        TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
-    if (row.present)
+    if (row.present) {
         row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
+        row.empty = EmptyValueRules::Read(m_host.TemplatePath())[size_t(rowItem(item).index)];
+    }
     row.read = m_running;
     return row.present ? &row.content : nullptr;
 }
@@ -275,9 +288,15 @@ void TOutputCommands::FillRowItems()
         if (!content)
             continue;
         QString text = *content;
-        if (fill)
-            text =
-                rowItem(item).title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+        if (fill) {
+            const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
+            text = rowItem(item).title ? Placeholders::FillTitle(text)
+                                       : Placeholders::FillFromRow(text, m_core.ABSQNames, empty);
+            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty()) {
+                m_vanishedRows.insert(m_core.ABSQNames.RecNo());
+                m_core.RvSys.StatusNote = EmptyValueRules::VanishedText(VanishedCertificates());
+            }
+        }
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
 }

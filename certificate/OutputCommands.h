@@ -3,8 +3,10 @@
 // (Tag 200), with the report events they answer.
 
 #include "certificate/CommandData.h"
+#include "certificate/Placeholders.h"
 #include "store/ElementTable.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -49,6 +51,10 @@ public:
     // Sets the ten report parameters for the current athlete (only while a command runs).
     void FillRowItems();
 
+    // The certificates of the last (or running) command on which an element printed nothing
+    // because of an empty value.
+    int VanishedCertificates() const { return int(m_vanishedRows.size()); }
+
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
@@ -73,6 +79,7 @@ private:
         bool read = false;
         bool present = false;
         QString content;
+        Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText;
     };
     std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
 
@@ -85,4 +92,5 @@ private:
     std::shared_ptr<SelectionRun> m_selection;   // the running command's chosen rows; none: all
     int m_selectionIndex = 0;                    // the chosen row the results query stands on
     bool m_documentOutput = false;               // the run hands its pages to m_selection
+    QSet<int> m_vanishedRows;                    // result rows (RecNo) with an element gone empty
 };

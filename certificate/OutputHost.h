@@ -32,6 +32,10 @@ public:
         Q_UNUSED(folder);
     }
 
+    // After a finished run: the number of its certificates on which an element printed nothing
+    // because of an empty value (called only when there are any).
+    virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }
+
     // The hidden line lists of the web export: template lines and output lines.
     virtual QStringList &TemplateLines() = 0;   // LBListe
     virtual QStringList &OutputLines() = 0;     // LBWebOut

@@ -328,16 +328,13 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
     {
         QString templatePath, resultsPath;
         const char *what;
-        QString reason;   // follows the command's text
+        QString reason;   // follows the command's text where no file is missing
     } cases[] = {
         {goodTemplate, emptyResults, "empty RaceRecords", QStringLiteral("enthält keine Ergebnisse.")},
         {noTemplateRow, goodResults, "no Template row", QStringLiteral("hat keine Zeile in der Tabelle Template.")},
-        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file",
-         QStringLiteral("fehlt.abs: Die Datei gibt es nicht")},
-        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file",
-         QStringLiteral("fehlt.abs: Die Datei gibt es nicht")},
-        {goodTemplate, QString(), "no results path",
-         QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen.")},
+        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file", QString()},
+        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file", QString()},
+        {goodTemplate, QString(), "no results path", QString()},
     };
     for (const auto &c : cases) {
         messages.clear();
@@ -347,9 +344,22 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         commands.RunCommandOrDefer(TOutputCommands::TagPrint);
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
-        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.\n")))
+        EXPECT_EQ(m.text.section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden."))
             << c.what;
-        EXPECT_TRUE(m.text.endsWith(c.reason)) << m.text.toStdString();
+        // A missing file is named, with the way to a working project.
+        const bool missing = QByteArray(c.what).contains("missing") || QByteArray(c.what).contains("no results");
+        EXPECT_EQ(m.text.contains(QStringLiteral("„Datei > Neu aus Template anlegen ...“")), missing) << c.what;
+        if (QByteArray(c.what).startsWith("missing")) {
+            EXPECT_TRUE(m.text.contains(QStringLiteral(" gibt es nicht."))
+                        && m.text.contains(QStringLiteral("fehlt.abs")))
+                << c.what;
+        }
+        // Any other reason follows the text on the next line.
+        if (!missing) {
+            EXPECT_TRUE(m.text.startsWith(TOutputCommands::OpenFailedText + u'\n')) << m.text.toStdString();
+            EXPECT_TRUE(m.text.endsWith(c.reason)) << m.text.toStdString();
+        }
         EXPECT_EQ(m.title, lb::programName());
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);
         EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
