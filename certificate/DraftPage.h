@@ -7,6 +7,8 @@
 // A value that is no number falls back as in the editor's sketch (X 1, Y 1000 off the page,
 // L 20, size 12, colour black), where a print run would stop with an error.
 
+#include "certificate/ExtraPlaceholders.h"
+#include "certificate/QrElement.h"
 #include "certificate/RecordedDocument.h"
 #include "store/TemplateStore.h"
 
@@ -25,6 +27,12 @@ public:
     // changed.
     void SetRows(const TemplateElements &rows, const QString &templateFile, const QString &programFolder);
 
+    // The address "[Ergebnisseite]" gives on the page (until SetRows is called again).
+    void SetResultsUrl(const QString &resultsUrl) { m_resultsUrl = resultsUrl; }
+    // The template's QR code element, read from the file by SetRows.
+    const QrElement &Qr() const { return m_qr; }
+    static constexpr int QrRow = -2;   // RowOfItem of the QR code's item
+
     const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
     const TemplateElements &Rows() const { return m_rows; }
     // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
@@ -39,8 +47,12 @@ public:
 
 private:
     std::shared_ptr<const QImage> picture(const QString &path);
+    QString qrText(const ValuesOf &valueOf) const;
 
     TemplateElements m_rows;
+    QrElement m_qr;
+    ExtraPlaceholders m_extras;
+    QString m_resultsUrl;
     std::shared_ptr<const RecordedLayout> m_layout;
     std::array<int, ElementCount> m_itemOfRow {};
     std::vector<int> m_rowOfItem;

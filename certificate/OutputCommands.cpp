@@ -73,6 +73,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
+    // Before the data are open: the template's secret may be written into it now.
+    m_extras.Begin(m_host.TemplatePath(), m_host.ResultsUrl());
 
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
@@ -97,6 +99,10 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         devices->ResetCancel();
     try {
         PageLayout::ApplyTemplate(m_core);
+        m_qr = QrElement::Read(m_core.ABSDB.DatabaseFileName());
+        if (RavePage *page =
+                m_core.RvPUrkunden.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName))
+            m_qr.PlaceOn(*page);
         if (senderTag == TagPrint) {
             printDestination(m_selection.get());
             m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
@@ -186,6 +192,7 @@ void TOutputCommands::cleanUp()
         m_core.RvSys.DeferredFileOutput = nullptr;
     m_documentOutput = false;
     m_elementRows = {};
+    m_qr = QrElement();
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
     m_core.ABSDB.Close();
@@ -269,6 +276,15 @@ void TOutputCommands::FillRowItems()
     if (!commandActive())
         return;
     const bool fill = !showFieldNames();
+    // A name that is no column gives the empty value, without a message.
+    const ABSQuery &results = m_core.ABSQNames;
+    const ExtraPlaceholders::Column rowColumn = [&results](const QString &name) {
+        try {
+            return results.HasField(name) ? results.FieldByName(name).AsString() : QString();
+        } catch (const std::exception &) {
+            return QString();
+        }
+    };
     for (int item = 0; item < TextElementCount; ++item) {
         // An element without a Textfields row keeps its parameter's previous value.
         const QString *content = elementContent(item);
@@ -276,8 +292,10 @@ void TOutputCommands::FillRowItems()
             continue;
         QString text = *content;
         if (fill)
-            text =
-                rowItem(item).title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
+            text = rowItem(item).title ? Placeholders::FillTitle(text) : m_extras.Fill(text, rowColumn);
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
+    if (m_qr.Drawn())
+        m_core.RvPUrkunden.SetParam(UrkundeReport::QrCodeParameter,
+                                    fill ? m_extras.Fill(m_qr.content.trimmed(), rowColumn) : m_qr.content.trimmed());
 }

@@ -3,6 +3,8 @@
 // (Tag 200), with the report events they answer.
 
 #include "certificate/CommandData.h"
+#include "certificate/ExtraPlaceholders.h"
+#include "certificate/QrElement.h"
 #include "store/ElementTable.h"
 
 #include <QString>
@@ -49,6 +51,9 @@ public:
     // Sets the ten report parameters for the current athlete (only while a command runs).
     void FillRowItems();
 
+    // "[Prüfcode]" and "[Ergebnisseite]" of the running command (its template's secret).
+    const ExtraPlaceholders &Extras() const { return m_extras; }
+
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
@@ -75,6 +80,8 @@ private:
         QString content;
     };
     std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
+    ExtraPlaceholders m_extras;
+    QrElement m_qr;   // the QR code element of the running command's template
 
     DataCore &m_core;
     OutputHost &m_host;

@@ -14,6 +14,8 @@ public:
     virtual QString TemplatePath() const = 0;   // EdDBTemplate
     virtual QString ResultsPath() const = 0;    // EdDBNames
     virtual QString WebOutDir() const = 0;      // EdWebOutDir
+    // The address the results page is published under ("Adresse der Ergebnisseite").
+    virtual QString ResultsUrl() const { return QString(); }
 
     virtual bool ShowPrintPreview() const = 0;   // CBShowPrintPreview
     virtual bool ShowFieldNames() const = 0;     // CBShowFieldNames

@@ -1,5 +1,7 @@
 #include "certificate/PageRenderer.h"
 
+#include "certificate/QrCode.h"
+
 #include <QFont>
 #include <QTransform>
 #include <cmath>
@@ -69,6 +71,12 @@ void PageRenderer::Draw(QPainter &painter, const RecordedPage &page, double dots
             const QSize devicePixels(std::max(1, int(std::ceil(deviceBox.width()))),
                                      std::max(1, int(std::ceil(deviceBox.height()))));
             painter.drawImage(box, pictureFor(item, devicePixels));
+        } else if (item.kind == RecordedItem::QrSymbol) {
+            // An empty content (a placeholder without a value) draws no code.
+            const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
+            const QrCode code = QrCode::encode(text);
+            if (!code.isNull())
+                code.draw(painter, ItemRect(item, dotsPerInch, origin));
         } else {
             const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
             if (!text.isEmpty())

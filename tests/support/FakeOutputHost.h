@@ -11,7 +11,7 @@ namespace lbtest {
 class FakeOutputHost : public OutputHost
 {
 public:
-    QString templatePath, resultsPath, webOutDir;
+    QString templatePath, resultsPath, webOutDir, resultsUrl;
     bool showPreview = true, showFieldNames = false;
     QString printer;
     // The bar's maximum and position; the steps of all runs together; whether it is shown.
@@ -26,6 +26,7 @@ public:
     QString TemplatePath() const override { return templatePath; }
     QString ResultsPath() const override { return resultsPath; }
     QString WebOutDir() const override { return webOutDir; }
+    QString ResultsUrl() const override { return resultsUrl; }
     bool ShowPrintPreview() const override { return showPreview; }
     bool ShowFieldNames() const override { return showFieldNames; }
     QString PrinterName() const override { return printer; }

@@ -29,7 +29,8 @@ ResultRow herbstlaufRow(const char *raceId, const char *athleteId, const char *v
 QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &rows,
                         const QString &fileName = QStringLiteral("Results.abs"));
 
-// A template file with Template (BackgroundFile) and Textfields at the catalogue defaults.
+// A template file with Template (BackgroundFile) and Textfields at the catalogue defaults, and
+// without the sample's extras (its QR code element).
 QString makeTemplateFile(const QString &folder, const QString &backgroundFile = QStringLiteral("UrkundeGruen.jpg"),
                          const QString &fileName = QStringLiteral("UTemplate001.abs"));
 
