@@ -365,6 +365,7 @@ void TFormMain::ReadFromIni()
     m_config->EdDBTemplate->setText(Regstry1.ReadValueDef(files, QStringLiteral("Template"), DefaultTemplatePath()));
     m_config->EdDBNames->setText(Regstry1.ReadValueDef(files, QStringLiteral("Results"), DefaultResultsPath()));
     m_config->EdWebOutDir->setText(Regstry1.ReadValueDef(files, QStringLiteral("WebOut"), DefaultWebOutDir()));
+    m_config->EdResultsUrl->setText(Regstry1.ReadValueDef(files, QStringLiteral("ResultsUrl"), QString()));
     m_pathsLoaded = true;
 }
 
@@ -382,6 +383,7 @@ void TFormMain::WriteToIni()
     Regstry1.WriteValue(files, QStringLiteral("Template"), m_config->EdDBTemplate->text());
     Regstry1.WriteValue(files, QStringLiteral("Results"), m_config->EdDBNames->text());
     Regstry1.WriteValue(files, QStringLiteral("WebOut"), m_config->EdWebOutDir->text());
+    Regstry1.WriteValue(files, QStringLiteral("ResultsUrl"), m_config->EdResultsUrl->text());
 }
 
 void TFormMain::FormCloseQuery(bool &canClose)
@@ -654,6 +656,10 @@ QString TFormMain::ResultsPath() const
 QString TFormMain::WebOutDir() const
 {
     return m_config ? m_config->EdWebOutDir->text() : QString();
+}
+QString TFormMain::ResultsUrl() const
+{
+    return m_config ? m_config->EdResultsUrl->text() : QString();
 }
 bool TFormMain::ShowPrintPreview() const
 {

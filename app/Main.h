@@ -128,6 +128,7 @@ public:
     QString TemplatePath() const override;
     QString ResultsPath() const override;
     QString WebOutDir() const override;
+    QString ResultsUrl() const override;
     bool ShowPrintPreview() const override;
     bool ShowFieldNames() const override;
     QString PrinterName() const override;
