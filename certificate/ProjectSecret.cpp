@@ -1,7 +1,11 @@
 #include "certificate/ProjectSecret.h"
 
+#include "store/Errors.h"
 #include "store/TemplateExtras.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace ProjectSecret {
@@ -39,6 +43,28 @@ QByteArray Ensure(const QString &templatePath)
 QByteArray Renew(const QString &templatePath)
 {
     return writeNew(templatePath);
+}
+
+void RenewCopied(const QString &sourceFolder, const QString &copiedFolder)
+{
+    const QDir source(sourceFolder);
+    QDirIterator files(sourceFolder, {QStringLiteral("*.abs")}, QDir::Files | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString original = files.next();
+        const QString copy = QDir(copiedFolder).filePath(source.relativeFilePath(original));
+        if (!QFileInfo(copy).isFile())
+            continue;
+        // Results files and templates without codes have no secret, other files no extras:
+        // nothing to do for them.
+        bool shared = false;
+        try {
+            const QByteArray secret = Read(original);
+            shared = !secret.isEmpty() && Read(copy) == secret;
+        } catch (const EABSError &) {}
+        if (shared)
+            Renew(copy);
+    }
 }
 
 }   // namespace ProjectSecret

@@ -23,4 +23,10 @@ QByteArray Ensure(const QString &templatePath);
 // Writes a new secret over any stored one and returns it. Raises EABSError.
 QByteArray Renew(const QString &templatePath);
 
+// After a project folder was copied to copiedFolder: every template file (".abs") below it
+// that still holds the secret of its source below sourceFolder gets a new one, so the copy
+// makes codes of its own. A file that was not copied over (kept on asking) keeps its secret.
+// Raises EABSError.
+void RenewCopied(const QString &sourceFolder, const QString &copiedFolder);
+
 }   // namespace ProjectSecret
