@@ -30,6 +30,7 @@ public:
     void ProgressStep() override;
     void ProgressStop() override {}
     void ShowOutcome(const QString &text, const QString &folder) override;
+    void ShowGlyphWarnings(const QStringList &lines) override;
     QStringList &TemplateLines() override { return m_templateLines; }
     QStringList &OutputLines() override { return m_outputLines; }
 

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -691,6 +692,23 @@ void TFormMain::ProgressStop()
 {
     PBar->setValue(0);
     PBar->hide();
+}
+
+void TFormMain::ShowGlyphWarnings(const QStringList &lines)
+{
+    // Not modal: the run goes on (a job of the timing software waits for no click).
+    constexpr int Shown = 10;
+    QString text = QStringLiteral("Einige Zeichen kann keine installierte Schrift darstellen; sie erscheinen auf den "
+                                  "Urkunden als leere Kästchen. Die Urkunden werden trotzdem erstellt.\n\n")
+        + lines.mid(0, Shown).join(QLatin1Char('\n'));
+    if (lines.size() > Shown)
+        text += QStringLiteral("\n... und %1 weitere").arg(lines.size() - Shown);
+    auto *box = new QMessageBox(QMessageBox::Warning, lb::programName(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("GlyphWarnings"));
+    box->setDetailedText(lines.join(QLatin1Char('\n')));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TFormMain::ShowOutcome(const QString &text, const QString &folder)

@@ -136,6 +136,7 @@ public:
     void ProgressStep() override;
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
+    void ShowGlyphWarnings(const QStringList &lines) override;
     QStringList &TemplateLines() override { return LBListe; }
     QStringList &OutputLines() override { return LBWebOut; }
 

@@ -3,6 +3,7 @@
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/GlyphCheck.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
@@ -103,6 +104,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         if (RavePage *page =
                 m_core.RvPUrkunden.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName))
             m_qr.PlaceOn(*page);
+        if (!m_fieldNames)
+            checkGlyphs();
         if (senderTag == TagPrint) {
             printDestination(m_selection.get());
             m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
@@ -147,6 +150,25 @@ void TOutputCommands::printDestination(SelectionRun *selection)
     }
     sys.SystemOptions = CommandOptions;
     sys.SelectPrinter(m_host.PrinterName());
+}
+
+void TOutputCommands::checkGlyphs()
+{
+    GlyphCheck::Collector glyphs;
+    ABSQuery &results = m_core.ABSQNames;
+    for (results.First(); !results.Eof(); results.Next()) {
+        if (!RowInRun(results.RecNo()))
+            continue;
+        FillRowItems();
+        const QString athleteId = results.HasField(QStringLiteral("AthleteID"))
+            ? results.FieldByName(QStringLiteral("AthleteID")).AsString()
+            : QString();
+        for (int item = 0; item < TextElementCount; ++item)
+            glyphs.Check(athleteId, m_core.RvPUrkunden.GetParam(QString::fromLatin1(rowItem(item).parameter)));
+    }
+    results.First();
+    if (!glyphs.Warnings().isEmpty())
+        m_host.ShowGlyphWarnings(glyphs.Warnings());
 }
 
 int TOutputCommands::RowsInRun() const

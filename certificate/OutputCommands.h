@@ -66,6 +66,9 @@ private:
     // CBShowFieldNames as it stood when the running command began (live outside a command).
     bool showFieldNames() const;
     void printDestination(SelectionRun *selection);
+    // Fills the texts of every athlete of the run once and tells the host which characters
+    // no installed font can draw.
+    void checkGlyphs();
     // The results query on the first row of the run (after the chosen rows are found again).
     void moveToFirstRow();
     void moveToNextRow();

@@ -34,6 +34,10 @@ public:
         Q_UNUSED(folder);
     }
 
+    // Before a print run or web export: the texts with characters that no installed font can
+    // draw, one line per athlete and character. Shown without waiting: the run goes on.
+    virtual void ShowGlyphWarnings(const QStringList &lines) { Q_UNUSED(lines); }
+
     // The hidden line lists of the web export: template lines and output lines.
     virtual QStringList &TemplateLines() = 0;   // LBListe
     virtual QStringList &OutputLines() = 0;     // LBWebOut

@@ -18,6 +18,8 @@ public:
     int progressMaximum = -1, progressPosition = 0, progressSteps = 0;
     bool progressVisible = false;
     QStringList templateLines, outputLines;
+    // What the last ShowGlyphWarnings listed.
+    QStringList glyphWarnings;
     // What the last ShowOutcome said.
     QString outcomeText, outcomeFolder;
     // Called after every step of the bar, for a test to act in the middle of a run.
@@ -53,6 +55,7 @@ public:
         outcomeText = text;
         outcomeFolder = folder;
     }
+    void ShowGlyphWarnings(const QStringList &lines) override { glyphWarnings = lines; }
     QStringList &TemplateLines() override { return templateLines; }
     QStringList &OutputLines() override { return outputLines; }
 };
