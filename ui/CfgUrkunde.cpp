@@ -1,6 +1,7 @@
 #include "ui/CfgUrkunde.h"
 
 #include "certificate/DataCore.h"
+#include "certificate/EditorChecks.h"
 #include "certificate/RecordedDocument.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
@@ -142,6 +143,12 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     auto *listLayout = new QVBoxLayout(GBElements);
     listLayout->setContentsMargins(6, 4, 0, 6);
     listLayout->addWidget(LVElements, 1);
+    LbQrHint = new QLabel(GBElements);
+    LbQrHint->setObjectName(QStringLiteral("LbQrHint"));
+    LbQrHint->setWordWrap(true);
+    LbQrHint->setStyleSheet(QStringLiteral("color: #a04000;"));
+    LbQrHint->hide();
+    listLayout->addWidget(LbQrHint);
     listLayout->addLayout(bar);
 
     auto *upper = new QHBoxLayout;
@@ -806,9 +813,15 @@ void TFormCfgUrkunde::readAthletes()
 void TFormCfgUrkunde::refreshDraft()
 {
     const QString templateFile = m_loadedFile.isEmpty() ? m_templatePath() : m_loadedFile;
+    const QString resultsUrl = ResultsUrl ? ResultsUrl() : QString();
+    m_draft.SetResultsUrl(resultsUrl);
     m_draft.SetRows(Rows(), templateFile, m_core.ProgramFolder());
     m_overflow.Check(m_draft, m_athletes);
+    checkGlyphs();
     showOverflowMarks();
+    const QStringList qrNotes = EditorChecks::QrWarnings(m_draft, m_athletes, resultsUrl);
+    LbQrHint->setText(qrNotes.join(QLatin1Char('\n')));
+    LbQrHint->setVisible(!qrNotes.isEmpty());
     if (PagePanel->isVisible()) {
         const int athlete = PreviewAthlete();
         std::vector<int> rowOfItem;
@@ -822,6 +835,19 @@ void TFormCfgUrkunde::refreshDraft()
     }
 }
 
+void TFormCfgUrkunde::checkGlyphs()
+{
+    // Measured again only for a row whose text or athletes changed.
+    const QString athletes = m_athletes.FileName() + QLatin1Char('\n') + QString::number(m_athletes.Count());
+    for (int r = 0; r < TextElementCount; ++r) {
+        const QString key = athletes + QLatin1Char('\n') + m_draft.Text(r, DraftPage::ValuesOf());
+        if (key == m_glyphKeys[size_t(r)])
+            continue;
+        m_glyphKeys[size_t(r)] = key;
+        m_glyphWarnings[size_t(r)] = EditorChecks::GlyphWarnings(m_draft, r, m_athletes);
+    }
+}
+
 void TFormCfgUrkunde::showOverflowMarks()
 {
     const QSignalBlocker blocker(LVElements);
@@ -830,7 +856,9 @@ void TFormCfgUrkunde::showOverflowMarks()
         QTableWidgetItem *hint = LVElements->item(r, ColHint);
         QTableWidgetItem *name = LVElements->item(r, ColName);
         const QString catalogueHint = ElementCatalogue()[r].hint;
-        const QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
+        QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
+        if (r < TextElementCount && !m_glyphWarnings[size_t(r)].isEmpty())
+            overflow += (overflow.isEmpty() ? QString() : QStringLiteral("\n")) + m_glyphWarnings[size_t(r)].join('\n');
         if (overflow.isEmpty()) {
             name->setIcon(QIcon());
             name->setToolTip(QString());

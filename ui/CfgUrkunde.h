@@ -73,6 +73,8 @@ public:
     std::function<bool(FontChoice &)> RunFontDialog;
     // The configured results file, whose athletes the real page and the overflow check use.
     std::function<QString()> ResultsPath;
+    // The configured address of the results page, for "[Ergebnisseite]" in the QR code.
+    std::function<QString()> ResultsUrl;
 
     // The real page instead of the sketch ("Seite") or the sketch ("Skizze").
     void ShowPageView(bool page);
@@ -88,6 +90,7 @@ public:
 
     // Controls.
     QTableWidget *LVElements = nullptr;
+    QLabel *LbQrHint = nullptr;   // why the QR code would not be drawn or read; hidden when all is well
     QGroupBox *GBElements = nullptr;
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
@@ -170,6 +173,10 @@ private:
     DraftPage m_draft;
     PreviewAthletes m_athletes;
     OverflowCheck m_overflow;
+    // Characters no font can draw, per text row, and what they were found for.
+    std::array<QStringList, TextElementCount> m_glyphWarnings;
+    std::array<QString, TextElementCount> m_glyphKeys;
+    void checkGlyphs();
     QHBoxLayout *m_upper = nullptr;
     int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
     CardValues m_filled;
