@@ -63,7 +63,7 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
     m_qr = QrElement();
     QByteArray secret;
     try {
-        m_qr = QrElement::Read(templateFile);
+        m_qr = m_qrSet ? m_qrValues : QrElement::Read(templateFile);
         secret = ProjectSecret::Read(templateFile);
     } catch (const std::exception &) {}
     m_extras.Set(secret, m_resultsUrl);

@@ -29,7 +29,13 @@ public:
 
     // The address "[Ergebnisseite]" gives on the page (until SetRows is called again).
     void SetResultsUrl(const QString &resultsUrl) { m_resultsUrl = resultsUrl; }
-    // The template's QR code element, read from the file by SetRows.
+    // The QR code element as the editor's card holds it; until set, SetRows reads the file's.
+    void SetQr(const QrElement &qr)
+    {
+        m_qrSet = true;
+        m_qrValues = qr;
+    }
+    // The template's QR code element, read from the file by SetRows (or as set).
     const QrElement &Qr() const { return m_qr; }
     static constexpr int QrRow = -2;   // RowOfItem of the QR code's item
 
@@ -51,6 +57,8 @@ private:
 
     TemplateElements m_rows;
     QrElement m_qr;
+    bool m_qrSet = false;
+    QrElement m_qrValues;
     ExtraPlaceholders m_extras;
     QString m_resultsUrl;
     std::shared_ptr<const RecordedLayout> m_layout;

@@ -17,6 +17,7 @@
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
+#include "ui/QrCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,11 +312,33 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
                                               QStringLiteral("Brandt"), QStringLiteral("Jonas"),
                                               QStringLiteral("0:40:00")));
 
-    qr.size = 8;
-    qr.Write(file);
-    form->Panel1->RequestRefresh();
+    // Changed on the QR card: shown at once, saved with "OK".
+    form->GBQr->EdQrSize->setText(QStringLiteral("8"));
     settle();
     EXPECT_TRUE(form->LbQrHint->isVisible());
     EXPECT_TRUE(form->LbQrHint->text().contains(QStringLiteral("zu lang für 8 mm")))
         << form->LbQrHint->text().toStdString();
+    form->BBOkClick();
+    EXPECT_EQ(QrElement::Read(file).size, 8.0);
+    EXPECT_EQ(QrElement::Read(file).content, qr.content);
+}
+
+// A template without the QR code gets none by opening and saving it; ticking the box gives the
+// element with the content that leads to the check page.
+TEST_F(PageViewTest, TheQrCardAddsTheElementOnlyWhenTicked)
+{
+    open({athlete("A1", "Jonas", "Brandt", "LG", "1")});
+    form->BBOkClick();
+    EXPECT_FALSE(QrElement::Read(file).present);
+    EXPECT_TRUE(
+        querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'TemplateExtras'")).empty());
+
+    form->OpenEditor();
+    settle();
+    form->GBQr->CBQr->click();
+    EXPECT_EQ(form->GBQr->EdQrContent->text(), QStringLiteral("[Ergebnisseite]pruefen.htm#[Prüfcode]"));
+    form->BBOkClick();
+    const QrElement saved = QrElement::Read(file);
+    EXPECT_TRUE(saved.Drawn());
+    EXPECT_EQ(saved.size, QrElement::DefaultSizeMm);
 }

@@ -8,6 +8,7 @@
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/QOMTools.h"
+#include "ui/QrCard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -167,6 +168,8 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     LbNote->setPalette(notePalette);
 
     GBCard = buildCard();
+    GBQr = new QrCard(this);
+    connect(GBQr, &QrCard::Changed, this, [this] { Panel1->RequestRefresh(); });
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(true);
 
@@ -177,6 +180,7 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     layout->addLayout(upper, 1);
     layout->addWidget(LbNote);
     layout->addWidget(GBCard);
+    layout->addWidget(GBQr);
     layout->addWidget(StatusBar);
 
     buildVariablesMenu();
@@ -210,9 +214,10 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
 
     // Tab leads from the list through the card to the two buttons.
     // Then on to the preview's switch and its athlete.
-    QWidget *tabOrder[] = {LVElements,   EdContents, SBVars,   EdX0mm,        EdY0mm,      EdLmm,
-                           SBFontDialog, CBFett,     CBKursiv, CBUnderline,   CBZentriert, BBAbort,
-                           BBOk,         RBSkizze,   RBSeite,  CBPreviewWith, SBLongest};
+    QWidget *tabOrder[] = {LVElements,        EdContents,  SBVars,        EdX0mm,         EdY0mm,      EdLmm,
+                           SBFontDialog,      CBFett,      CBKursiv,      CBUnderline,    CBZentriert, GBQr->CBQr,
+                           GBQr->EdQrContent, GBQr->EdQrX, GBQr->EdQrY,   GBQr->EdQrSize, BBAbort,     BBOk,
+                           RBSkizze,          RBSeite,     CBPreviewWith, SBLongest};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -500,6 +505,12 @@ void TFormCfgUrkunde::OpenEditor()
         return;
     }
     m_loadedFile = path;
+    try {
+        m_loadedQr = QrElement::Read(path);
+    } catch (const ELorbeerblatt &) {
+        m_loadedQr = QrElement();   // the list opened; the element is saved anew with "OK"
+    }
+    GBQr->SetElement(m_loadedQr);
     {
         // Rows the file does not provide keep what they held.
         const QSignalBlocker blocker(LVElements);
@@ -529,6 +540,12 @@ void TFormCfgUrkunde::BBOkClick()
         if (!m_loadedFile.isEmpty())
             m_core.ABSDB.SetDatabaseFileName(m_loadedFile);
         TemplateStore::Save(m_core.QOMSQL, m_core.ABSQMain, Rows());
+        // Only a changed element is written: a template without one stays without extras.
+        const QrElement qr = GBQr->Element();
+        if (!m_loadedFile.isEmpty() && qr.Changes() != m_loadedQr.Changes()) {
+            qr.Write(m_loadedFile);
+            m_loadedQr = qr;
+        }
     } catch (const ELorbeerblatt &e) {
         lb::showStandardError(e.message());
         return;
@@ -815,6 +832,7 @@ void TFormCfgUrkunde::refreshDraft()
     const QString templateFile = m_loadedFile.isEmpty() ? m_templatePath() : m_loadedFile;
     const QString resultsUrl = ResultsUrl ? ResultsUrl() : QString();
     m_draft.SetResultsUrl(resultsUrl);
+    m_draft.SetQr(GBQr->Element());
     m_draft.SetRows(Rows(), templateFile, m_core.ProgramFolder());
     m_overflow.Check(m_draft, m_athletes);
     checkGlyphs();

@@ -25,6 +25,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLayout;
 class QLabel;
+class QrCard;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -90,7 +91,9 @@ public:
 
     // Controls.
     QTableWidget *LVElements = nullptr;
-    QLabel *LbQrHint = nullptr;   // why the QR code would not be drawn or read; hidden when all is well
+    QLabel *LbQrHint = nullptr;
+    QrCard *GBQr =
+        nullptr;   // the QR code element's card   // why the QR code would not be drawn or read; hidden when all is well
     QGroupBox *GBElements = nullptr;
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
@@ -173,6 +176,7 @@ private:
     DraftPage m_draft;
     PreviewAthletes m_athletes;
     OverflowCheck m_overflow;
+    QrElement m_loadedQr;   // the QR code element as the file held it
     // Characters no font can draw, per text row, and what they were found for.
     std::array<QStringList, TextElementCount> m_glyphWarnings;
     std::array<QString, TextElementCount> m_glyphKeys;
