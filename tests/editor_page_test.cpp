@@ -297,6 +297,9 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
         << hint(nameRow).toStdString();
     EXPECT_TRUE(form->LbQrHint->isVisible());
     EXPECT_EQ(form->LbQrHint->text(), EditorChecks::NoAddressText);
+    // The sketch shows the code at its place, one pixel per millimetre.
+    EXPECT_TRUE(form->Panel1->LbQr->isVisible());
+    EXPECT_EQ(form->Panel1->LbQr->geometry(), QRect(15, 238, 30, 30));
 
     // With an address the code is drawn on the real page; at 8 mm its dots are too small.
     address = QStringLiteral("https://lauf.example/ergebnisse/2026/");

@@ -169,6 +169,7 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
 
     GBCard = buildCard();
     GBQr = new QrCard(this);
+    Panel1->Qr = [this] { return GBQr->Element(); };
     connect(GBQr, &QrCard::Changed, this, [this] { Panel1->RequestRefresh(); });
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(true);
