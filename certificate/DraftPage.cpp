@@ -115,7 +115,14 @@ QString DraftPage::Text(int row, const ValuesOf &valueOf) const
         Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
     if (!valueOf)
         return content;
-    return row == ElDTUrkunde ? Placeholders::FillTitle(content) : Placeholders::FillPlaceholders(content, valueOf);
+    if (row == ElDTUrkunde)
+        return Placeholders::FillTitle(content);
+    try {
+        return m_extras.Fill(content, valueOf, m_empty[size_t(row)]);
+    } catch (const std::exception &) {
+        // No secret yet for "[Prüfcode]" (made by the first print run): the values alone.
+        return Placeholders::FillPlaceholders(content, valueOf, m_empty[size_t(row)]);
+    }
 }
 
 RecordedPage DraftPage::Page(const ValuesOf &valueOf) const

@@ -7,6 +7,7 @@
 // A value that is no number falls back as in the editor's sketch (X 1, Y 1000 off the page,
 // L 20, size 12, colour black), where a print run would stop with an error.
 
+#include "certificate/EmptyValueRules.h"
 #include "certificate/ExtraPlaceholders.h"
 #include "certificate/QrElement.h"
 #include "certificate/RecordedDocument.h"
@@ -41,6 +42,9 @@ public:
 
     const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
     const TemplateElements &Rows() const { return m_rows; }
+    // What an empty value does to each element's text (the whole-text rule until set).
+    void SetEmptyValues(const EmptyValueRules::Rules &rules) { m_empty = rules; }
+    const EmptyValueRules::Rules &EmptyValues() const { return m_empty; }
     // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
     int RowOfItem(int item) const;
     // The layout item of a list row, or -1.
@@ -61,6 +65,7 @@ private:
     QrElement m_qrValues;
     ExtraPlaceholders m_extras;
     QString m_resultsUrl;
+    EmptyValueRules::Rules m_empty {};
     std::shared_ptr<const RecordedLayout> m_layout;
     std::array<int, ElementCount> m_itemOfRow {};
     std::vector<int> m_rowOfItem;

@@ -39,12 +39,15 @@ std::optional<QString> ExtraPlaceholders::Value(const QString &name, const Colum
     return std::nullopt;
 }
 
-QString ExtraPlaceholders::Fill(const QString &content, const Column &column) const
+QString ExtraPlaceholders::Fill(const QString &content, const Column &column, Placeholders::EmptyValues empty) const
 {
-    return Placeholders::FillPlaceholders(content, [this, &column](const QString &name) {
-        const std::optional<QString> extra = Value(name, column);
-        return extra ? *extra : column(name);
-    });
+    return Placeholders::FillPlaceholders(
+        content,
+        [this, &column](const QString &name) {
+            const std::optional<QString> extra = Value(name, column);
+            return extra ? *extra : column(name);
+        },
+        empty);
 }
 
 QString ExtraPlaceholders::ResultsFolderAddress(const QString &configured)

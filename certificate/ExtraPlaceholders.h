@@ -4,6 +4,8 @@
 // published results page (with a closing "/", so "[Ergebnisseite]pruefen.htm" names the
 // check page beside it). They are looked up before the columns, without regard to case.
 
+#include "certificate/Placeholders.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -27,7 +29,8 @@ public:
     // Raises EReportError when a code is needed and the template has no secret.
     std::optional<QString> Value(const QString &name, const Column &column) const;
     // The content filled as the certificates fill it, extra placeholders first.
-    QString Fill(const QString &content, const Column &column) const;
+    QString Fill(const QString &content, const Column &column,
+                 Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText) const;
 
     const QByteArray &Secret() const { return m_secret; }
     const QString &ResultsUrl() const { return m_resultsUrl; }

@@ -3,6 +3,7 @@
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/GlyphCheck.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
@@ -13,6 +14,7 @@
 #include "certificate/WebExport.h"
 #include "store/ElementTable.h"
 #include "store/Errors.h"
+#include "store/MissingFileHint.h"
 #include "store/ResultsStore.h"
 #include "store/TemplateStore.h"
 #include "store/UserMessages.h"
@@ -71,6 +73,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     TCommandGate::Hold hold(m_gate);
     m_running = true;
     m_elementRows = {};
+    m_vanishedRows.clear();
+    m_core.RvSys.StatusNote.clear();
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
@@ -81,7 +85,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         m_running = false;
-        lb::showError(lb::programName(), OpenFailedText);
+        lb::showError(lb::programName(),
+                      lb::withMissingFileHint(OpenFailedText, m_host.TemplatePath(), m_host.ResultsPath()));
         return;
     }
 
@@ -123,6 +128,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         throw;
     }
     cleanUp();
+    if (!m_vanishedRows.isEmpty())
+        m_host.NoteVanished(VanishedCertificates());
 }
 
 void TOutputCommands::printDestination(SelectionRun *selection)
@@ -215,6 +222,7 @@ void TOutputCommands::cleanUp()
     m_documentOutput = false;
     m_elementRows = {};
     m_qr = QrElement();
+    m_core.RvSys.StatusNote.clear();
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
     m_core.ABSDB.Close();
@@ -287,8 +295,10 @@ const QString *TOutputCommands::elementContent(int item)
     row = ElementRow();
     row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
                                        TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
-    if (row.present)
+    if (row.present) {
         row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
+        row.empty = EmptyValueRules::Read(m_host.TemplatePath())[size_t(rowItem(item).index)];
+    }
     row.read = m_running;
     return row.present ? &row.content : nullptr;
 }
@@ -313,8 +323,14 @@ void TOutputCommands::FillRowItems()
         if (!content)
             continue;
         QString text = *content;
-        if (fill)
-            text = rowItem(item).title ? Placeholders::FillTitle(text) : m_extras.Fill(text, rowColumn);
+        if (fill) {
+            const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
+            text = rowItem(item).title ? Placeholders::FillTitle(text) : m_extras.Fill(text, rowColumn, empty);
+            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty()) {
+                m_vanishedRows.insert(m_core.ABSQNames.RecNo());
+                m_core.RvSys.StatusNote = EmptyValueRules::VanishedText(VanishedCertificates());
+            }
+        }
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
     if (m_qr.Drawn())

@@ -4,9 +4,11 @@
 
 #include "certificate/CommandData.h"
 #include "certificate/ExtraPlaceholders.h"
+#include "certificate/Placeholders.h"
 #include "certificate/QrElement.h"
 #include "store/ElementTable.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -53,6 +55,9 @@ public:
 
     // "[Prüfcode]" and "[Ergebnisseite]" of the running command (its template's secret).
     const ExtraPlaceholders &Extras() const { return m_extras; }
+    // The certificates of the last (or running) command on which an element printed nothing
+    // because of an empty value.
+    int VanishedCertificates() const { return int(m_vanishedRows.size()); }
 
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
@@ -81,6 +86,7 @@ private:
         bool read = false;
         bool present = false;
         QString content;
+        Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText;
     };
     std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
     ExtraPlaceholders m_extras;
@@ -95,4 +101,5 @@ private:
     std::shared_ptr<SelectionRun> m_selection;   // the running command's chosen rows; none: all
     int m_selectionIndex = 0;                    // the chosen row the results query stands on
     bool m_documentOutput = false;               // the run hands its pages to m_selection
+    QSet<int> m_vanishedRows;                    // result rows (RecNo) with an element gone empty
 };

@@ -37,6 +37,9 @@ public:
     // Before a print run or web export: the texts with characters that no installed font can
     // draw, one line per athlete and character. Shown without waiting: the run goes on.
     virtual void ShowGlyphWarnings(const QStringList &lines) { Q_UNUSED(lines); }
+    // After a finished run: the number of its certificates on which an element printed nothing
+    // because of an empty value (called only when there are any).
+    virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }
 
     // The hidden line lists of the web export: template lines and output lines.
     virtual QStringList &TemplateLines() = 0;   // LBListe

@@ -65,6 +65,8 @@ public:
     QString TitlePrinter = QStringLiteral("Lorbeerblatt-Ausdruck");
     QString StatusFormat = QStringLiteral("Drucke Seite %p");
     QString GenerateFormat = QStringLiteral("Erzeuge Seite %p");
+    // A second line of the status window while a run goes on (what the run noticed so far).
+    QString StatusNote;
 
     // File output.
     QString OutputFileName;

@@ -725,6 +725,8 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
     // Space ticks the row whichever of its cells is current.
     form->LVElements->setCurrentCell(ElDSp0, 3);
     form->Panel1->TRefreshPreview.stop();
+    // Long enough that a loaded machine cannot let the refresh run before the check below.
+    form->Panel1->TRefreshPreview.setInterval(60000);
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(row(ElDSp0).visible);
     EXPECT_TRUE(form->Panel1->TRefreshPreview.isActive());
@@ -733,16 +735,17 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
     EXPECT_EQ(form->SelectedRow(), ElDSp0);
 
     QStringList chain;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < 22; ++i) {
         chain << QApplication::focusWidget()->objectName();
         pressKey(form.get(), Qt::Key_Tab);
     }
     // After the card, the QR code's card; after the buttons, the preview's switch and its athlete
     // (the disabled button is left out).
-    EXPECT_EQ(chain, QStringList({"LVElements",   "EdContents",    "SBVars",    "EdX0mm",      "EdY0mm",      "EdLmm",
-                                  "SBFontDialog", "CBFett",        "CBKursiv",  "CBUnderline", "CBZentriert", "CBQr",
-                                  "EdQrContent",  "EdQrX",         "EdQrY",     "EdQrSize",    "BBAbort",     "BBOk",
-                                  "RBSkizze",     "CBPreviewWith", "LVElements"}));
+    EXPECT_EQ(chain, QStringList({"LVElements",    "EdContents",       "SBVars",  "EdX0mm",      "EdY0mm",
+                                  "EdLmm",         "SBFontDialog",     "CBFett",  "CBKursiv",    "CBUnderline",
+                                  "CBZentriert",   "RBEmptyWholeText", "CBQr",    "EdQrContent", "EdQrX",
+                                  "EdQrY",         "EdQrSize",         "BBAbort", "BBOk",        "RBSkizze",
+                                  "CBPreviewWith", "LVElements"}));
 }
 
 TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)

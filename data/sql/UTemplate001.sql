@@ -30,11 +30,3 @@ INSERT INTO Textfields VALUES ('DSp3',       'Y', '[Platz]. Platz',             
 INSERT INTO Textfields VALUES ('DMResults',  'Y', '(AK [AK]: [AKPlatz]. Platz)', '120', '181', '210', 'Arial', '16', 'N', 'N', 'N', 'N', '0');
 INSERT INTO Textfields VALUES ('DTFooterL',  'Y', 'LG Lindenhain 1978 e.V.',     '10',  '287', '90',  'Arial', '16', 'N', 'Y', 'N', 'N', '0');
 INSERT INTO Textfields VALUES ('DTFooterR',  'Y', '[Datum]',                     '135', '282', '120', 'Arial', '28', 'Y', 'N', 'N', 'N', '0');
-
--- Extras that older copies of the program never read: the QR code element leading to the
--- check page of the published results (drawn once the results page's address is set).
-CREATE TABLE TemplateExtras (Element TEXT, Key TEXT, Value TEXT);
-INSERT INTO TemplateExtras VALUES ('QR', 'Inhalt',  '[Ergebnisseite]pruefen.htm#[Prüfcode]');
-INSERT INTO TemplateExtras VALUES ('QR', 'PosX',    '15');
-INSERT INTO TemplateExtras VALUES ('QR', 'PosY',    '238');
-INSERT INTO TemplateExtras VALUES ('QR', 'Groesse', '30');

@@ -118,8 +118,6 @@ QString makeTemplateFile(const QString &folder, const QString &backgroundFile, c
     const QString file = QDir(folder).filePath(fileName);
     runSqlite(file, readTextFile(QStringLiteral(LB_TEST_SOURCE_DIR "/../data/sql/UTemplate001.sql")));
     runSqlite(file, QStringLiteral("UPDATE Template SET BackgroundFile = %1;").arg(sqlQuote(backgroundFile)));
-    // The ten elements only, as a template of an older copy has them: no extras.
-    runSqlite(file, QStringLiteral("DROP TABLE IF EXISTS TemplateExtras;"));
     return file;
 }
 

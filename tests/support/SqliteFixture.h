@@ -29,8 +29,7 @@ ResultRow herbstlaufRow(const char *raceId, const char *athleteId, const char *v
 QString makeResultsFile(const QString &folder, const std::vector<ResultRow> &rows,
                         const QString &fileName = QStringLiteral("Results.abs"));
 
-// A template file with Template (BackgroundFile) and Textfields at the catalogue defaults, and
-// without the sample's extras (its QR code element).
+// A template file with Template (BackgroundFile) and Textfields at the catalogue defaults.
 QString makeTemplateFile(const QString &folder, const QString &backgroundFile = QStringLiteral("UrkundeGruen.jpg"),
                          const QString &fileName = QStringLiteral("UTemplate001.abs"));
 
