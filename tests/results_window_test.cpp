@@ -729,6 +729,35 @@ TEST_F(ResultsWindowCertificates, SavedAsOnePdfOrOneFilePerAthleteWithTheWebExpo
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
 }
 
+TEST_F(ResultsWindowCertificates, TheArchiveTickWritesBothPdfKindsAsPdfA)
+{
+    ASSERT_TRUE(window->ActPdfA->isCheckable());
+    EXPECT_FALSE(window->ActPdfA->isChecked());
+    EXPECT_EQ(window->ActPdfA->text(), QStringLiteral("PDF/A (Archiv)"));
+    window->SelectRowIds({window->Results().RowId(0)});
+    const auto isPdfA = [](const QString &file) {
+        QFile pdf(file);
+        return pdf.open(QIODevice::ReadOnly) && pdf.readAll().contains("<pdfaid:part>1</pdfaid:part>");
+    };
+    QString title;
+    const QString plain = folder.filePath(QStringLiteral("Einfach.pdf"));
+    answerFileDialog(plain, title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_FALSE(isPdfA(plain));
+
+    window->ActPdfA->setChecked(true);
+    const QString archive = folder.filePath(QStringLiteral("Archiv.pdf"));
+    answerFileDialog(archive, title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_TRUE(isPdfA(archive));
+    const QString each = folder.filePath(QStringLiteral("Archiv"));
+    ASSERT_TRUE(QDir().mkpath(each));
+    answerFileDialog(each, title);
+    window->ActSavePdfEach->trigger();
+    EXPECT_TRUE(isPdfA(QDir(each).filePath(QStringLiteral("R01A1.pdf"))));
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+}
+
 // --- The main window --------------------------------------------------------------------
 
 TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)

@@ -3,6 +3,7 @@
 #include "certificate/CertificatePdf.h"
 #include "certificate/CommandGate.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/RvRenderPDF.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsTableModel.h"
 #include "store/UserMessages.h"
@@ -153,6 +154,11 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     ActSavePdfOne->setObjectName(QStringLiteral("ActSavePdfOne"));
     ActSavePdfEach = pdfMenu->addAction(QStringLiteral("Je Teilnehmer eine PDF-Datei ..."));
     ActSavePdfEach->setObjectName(QStringLiteral("ActSavePdfEach"));
+    pdfMenu->addSeparator();
+    ActPdfA = pdfMenu->addAction(QStringLiteral("PDF/A (Archiv)"));
+    ActPdfA->setObjectName(QStringLiteral("ActPdfA"));
+    ActPdfA->setCheckable(true);
+    ActPdfA->setToolTip(QStringLiteral("Die PDF-Dateien als PDF/A-1b für die Archivierung schreiben"));
 
     ToolBar->addAction(ActRefresh);
     ToolBar->addAction(ActPrintOrder);
@@ -509,8 +515,11 @@ void ResultsWindow::SaveSelectedAsOnePdf()
     if (file.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [file](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
-                     CertificatePdf::WriteDocument(document, info, file);
+                 [file, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                                                     const SelectionRun &) {
+                     TRvRenderPDF settings = info;
+                     settings.PdfA = pdfa;
+                     CertificatePdf::WriteDocument(document, settings, file);
                      const int pages = int(document.pages.size());
                      return (pages == 1 ? QStringLiteral("1 Urkunde gespeichert in „%2“.")
                                         : QStringLiteral("%1 Urkunden gespeichert in „%2“."))
@@ -526,8 +535,11 @@ void ResultsWindow::SaveSelectedAsPdfPerAthlete()
     if (folder.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [folder](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
-                     const int files = int(CertificatePdf::WriteEach(document, run.Rows(), info, folder).size());
+                 [folder, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                                                       const SelectionRun &run) {
+                     TRvRenderPDF settings = info;
+                     settings.PdfA = pdfa;
+                     const int files = int(CertificatePdf::WriteEach(document, run.Rows(), settings, folder).size());
                      return (files == 1 ? QStringLiteral("1 PDF-Datei gespeichert im Ordner „%2“.")
                                         : QStringLiteral("%1 PDF-Dateien gespeichert im Ordner „%2“."))
                          .arg(number(files), QDir::toNativeSeparators(folder));

@@ -89,6 +89,7 @@ public:
     QAction *ActSavePdf = nullptr;       // "Als PDF speichern ...": the menu of the two below
     QAction *ActSavePdfOne = nullptr;    // "Alle in eine PDF-Datei ..."
     QAction *ActSavePdfEach = nullptr;   // "Je Teilnehmer eine PDF-Datei ..."
+    QAction *ActPdfA = nullptr;          // "PDF/A (Archiv)": a tick for both of the above
     QMenu *MenuSelection = nullptr;      // "Auswahl" in the window's menu bar
     QLabel *LbCount = nullptr;           // "12 von 512 Teilnehmern, 3 ausgewählt"
 
