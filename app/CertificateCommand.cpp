@@ -152,6 +152,7 @@ int run(CommandContext &context, Output output)
     host.templatePath = context.TemplatePath();
     host.resultsPath = context.ResultsPath();
     host.webOutDir = context.WebOutDir();
+    host.resultsUrl = CommandContext::ConfiguredResultsUrl();
     if (!fileThere(context, QStringLiteral("Die Urkundenvorlage"), host.templatePath)
         || !fileThere(context, QStringLiteral("Die Ergebnisdatei"), host.resultsPath))
         return CommandExit::NothingDone;

@@ -42,6 +42,11 @@ QString CommandContext::ConfiguredResultsPath()
     return configured(QStringLiteral("Results"), TFormMain::DefaultResultsPath());
 }
 
+QString CommandContext::ConfiguredResultsUrl()
+{
+    return configured(QStringLiteral("ResultsUrl"), QString());
+}
+
 QString CommandContext::ConfiguredWebOutDir()
 {
     return configured(QStringLiteral("WebOut"), TFormMain::DefaultWebOutDir());

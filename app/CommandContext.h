@@ -28,6 +28,7 @@ public:
     static QString ConfiguredTemplatePath();
     static QString ConfiguredResultsPath();
     static QString ConfiguredWebOutDir();
+    static QString ConfiguredResultsUrl();   // "Adresse der Ergebnisseite"
 };
 
 // Exit codes of a command-line run.

@@ -19,6 +19,12 @@ void CommandOutputHost::ShowOutcome(const QString &text, const QString &folder)
     outcome = text;
 }
 
+void CommandOutputHost::ShowGlyphWarnings(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        m_err << line << Qt::endl;
+}
+
 void CommandOutputHost::Progress(const QString &what, int done, int total)
 {
     const int stride = qMax(1, total / 100);

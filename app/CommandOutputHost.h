@@ -12,12 +12,13 @@ class CommandOutputHost : public OutputHost
 public:
     explicit CommandOutputHost(QTextStream &err) : m_err(err) {}
 
-    QString templatePath, resultsPath, webOutDir, printerName;
+    QString templatePath, resultsPath, webOutDir, resultsUrl, printerName;
     QString outcome;   // what the run reported when it ended (the web export's summary)
 
     QString TemplatePath() const override { return templatePath; }
     QString ResultsPath() const override { return resultsPath; }
     QString WebOutDir() const override { return webOutDir; }
+    QString ResultsUrl() const override { return resultsUrl; }
     bool ShowPrintPreview() const override { return false; }
     bool ShowFieldNames() const override { return false; }
     QString PrinterName() const override { return printerName; }
@@ -29,6 +30,7 @@ public:
     void ProgressStep() override;
     void ProgressStop() override {}
     void ShowOutcome(const QString &text, const QString &folder) override;
+    void ShowGlyphWarnings(const QStringList &lines) override;
     QStringList &TemplateLines() override { return m_templateLines; }
     QStringList &OutputLines() override { return m_outputLines; }
 

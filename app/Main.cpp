@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -407,6 +408,7 @@ void TFormMain::ReadFromIni()
     m_config->EdDBTemplate->setText(Regstry1.ReadValueDef(files, QStringLiteral("Template"), DefaultTemplatePath()));
     m_config->EdDBNames->setText(Regstry1.ReadValueDef(files, QStringLiteral("Results"), DefaultResultsPath()));
     m_config->EdWebOutDir->setText(Regstry1.ReadValueDef(files, QStringLiteral("WebOut"), DefaultWebOutDir()));
+    m_config->EdResultsUrl->setText(Regstry1.ReadValueDef(files, QStringLiteral("ResultsUrl"), QString()));
     m_pathsLoaded = true;
 }
 
@@ -426,6 +428,7 @@ void TFormMain::WriteToIni()
         entries << TRegstry::Entry {files, QStringLiteral("Template"), current.templatePath}
                 << TRegstry::Entry {files, QStringLiteral("Results"), current.resultsPath}
                 << TRegstry::Entry {files, QStringLiteral("WebOut"), current.webOutDir}
+                << TRegstry::Entry {files, QStringLiteral("ResultsUrl"), m_config->EdResultsUrl->text()}
                 << RecentProjects::Entries(recent, base);
         // All in one go: a crash leaves the file as it was before or with all of them.
         Regstry1.WriteValues(entries);
@@ -782,6 +785,10 @@ QString TFormMain::WebOutDir() const
 {
     return m_config ? m_config->EdWebOutDir->text() : QString();
 }
+QString TFormMain::ResultsUrl() const
+{
+    return m_config ? m_config->EdResultsUrl->text() : QString();
+}
 bool TFormMain::ShowPrintPreview() const
 {
     return CBShowPrintPreview->isChecked();
@@ -812,6 +819,23 @@ void TFormMain::ProgressStop()
 {
     PBar->setValue(0);
     PBar->hide();
+}
+
+void TFormMain::ShowGlyphWarnings(const QStringList &lines)
+{
+    // Not modal: the run goes on (a job of the timing software waits for no click).
+    constexpr int Shown = 10;
+    QString text = QStringLiteral("Einige Zeichen kann keine installierte Schrift darstellen; sie erscheinen auf den "
+                                  "Urkunden als leere Kästchen. Die Urkunden werden trotzdem erstellt.\n\n")
+        + lines.mid(0, Shown).join(QLatin1Char('\n'));
+    if (lines.size() > Shown)
+        text += QStringLiteral("\n... und %1 weitere").arg(lines.size() - Shown);
+    auto *box = new QMessageBox(QMessageBox::Warning, lb::programName(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("GlyphWarnings"));
+    box->setDetailedText(lines.join(QLatin1Char('\n')));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TFormMain::NoteVanished(int certificates)

@@ -141,6 +141,7 @@ public:
     QString TemplatePath() const override;
     QString ResultsPath() const override;
     QString WebOutDir() const override;
+    QString ResultsUrl() const override;
     bool ShowPrintPreview() const override;
     bool ShowFieldNames() const override;
     QString PrinterName() const override;
@@ -148,6 +149,7 @@ public:
     void ProgressStep() override;
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
+    void ShowGlyphWarnings(const QStringList &lines) override;
     // Adds the count to the outcome in the status bar (or shows it alone).
     void NoteVanished(int certificates) override;
     QStringList &TemplateLines() override { return LBListe; }

@@ -17,6 +17,7 @@ Program::Program()
     m_formCfg = std::make_unique<TFormCfg>(m_dModule->Open, main);
     m_formCfgUrkunde = std::make_unique<TFormCfgUrkunde>(*m_dModule, [main] { return main->TemplatePath(); });
     m_formCfgUrkunde->ResultsPath = [main] { return main->ResultsPath(); };
+    m_formCfgUrkunde->ResultsUrl = [main] { return main->ResultsUrl(); };
     main->Attach(m_dModule.get(), m_formCfg.get(), m_formCfgUrkunde.get());
 }
 

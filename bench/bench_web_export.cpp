@@ -2,9 +2,11 @@
 // one PDF per athlete, index.htm), as the button runs it. For each number of cores and of
 // athletes it prints the wall time, the CPU time per certificate and the peak memory; each
 // run is a process of its own, bound to that many cores, so the figures do not mix.
+// Each size runs without and with the sample's QR code element (a verification code on every
+// page, the results-page address set), so the cost of the codes shows.
 // Then it times claiming the file names of 20,000 athletes with the same identifiers.
 //
-//   ./build/bin/bench_web_export [--cores 1,2,0] [--athletes 1000,10000] [--names 20000] [--out FOLDER]
+//   ./build/bin/bench_web_export [--cores 1,2,0] [--athletes 1000,10000] [--qr 0,1] [--names 20000] [--out FOLDER]
 //
 // Cores 0 means all cores the program may use. With --out the exports stay in FOLDER
 // (Export<athletes>) to be looked at; the size 0 exports the sample project's own results.
@@ -14,6 +16,7 @@
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/QrElement.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
@@ -125,7 +128,7 @@ QList<int> numbers(const QString &list)
 }
 
 // One export in this process; prints one line of figures. Returns the exit code.
-int runOne(int athletes, int cores, const QString &outFolder)
+int runOne(int athletes, int cores, bool qr, const QString &outFolder)
 {
     QTextStream out(stdout);
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
@@ -149,7 +152,11 @@ int runOne(int athletes, int cores, const QString &outFolder)
     TOutputCommands commands(core, host, gate);
     host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
     host.resultsPath = project + QStringLiteral("/Results/Results.abs");
-    host.webOutDir = workDir + QStringLiteral("/Export%1").arg(athletes);
+    host.webOutDir = workDir + QStringLiteral("/Export%1%2").arg(athletes).arg(qr ? "QR" : "");
+    if (qr)
+        host.resultsUrl = QStringLiteral("https://lauf.example/ergebnisse/2026/");
+    else
+        QrElement().Write(host.templatePath);   // a template as it was before the QR code
 
     const CpuTime cpuBefore = CpuTime::now();
     QElapsedTimer timer;
@@ -174,8 +181,8 @@ int runOne(int athletes, int cores, const QString &outFolder)
     }
     const qint64 fileSize = bytes / qMax(1, written);
     const double floor = fileFloorMs(workDir + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize);
-    out << qSetFieldWidth(6) << cores << qSetFieldWidth(10) << athletes << qSetFieldWidth(10)
-        << QString::number(wall, 'f', 2) << qSetFieldWidth(13)
+    out << qSetFieldWidth(6) << cores << qSetFieldWidth(4) << (qr ? "QR" : "-") << qSetFieldWidth(10) << athletes
+        << qSetFieldWidth(10) << QString::number(wall, 'f', 2) << qSetFieldWidth(13)
         << QString::number(1000.0 * (user + system) / athletes, 'f', 2) << qSetFieldWidth(8)
         << QString::number(1000.0 * user / athletes, 'f', 2) << qSetFieldWidth(8)
         << QString::number(1000.0 * system / athletes, 'f', 2) << qSetFieldWidth(13)
@@ -217,10 +224,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
-    QList<int> cores {1, 2, 0}, sizes {1000, 10000};
+    QList<int> cores {1, 2, 0}, sizes {1000, 10000}, qrs {0, 1};
     int sameNames = 20000;
     QString outFolder;
     int childAthletes = -1;
+    int childQr = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--out"))
@@ -229,28 +237,35 @@ int main(int argc, char **argv)
             cores = numbers(args[++i]);
         else if (args[i] == QLatin1String("--athletes"))
             sizes = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--qr"))
+            qrs = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--run-qr"))
+            childQr = args[++i].toInt();
         else if (args[i] == QLatin1String("--names"))
             sameNames = args[++i].toInt();
         else if (args[i] == QLatin1String("--run-athletes"))
             childAthletes = args[++i].toInt();
     }
     if (childCores >= 0 && childAthletes >= 0)
-        return runOne(childAthletes, childCores, outFolder);
+        return runOne(childAthletes, childCores, childQr != 0, outFolder);
 
     out << "web export of the sample certificate, " << bindToCores(0) << " cores available\n";
-    out << " cores  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f\n";
+    out << " cores  QR  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f\n";
     out.flush();
     for (int c : cores) {
         for (int athletes : sizes) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            QStringList childArgs {QStringLiteral("--run-cores"), QString::number(c), QStringLiteral("--run-athletes"),
-                                   QString::number(athletes)};
-            if (!outFolder.isEmpty())
-                childArgs << QStringLiteral("--out") << outFolder;
-            child.start(QCoreApplication::applicationFilePath(), childArgs);
-            if (!child.waitForFinished(-1) || child.exitCode() != 0)
-                return 1;
+            for (int qr : qrs) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                QStringList childArgs {QStringLiteral("--run-cores"),    QString::number(c),
+                                       QStringLiteral("--run-athletes"), QString::number(athletes),
+                                       QStringLiteral("--run-qr"),       QString::number(qr)};
+                if (!outFolder.isEmpty())
+                    childArgs << QStringLiteral("--out") << outFolder;
+                child.start(QCoreApplication::applicationFilePath(), childArgs);
+                if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                    return 1;
+            }
         }
     }
     out << "(user/system: CPU ms per certificate in the program and in the kernel; floor: CPU ms per\n"

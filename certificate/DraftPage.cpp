@@ -2,6 +2,7 @@
 
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
+#include "certificate/ProjectSecret.h"
 #include "certificate/ReportComponents.h"
 #include "certificate/RvProject.h"
 #include "certificate/UrkundeReport.h"
@@ -57,9 +58,23 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
 
     const std::unique_ptr<RaveReport> report = UrkundeReport::Make();
     RavePage &page = *report->Pages().front();
+    // The QR element and the codes as the print run makes them; a template that cannot be
+    // read has none (the editor says so when it saves).
+    m_qr = QrElement();
+    QByteArray secret;
+    try {
+        m_qr = m_qrSet ? m_qrValues : QrElement::Read(templateFile);
+        secret = ProjectSecret::Read(templateFile);
+    } catch (const std::exception &) {}
+    m_extras.Set(secret, m_resultsUrl);
+    m_qr.PlaceOn(page);
     for (const auto &component : page.Components()) {
         int row = -1;
-        if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
+        if (dynamic_cast<TRaveQrCode *>(component.get())) {
+            if (!m_qr.Drawn())
+                continue;   // the layout has no item for it
+            row = QrRow;
+        } else if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
             row = ElBGFile;
             PageLayout::PlaceBackground(*bitmap, UnitsFactor);
             bitmap->Picture =
@@ -100,8 +115,14 @@ QString DraftPage::Text(int row, const ValuesOf &valueOf) const
         Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
     if (!valueOf)
         return content;
-    return row == ElDTUrkunde ? Placeholders::FillTitle(content)
-                              : Placeholders::FillPlaceholders(content, valueOf, m_empty[size_t(row)]);
+    if (row == ElDTUrkunde)
+        return Placeholders::FillTitle(content);
+    try {
+        return m_extras.Fill(content, valueOf, m_empty[size_t(row)]);
+    } catch (const std::exception &) {
+        // No secret yet for "[Prüfcode]" (made by the first print run): the values alone.
+        return Placeholders::FillPlaceholders(content, valueOf, m_empty[size_t(row)]);
+    }
 }
 
 RecordedPage DraftPage::Page(const ValuesOf &valueOf) const
@@ -110,9 +131,22 @@ RecordedPage DraftPage::Page(const ValuesOf &valueOf) const
     page.layout = m_layout;
     for (size_t i = 0; i < m_rowOfItem.size(); ++i) {
         const int row = m_rowOfItem[i];
-        page.texts.append(row == ElBGFile ? QString() : Text(row, valueOf));
+        page.texts.append(row == ElBGFile ? QString() : row == QrRow ? qrText(valueOf) : Text(row, valueOf));
     }
     return page;
+}
+
+QString DraftPage::qrText(const ValuesOf &valueOf) const
+{
+    const QString content = m_qr.content.trimmed();
+    if (!valueOf)
+        return content;
+    try {
+        return m_extras.Fill(content, valueOf);
+    } catch (const std::exception &) {
+        // No secret yet (made by the first print run): the code cannot be shown.
+        return QString();
+    }
 }
 
 std::shared_ptr<const QImage> DraftPage::picture(const QString &path)

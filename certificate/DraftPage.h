@@ -8,6 +8,8 @@
 // L 20, size 12, colour black), where a print run would stop with an error.
 
 #include "certificate/EmptyValueRules.h"
+#include "certificate/ExtraPlaceholders.h"
+#include "certificate/QrElement.h"
 #include "certificate/RecordedDocument.h"
 #include "store/TemplateStore.h"
 
@@ -26,6 +28,18 @@ public:
     // changed.
     void SetRows(const TemplateElements &rows, const QString &templateFile, const QString &programFolder);
 
+    // The address "[Ergebnisseite]" gives on the page (until SetRows is called again).
+    void SetResultsUrl(const QString &resultsUrl) { m_resultsUrl = resultsUrl; }
+    // The QR code element as the editor's card holds it; until set, SetRows reads the file's.
+    void SetQr(const QrElement &qr)
+    {
+        m_qrSet = true;
+        m_qrValues = qr;
+    }
+    // The template's QR code element, read from the file by SetRows (or as set).
+    const QrElement &Qr() const { return m_qr; }
+    static constexpr int QrRow = -2;   // RowOfItem of the QR code's item
+
     const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
     const TemplateElements &Rows() const { return m_rows; }
     // What an empty value does to each element's text (the whole-text rule until set).
@@ -43,8 +57,14 @@ public:
 
 private:
     std::shared_ptr<const QImage> picture(const QString &path);
+    QString qrText(const ValuesOf &valueOf) const;
 
     TemplateElements m_rows;
+    QrElement m_qr;
+    bool m_qrSet = false;
+    QrElement m_qrValues;
+    ExtraPlaceholders m_extras;
+    QString m_resultsUrl;
     EmptyValueRules::Rules m_empty {};
     std::shared_ptr<const RecordedLayout> m_layout;
     std::array<int, ElementCount> m_itemOfRow {};

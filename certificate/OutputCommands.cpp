@@ -4,6 +4,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/EmptyValueRules.h"
+#include "certificate/GlyphCheck.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
@@ -77,6 +78,8 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
     // Read once: the status window keeps the main window usable while pages are made, and a
     // click on the check box then must not cut the run short or change its later pages.
     m_fieldNames = m_host.ShowFieldNames();
+    // Before the data are open: the template's secret may be written into it now.
+    m_extras.Begin(m_host.TemplatePath(), m_host.ResultsUrl());
 
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
@@ -105,6 +108,12 @@ void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionR
         devices->ResetCancel();
     try {
         PageLayout::ApplyTemplate(m_core);
+        m_qr = QrElement::Read(m_core.ABSDB.DatabaseFileName());
+        if (RavePage *page =
+                m_core.RvPUrkunden.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName))
+            m_qr.PlaceOn(*page);
+        if (!m_fieldNames)
+            checkGlyphs();
         if (senderTag == TagPrint) {
             printDestination(m_selection.get());
             m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
@@ -153,6 +162,25 @@ void TOutputCommands::printDestination(SelectionRun *selection)
     sys.SelectPrinter(m_host.PrinterName());
 }
 
+void TOutputCommands::checkGlyphs()
+{
+    GlyphCheck::Collector glyphs;
+    ABSQuery &results = m_core.ABSQNames;
+    for (results.First(); !results.Eof(); results.Next()) {
+        if (!RowInRun(results.RecNo()))
+            continue;
+        FillRowItems();
+        const QString athleteId = results.HasField(QStringLiteral("AthleteID"))
+            ? results.FieldByName(QStringLiteral("AthleteID")).AsString()
+            : QString();
+        for (int item = 0; item < TextElementCount; ++item)
+            glyphs.Check(athleteId, m_core.RvPUrkunden.GetParam(QString::fromLatin1(rowItem(item).parameter)));
+    }
+    results.First();
+    if (!glyphs.Warnings().isEmpty())
+        m_host.ShowGlyphWarnings(glyphs.Warnings());
+}
+
 int TOutputCommands::RowsInRun() const
 {
     return m_selection ? m_selection->Count() : m_core.ABSQNames.RecordCount();
@@ -196,6 +224,7 @@ void TOutputCommands::cleanUp()
         m_core.RvSys.DeferredFileOutput = nullptr;
     m_documentOutput = false;
     m_elementRows = {};
+    m_qr = QrElement();
     m_core.RvSys.StatusNote.clear();
     m_core.RvSys.DefaultDest = TReportDest::rdPreview;
     m_core.RvSys.SystemOptions = CommandOptions;
@@ -282,6 +311,15 @@ void TOutputCommands::FillRowItems()
     if (!commandActive())
         return;
     const bool fill = !showFieldNames();
+    // A name that is no column gives the empty value, without a message.
+    const ABSQuery &results = m_core.ABSQNames;
+    const ExtraPlaceholders::Column rowColumn = [&results](const QString &name) {
+        try {
+            return results.HasField(name) ? results.FieldByName(name).AsString() : QString();
+        } catch (const std::exception &) {
+            return QString();
+        }
+    };
     for (int item = 0; item < TextElementCount; ++item) {
         // An element without a Textfields row keeps its parameter's previous value.
         const QString *content = elementContent(item);
@@ -290,8 +328,7 @@ void TOutputCommands::FillRowItems()
         QString text = *content;
         if (fill) {
             const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
-            text = rowItem(item).title ? Placeholders::FillTitle(text)
-                                       : Placeholders::FillFromRow(text, m_core.ABSQNames, empty);
+            text = rowItem(item).title ? Placeholders::FillTitle(text) : m_extras.Fill(text, rowColumn, empty);
             if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty()) {
                 m_vanishedRows.insert(m_core.ABSQNames.RecNo());
                 m_core.RvSys.StatusNote = EmptyValueRules::VanishedText(VanishedCertificates());
@@ -299,4 +336,7 @@ void TOutputCommands::FillRowItems()
         }
         m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
+    if (m_qr.Drawn())
+        m_core.RvPUrkunden.SetParam(UrkundeReport::QrCodeParameter,
+                                    fill ? m_extras.Fill(m_qr.content.trimmed(), rowColumn) : m_qr.content.trimmed());
 }

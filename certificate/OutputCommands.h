@@ -3,7 +3,9 @@
 // (Tag 200), with the report events they answer.
 
 #include "certificate/CommandData.h"
+#include "certificate/ExtraPlaceholders.h"
 #include "certificate/Placeholders.h"
+#include "certificate/QrElement.h"
 #include "store/ElementTable.h"
 
 #include <QSet>
@@ -51,6 +53,8 @@ public:
     // Sets the ten report parameters for the current athlete (only while a command runs).
     void FillRowItems();
 
+    // "[Prüfcode]" and "[Ergebnisseite]" of the running command (its template's secret).
+    const ExtraPlaceholders &Extras() const { return m_extras; }
     // The certificates of the last (or running) command on which an element printed nothing
     // because of an empty value.
     int VanishedCertificates() const { return int(m_vanishedRows.size()); }
@@ -67,6 +71,9 @@ private:
     // CBShowFieldNames as it stood when the running command began (live outside a command).
     bool showFieldNames() const;
     void printDestination(SelectionRun *selection);
+    // Fills the texts of every athlete of the run once and tells the host which characters
+    // no installed font can draw.
+    void checkGlyphs();
     // The results query on the first row of the run (after the chosen rows are found again).
     void moveToFirstRow();
     void moveToNextRow();
@@ -82,6 +89,8 @@ private:
         Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText;
     };
     std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
+    ExtraPlaceholders m_extras;
+    QrElement m_qr;   // the QR code element of the running command's template
 
     DataCore &m_core;
     OutputHost &m_host;

@@ -14,6 +14,8 @@ public:
     virtual QString TemplatePath() const = 0;   // EdDBTemplate
     virtual QString ResultsPath() const = 0;    // EdDBNames
     virtual QString WebOutDir() const = 0;      // EdWebOutDir
+    // The address the results page is published under ("Adresse der Ergebnisseite").
+    virtual QString ResultsUrl() const { return QString(); }
 
     virtual bool ShowPrintPreview() const = 0;   // CBShowPrintPreview
     virtual bool ShowFieldNames() const = 0;     // CBShowFieldNames
@@ -32,6 +34,9 @@ public:
         Q_UNUSED(folder);
     }
 
+    // Before a print run or web export: the texts with characters that no installed font can
+    // draw, one line per athlete and character. Shown without waiting: the run goes on.
+    virtual void ShowGlyphWarnings(const QStringList &lines) { Q_UNUSED(lines); }
     // After a finished run: the number of its certificates on which an element printed nothing
     // because of an empty value (called only when there are any).
     virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }

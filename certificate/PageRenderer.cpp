@@ -1,5 +1,7 @@
 #include "certificate/PageRenderer.h"
 
+#include "certificate/QrCode.h"
+
 #include <QFont>
 #include <QTransform>
 #include <cmath>
@@ -28,6 +30,52 @@ QString normalisedLines(const QString &text)
 }
 
 }   // namespace
+
+void PageRenderer::drawQrCode(QPainter &painter, const QString &text, const QRectF &box)
+{
+    const QrCode code = QrCode::encode(text);
+    if (code.isNull())
+        return;
+    // The modules in a frame where one module is one unit, so the PDF engine writes short
+    // numbers; each row's runs of dark modules as one rectangle ("re" in PDF), which keeps a
+    // page with a code about as quick to compress as one without.
+    const double side = qMin(box.width(), box.height());
+    const QRectF square(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
+    const double module = side / code.sizeWithQuietZone();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(square, Qt::white);
+    painter.translate(square.left() + QrCode::QuietZone * module, square.top() + QrCode::QuietZone * module);
+    painter.scale(module, module);
+    // Rectangles as large as they go: a run of a row, grown down over the rows below that
+    // have the same run, which takes about a third fewer than rows alone.
+    const int n = code.size();
+    m_qrCovered.assign(size_t(n) * size_t(n), false);
+    auto free = [&](int x, int y) { return code.dark(x, y) && !m_qrCovered[size_t(y) * size_t(n) + size_t(x)]; };
+    m_qrRects.clear();
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            if (!free(x, y))
+                continue;
+            int w = 1;
+            while (x + w < n && free(x + w, y))
+                ++w;
+            int h = 1;
+            for (bool whole = true; whole && y + h < n; h += whole ? 1 : 0) {
+                for (int i = x; i < x + w && whole; ++i)
+                    whole = free(i, y + h);
+            }
+            for (int j = y; j < y + h; ++j)
+                for (int i = x; i < x + w; ++i)
+                    m_qrCovered[size_t(j) * size_t(n) + size_t(i)] = true;
+            m_qrRects.append(QRect(x, y, w, h));
+            x += w - 1;
+        }
+    }
+    painter.setBrush(Qt::black);
+    painter.drawRects(m_qrRects.constData(), int(m_qrRects.size()));
+    painter.restore();
+}
 
 QRectF PageRenderer::ItemRect(const RecordedItem &item, double dotsPerInch, QPointF origin)
 {
@@ -69,6 +117,10 @@ void PageRenderer::Draw(QPainter &painter, const RecordedPage &page, double dots
             const QSize devicePixels(std::max(1, int(std::ceil(deviceBox.width()))),
                                      std::max(1, int(std::ceil(deviceBox.height()))));
             painter.drawImage(box, pictureFor(item, devicePixels));
+        } else if (item.kind == RecordedItem::QrSymbol) {
+            // An empty content (a placeholder without a value) draws no code.
+            const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
+            drawQrCode(painter, text, ItemRect(item, dotsPerInch, origin));
         } else {
             const QString text = int(i) < page.texts.size() ? page.texts.at(int(i)) : QString();
             if (!text.isEmpty())

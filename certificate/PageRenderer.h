@@ -15,8 +15,10 @@
 #include "certificate/TextFit.h"
 
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <vector>
 
@@ -50,6 +52,7 @@ public:
 
 private:
     const QImage &pictureFor(const RecordedItem &item, const QSize &devicePixels);
+    void drawQrCode(QPainter &painter, const QString &text, const QRectF &box);
     void drawText(QPainter &painter, const RecordedItem &item, const QString &text, const RecordedLayout &layout,
                   double dotsPerInch, QPointF origin);
 
@@ -62,4 +65,6 @@ private:
     std::vector<CachedPicture> m_cache;   // a few entries: one per background in use
     std::vector<DeferredPicture> m_deferred;
     TextFit::FontCache m_fonts;   // the fonts the texts are measured with
+    QList<QRect> m_qrRects;       // reused for each QR code
+    std::vector<bool> m_qrCovered;
 };

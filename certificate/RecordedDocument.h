@@ -27,9 +27,10 @@ struct RecordedItem
     enum Kind {
         Text,
         Memo,
-        Bitmap
+        Bitmap,
+        QrSymbol   // a QR code of the page's text for the item, filling its square box
     } kind = Text;
-    QString parameter;                                 // name of the parameter it prints (Text, Memo)
+    QString parameter;                                 // name of the parameter it prints (Text, Memo, QrSymbol)
     double left = 0, top = 0, width = 0, height = 0;   // inches on the sheet
     QString fontName;
     int fontSize = 10;

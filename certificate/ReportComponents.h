@@ -64,6 +64,14 @@ public:
     void LoadJpegFromFile(const QString &path);
 };
 
+// A QR code of a parameter's text, drawn as a square of Width (its Height is the same).
+class TRaveQrCode : public RaveComponent
+{
+public:
+    TRaveQrCode(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
+    QString DataField;   // "Param.QR" prints parameter QR
+};
+
 class RavePage
 {
 public:

@@ -63,6 +63,12 @@ RecordedLayout snapshotOf(const RavePage &page)
             item.italic = text->Italic;
             item.underline = text->Underline;
             item.justify = text->FontJustify;
+        } else if (const auto *qr = dynamic_cast<const TRaveQrCode *>(component.get())) {
+            // A page without the QR element has no item for it.
+            if (qr->Width <= 0)
+                continue;
+            item.kind = RecordedItem::QrSymbol;
+            item.parameter = parameterOf(qr->DataField);
         } else {
             continue;
         }

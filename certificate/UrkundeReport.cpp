@@ -66,6 +66,7 @@ std::unique_ptr<RaveReport> Make()
         text->Height = d.memo ? MemoHeightInches : TextHeightInches(d.designSize);
         page->Add(std::move(text));
     }
+    page->Add(std::make_unique<TRaveQrCode>(QrCodeName, QStringLiteral("Param.") + QrCodeParameter));
     return report;
 }
 

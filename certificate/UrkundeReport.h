@@ -19,6 +19,9 @@ namespace UrkundeReport {
 inline const QString ReportName = QStringLiteral("RpUrkundeA4");
 inline const QString PageName = QStringLiteral("Page1");
 inline const QString BackgroundName = QStringLiteral("BPBackground");
+// The QR code element: placed by the template's extras, none (no width) without them.
+inline const QString QrCodeName = QStringLiteral("QRCode");
+inline const QString QrCodeParameter = QStringLiteral("QR");
 
 constexpr int PaperCodeA4 = 9;
 constexpr double RegionLeftMm = 6.0, RegionTopMm = 5.0;

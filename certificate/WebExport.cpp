@@ -1,5 +1,6 @@
 #include "certificate/WebExport.h"
 
+#include "certificate/CheckPage.h"
 #include "certificate/DataCore.h"
 #include "certificate/ExportFolder.h"
 #include "certificate/OutputCommands.h"
@@ -8,6 +9,7 @@
 #include "certificate/RvRenderPDF.h"
 #include "certificate/RvSystem.h"
 #include "certificate/UrkundeReport.h"
+#include "certificate/VerificationCode.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
@@ -454,6 +456,11 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
     results.First();
     WebPage::PageBuilder page(t, o);
     page.BeginPage(field(results, "Wettkampf"));
+    // The check page, when the web template has one and the project can make codes.
+    const QByteArray &secret = commands.Extras().Secret();
+    CheckPage check;
+    if (!secret.isEmpty() && QFileInfo::exists(webTemplateDir + CheckPage::FileName))
+        check.SetTemplate(WebPage::ReadTemplate(webTemplateDir + CheckPage::FileName));
 
     TRvSystem &system = core.RvSys;
     system.SystemOptions = soAllowPrintFromPreview | soPreviewModal;
@@ -491,6 +498,11 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
             athlete.startnr = field(results, "AthleteID");
             athlete.anzahl = QString::number(raceSizes.value(athlete.lauf));
             athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
+            if (!secret.isEmpty())
+                athlete.pruefcode = VerificationCode::Compute(secret, field(results, "RaceID"), athlete.startnr,
+                                                              athlete.name, athlete.vorname, athlete.leistung);
+            check.Add(athlete.pruefcode, athlete.vorname + QLatin1Char(' ') + athlete.name, athlete.lauf, athlete.platz,
+                      athlete.leistung);
             page.AddAthlete(athlete);
             // Stopped after the certificate in work: its PDF and those before it are put in
             // place below, the older page stays as it is.
@@ -510,6 +522,8 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
 
     page.FinishPage();
     writePage(workDir + QStringLiteral("index.htm"), o);
+    if (check.HasTemplate())
+        writePage(workDir + CheckPage::FileName, check.Lines());
     exportFolder.Finish();
 
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));

@@ -287,6 +287,7 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         line.ReplaceTemplatePlaceholder(QStringLiteral("Startnr"), athlete.startnr);
         line.ReplaceTemplatePlaceholder(QStringLiteral("Name"), athlete.name);
         line.ReplaceTemplatePlaceholder(QStringLiteral("Vorname"), athlete.vorname);
+        line.ReplaceTemplatePlaceholder(QStringLiteral("Prüfcode"), athlete.pruefcode);
         m_o << line.Converted();
     }
     m_k = k;

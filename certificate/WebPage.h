@@ -73,6 +73,7 @@ struct AthleteEntry
 {
     QString platz, leistung, name, vorname, verein, lauf;
     QString ak, akPlatz, startnr;   // AK, AKPlatz and AthleteID
+    QString pruefcode;              // the certificate's verification code
     QString pdfLinkTarget;          // the PDF's file name as it stands in the link (URL-encoded)
     QString anzahl;                 // the number of athletes of the race, for its race part
 };
@@ -89,7 +90,7 @@ public:
     void BeginPage(const QString &wettkampf);
     // The race part when the race changes ("[BlockHeader]", "[Anzahl]"), then the athlete
     // part: "[Pos]", "[Urkunde]", "[Leistung]", "[NameVorname]", "[Verein]", then "[AK]",
-    // "[AKPlatz]", "[Startnr]", "[Name]", "[Vorname]", each replaced in this order. "[Anzahl]"
+    // "[AKPlatz]", "[Startnr]", "[Name]", "[Vorname]", "[Prüfcode]", each replaced in this order. "[Anzahl]"
     // and the five after "[Verein]" are filled only where the template has them, so a
     // template without them gives the page it gave before they existed.
     void AddAthlete(const AthleteEntry &athlete);

@@ -313,12 +313,14 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
         cfg().EdDBTemplate->setText(longPath);
         cfg().EdDBNames->clear();
         cfg().EdWebOutDir->setText(spaced);
+        cfg().EdResultsUrl->setText(QStringLiteral("https://lauf.example/ergebnisse/"));
         cfg().BBAbort->click();
     });
     main.SBConfig->click();
     EXPECT_EQ(main.TemplatePath(), longPath);
     EXPECT_EQ(main.ResultsPath(), QString());
     EXPECT_EQ(main.WebOutDir(), spaced);
+    EXPECT_EQ(main.ResultsUrl(), QStringLiteral("https://lauf.example/ergebnisse/"));
 
     int closed = 0;
     QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
@@ -331,6 +333,8 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
                         .hasMatch());
         EXPECT_EQ(file.value(QStringLiteral("Files/Template")).toString(), longPath);
         EXPECT_TRUE(file.contains(QStringLiteral("Files/Results")));
+        EXPECT_EQ(file.value(QStringLiteral("Files/ResultsUrl")).toString(),
+                  QStringLiteral("https://lauf.example/ergebnisse/"));
     }
 
     program.reset();
@@ -338,6 +342,7 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
     EXPECT_EQ(cfg().EdDBTemplate->text(), longPath);
     EXPECT_EQ(cfg().EdDBNames->text(), QString());   // empty stays empty, not the default
     EXPECT_EQ(cfg().EdWebOutDir->text(), spaced);
+    EXPECT_EQ(cfg().EdResultsUrl->text(), QStringLiteral("https://lauf.example/ergebnisse/"));
     EXPECT_EQ(messages.count(), 0);
 }
 

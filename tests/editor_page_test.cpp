@@ -4,7 +4,11 @@
 
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/EditorChecks.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/ProjectSecret.h"
+#include "certificate/QrElement.h"
+#include "certificate/VerificationCode.h"
 #include "store/TemplateExtras.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/FakeOutputHost.h"
@@ -14,6 +18,7 @@
 #include "ui/CfgUrkunde.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
+#include "ui/QrCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -338,4 +343,82 @@ TEST_F(PageViewTest, RowsWhoseTextsMustShrinkOrBreakAndBoxesPastTheSheetAreMarke
     EXPECT_EQ(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
     EXPECT_EQ(hint(ElDSp0), ElementCatalogue()[ElDSp0].hint);
     EXPECT_FALSE(form->SBLongest->isEnabled());
+}
+
+// The list's warnings name characters no installed font can draw with the athlete, and say
+// why the QR code would not be drawn (no address) or not be read (too small for its content).
+TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
+{
+    makeEditor();
+    QrElement qr;
+    qr.present = true;
+    qr.content = QStringLiteral("[Ergebnisseite]pruefen.htm#[Prüfcode]");
+    qr.x = 15;
+    qr.y = 238;
+    qr.size = 30;
+    qr.Write(file);
+    const char32_t unassigned = 0x0378;
+    ResultRow odd = athlete("112", "Zoë", "x", "LG", "2");
+    odd.name = QStringLiteral("Nguyễn") + QString::fromUcs4(&unassigned, 1);
+    results = makeResultsFile(dir.path(), {athlete("A1", "Jonas", "Brandt", "LG", "1"), odd});
+    form->ResultsPath = [this] { return results; };
+    QString address;
+    form->ResultsUrl = [&address] { return address; };
+    const QByteArray secret = ProjectSecret::Ensure(file);
+    form->OpenEditor();
+    settle();
+
+    const int nameRow = ElDSp0;
+    EXPECT_TRUE(hint(nameRow).contains(QStringLiteral("Startnr. 112: \u201E") + QString::fromUcs4(&unassigned, 1)
+                                       + QStringLiteral("\u201C kann keine Schrift darstellen")))
+        << hint(nameRow).toStdString();
+    EXPECT_TRUE(form->LbQrHint->isVisible());
+    EXPECT_EQ(form->LbQrHint->text(), EditorChecks::NoAddressText);
+    // The sketch shows the code at its place, one pixel per millimetre.
+    EXPECT_TRUE(form->Panel1->LbQr->isVisible());
+    EXPECT_EQ(form->Panel1->LbQr->geometry(), QRect(15, 238, 30, 30));
+
+    // With an address the code is drawn on the real page; at 8 mm its dots are too small.
+    address = QStringLiteral("https://lauf.example/ergebnisse/2026/");
+    form->RBSeite->click();
+    form->SetPreviewAthlete(athleteIndex(QStringLiteral("A1")));
+    settle();
+    EXPECT_FALSE(form->LbQrHint->isVisible()) << form->LbQrHint->text().toStdString();
+    const RecordedPage page = form->PagePanel->Page();
+    ASSERT_EQ(page.layout->items.back().kind, RecordedItem::QrSymbol);
+    EXPECT_EQ(page.texts.last(),
+              QStringLiteral("https://lauf.example/ergebnisse/2026/pruefen.htm#")
+                  + VerificationCode::Compute(secret, QStringLiteral("R1"), QStringLiteral("A1"),
+                                              QStringLiteral("Brandt"), QStringLiteral("Jonas"),
+                                              QStringLiteral("0:40:00")));
+
+    // Changed on the QR card: shown at once, saved with "OK".
+    form->GBQr->EdQrSize->setText(QStringLiteral("8"));
+    settle();
+    EXPECT_TRUE(form->LbQrHint->isVisible());
+    EXPECT_TRUE(form->LbQrHint->text().contains(QStringLiteral("zu lang für 8 mm")))
+        << form->LbQrHint->text().toStdString();
+    form->BBOkClick();
+    EXPECT_EQ(QrElement::Read(file).size, 8.0);
+    EXPECT_EQ(QrElement::Read(file).content, qr.content);
+}
+
+// A template without the QR code gets none by opening and saving it; ticking the box gives the
+// element with the content that leads to the check page.
+TEST_F(PageViewTest, TheQrCardAddsTheElementOnlyWhenTicked)
+{
+    open({athlete("A1", "Jonas", "Brandt", "LG", "1")});
+    form->BBOkClick();
+    EXPECT_FALSE(QrElement::Read(file).present);
+    EXPECT_TRUE(
+        querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'TemplateExtras'")).empty());
+
+    form->OpenEditor();
+    settle();
+    form->GBQr->CBQr->click();
+    EXPECT_EQ(form->GBQr->EdQrContent->text(), QStringLiteral("[Ergebnisseite]pruefen.htm#[Prüfcode]"));
+    form->BBOkClick();
+    const QrElement saved = QrElement::Read(file);
+    EXPECT_TRUE(saved.Drawn());
+    EXPECT_EQ(saved.size, QrElement::DefaultSizeMm);
 }

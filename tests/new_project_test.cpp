@@ -1,6 +1,7 @@
 // New certificate project: copying the sample project into a chosen folder and picking the
 // template of the copy.
 
+#include "certificate/ProjectSecret.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
@@ -119,6 +120,8 @@ protected:
 
 TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
 {
+    const QString sampleTemplate = program.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"));
+    const QByteArray sampleSecret = ProjectSecret::Ensure(sampleTemplate);
     const QString project = target.filePath(QStringLiteral("Lauf2026/Ehrenblatt"));
     confirmSaveIn(target.path(), QStringLiteral("Lauf2026"));
     answerOpen(project + QStringLiteral("/Templates/UTemplate001.abs"));
@@ -149,6 +152,11 @@ TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
               QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
     EXPECT_EQ(cfg.EdDBNames->text(), QStringLiteral("/alt/Results.abs"));
     EXPECT_TRUE(QFile::exists(program.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"))));
+    // The copy makes verification codes of its own; the sample keeps its secret.
+    const QByteArray copySecret = ProjectSecret::Read(project + QStringLiteral("/Templates/UTemplate001.abs"));
+    EXPECT_EQ(copySecret.size(), ProjectSecret::Bytes);
+    EXPECT_NE(copySecret, sampleSecret);
+    EXPECT_EQ(ProjectSecret::Read(sampleTemplate), sampleSecret);
 }
 
 TEST_F(NewProjectTest, JaPointsTheResultsAndTheWebFolderIntoTheNewProject)

@@ -116,8 +116,13 @@ TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
         {"DTUrkunde", "Param.DTUrkunde", "Arial", 72, true, TPrintJustify::pjCenter, 0x800000, false},
     };
     const auto &components = page->Components();
-    ASSERT_EQ(components.size(), std::size(design) + 1);
+    // The background, the ten texts and the QR code, which has no box until a template places it.
+    ASSERT_EQ(components.size(), std::size(design) + 2);
     EXPECT_NE(dynamic_cast<TRaveBitmap *>(components[0].get()), nullptr);
+    auto *qr = dynamic_cast<TRaveQrCode *>(components.back().get());
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->DataField, QStringLiteral("Param.QR"));
+    EXPECT_EQ(qr->Width, 0.0);
     EXPECT_EQ(components[0]->Name(), QStringLiteral("BPBackground"));
     for (size_t i = 0; i < std::size(design); ++i) {
         const auto &d = design[i];

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n xdg-user-dirs
   libsqlite3-dev sqlite3 libqpdf-dev libquazip1-qt6-dev libqrencode-dev zbar-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation fontconfig
+  fonts-liberation fontconfig libfontconfig-dev fonts-noto-core fonts-dejavu-core
   poppler-utils qpdf icc-profiles-free
   xvfb xauth x11-utils
   cups cups-client cups-bsd printer-driver-cups-pdf

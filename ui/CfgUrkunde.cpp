@@ -1,6 +1,7 @@
 #include "ui/CfgUrkunde.h"
 
 #include "certificate/DataCore.h"
+#include "certificate/EditorChecks.h"
 #include "certificate/RecordedDocument.h"
 #include "store/Errors.h"
 #include "store/TemplateExtras.h"
@@ -8,6 +9,7 @@
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/QOMTools.h"
+#include "ui/QrCard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -144,6 +146,12 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     auto *listLayout = new QVBoxLayout(GBElements);
     listLayout->setContentsMargins(6, 4, 0, 6);
     listLayout->addWidget(LVElements, 1);
+    LbQrHint = new QLabel(GBElements);
+    LbQrHint->setObjectName(QStringLiteral("LbQrHint"));
+    LbQrHint->setWordWrap(true);
+    LbQrHint->setStyleSheet(QStringLiteral("color: #a04000;"));
+    LbQrHint->hide();
+    listLayout->addWidget(LbQrHint);
     listLayout->addLayout(bar);
 
     auto *upper = new QHBoxLayout;
@@ -162,6 +170,9 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     LbNote->setPalette(notePalette);
 
     GBCard = buildCard();
+    GBQr = new QrCard(this);
+    Panel1->Qr = [this] { return GBQr->Element(); };
+    connect(GBQr, &QrCard::Changed, this, [this] { Panel1->RequestRefresh(); });
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(true);
 
@@ -172,6 +183,7 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     layout->addLayout(upper, 1);
     layout->addWidget(LbNote);
     layout->addWidget(GBCard);
+    layout->addWidget(GBQr);
     layout->addWidget(StatusBar);
 
     buildVariablesMenu();
@@ -205,9 +217,29 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
 
     // Tab leads from the list through the card to the two buttons.
     // Then on to the preview's switch and its athlete.
-    QWidget *tabOrder[] = {LVElements,         EdContents, SBVars,   EdX0mm,      EdY0mm,      EdLmm,
-                           SBFontDialog,       CBFett,     CBKursiv, CBUnderline, CBZentriert, RBEmptyWholeText,
-                           RBEmptyPlaceholder, BBAbort,    BBOk,     RBSkizze,    RBSeite,     CBPreviewWith,
+    QWidget *tabOrder[] = {LVElements,
+                           EdContents,
+                           SBVars,
+                           EdX0mm,
+                           EdY0mm,
+                           EdLmm,
+                           SBFontDialog,
+                           CBFett,
+                           CBKursiv,
+                           CBUnderline,
+                           CBZentriert,
+                           RBEmptyWholeText,
+                           RBEmptyPlaceholder,
+                           GBQr->CBQr,
+                           GBQr->EdQrContent,
+                           GBQr->EdQrX,
+                           GBQr->EdQrY,
+                           GBQr->EdQrSize,
+                           BBAbort,
+                           BBOk,
+                           RBSkizze,
+                           RBSeite,
+                           CBPreviewWith,
                            SBLongest};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -514,6 +546,12 @@ void TFormCfgUrkunde::OpenEditor()
         return;
     }
     m_loadedFile = path;
+    try {
+        m_loadedQr = QrElement::Read(path);
+    } catch (const ELorbeerblatt &) {
+        m_loadedQr = QrElement();   // the list opened; the element is saved anew with "OK"
+    }
+    GBQr->SetElement(m_loadedQr);
     m_emptyValues = EmptyValueRules::Read(path);
     m_loadedEmptyValues = m_emptyValues;
     {
@@ -547,6 +585,12 @@ void TFormCfgUrkunde::BBOkClick()
         if (!m_loadedFile.isEmpty())
             m_core.ABSDB.SetDatabaseFileName(m_loadedFile);
         TemplateStore::Save(m_core.QOMSQL, m_core.ABSQMain, Rows());
+        // Only a changed element is written: a template without one stays without extras.
+        const QrElement qr = GBQr->Element();
+        if (!m_loadedFile.isEmpty() && qr.Changes() != m_loadedQr.Changes()) {
+            qr.Write(m_loadedFile);
+            m_loadedQr = qr;
+        }
         // A template whose choices stayed as loaded gets no extras table.
         if (m_emptyValues != m_loadedEmptyValues && !m_loadedFile.isEmpty()) {
             TemplateExtras::write(m_loadedFile, EmptyValueRules::Changes(m_emptyValues));
@@ -891,10 +935,17 @@ void TFormCfgUrkunde::readAthletes()
 void TFormCfgUrkunde::refreshDraft()
 {
     const QString templateFile = m_loadedFile.isEmpty() ? m_templatePath() : m_loadedFile;
+    const QString resultsUrl = ResultsUrl ? ResultsUrl() : QString();
+    m_draft.SetResultsUrl(resultsUrl);
+    m_draft.SetQr(GBQr->Element());
     m_draft.SetRows(Rows(), templateFile, m_core.ProgramFolder());
     m_draft.SetEmptyValues(m_emptyValues);
     m_overflow.Check(m_draft, m_athletes);
+    checkGlyphs();
     showOverflowMarks();
+    const QStringList qrNotes = EditorChecks::QrWarnings(m_draft, m_athletes, resultsUrl);
+    LbQrHint->setText(qrNotes.join(QLatin1Char('\n')));
+    LbQrHint->setVisible(!qrNotes.isEmpty());
     if (PagePanel->isVisible()) {
         const int athlete = PreviewAthlete();
         std::vector<int> rowOfItem;
@@ -908,6 +959,19 @@ void TFormCfgUrkunde::refreshDraft()
     }
 }
 
+void TFormCfgUrkunde::checkGlyphs()
+{
+    // Measured again only for a row whose text or athletes changed.
+    const QString athletes = m_athletes.FileName() + QLatin1Char('\n') + QString::number(m_athletes.Count());
+    for (int r = 0; r < TextElementCount; ++r) {
+        const QString key = athletes + QLatin1Char('\n') + m_draft.Text(r, DraftPage::ValuesOf());
+        if (key == m_glyphKeys[size_t(r)])
+            continue;
+        m_glyphKeys[size_t(r)] = key;
+        m_glyphWarnings[size_t(r)] = EditorChecks::GlyphWarnings(m_draft, r, m_athletes);
+    }
+}
+
 void TFormCfgUrkunde::showOverflowMarks()
 {
     const QSignalBlocker blocker(LVElements);
@@ -916,7 +980,9 @@ void TFormCfgUrkunde::showOverflowMarks()
         QTableWidgetItem *hint = LVElements->item(r, ColHint);
         QTableWidgetItem *name = LVElements->item(r, ColName);
         const QString catalogueHint = ElementCatalogue()[r].hint;
-        const QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
+        QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
+        if (r < TextElementCount && !m_glyphWarnings[size_t(r)].isEmpty())
+            overflow += (overflow.isEmpty() ? QString() : QStringLiteral("\n")) + m_glyphWarnings[size_t(r)].join('\n');
         if (overflow.isEmpty()) {
             name->setIcon(QIcon());
             name->setToolTip(QString());

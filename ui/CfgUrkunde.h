@@ -26,6 +26,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLayout;
 class QLabel;
+class QrCard;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -74,6 +75,8 @@ public:
     std::function<bool(FontChoice &)> RunFontDialog;
     // The configured results file, whose athletes the real page and the overflow check use.
     std::function<QString()> ResultsPath;
+    // The configured address of the results page, for "[Ergebnisseite]" in the QR code.
+    std::function<QString()> ResultsUrl;
 
     // The real page instead of the sketch ("Seite") or the sketch ("Skizze").
     void ShowPageView(bool page);
@@ -96,6 +99,9 @@ public:
 
     // Controls.
     QTableWidget *LVElements = nullptr;
+    QLabel *LbQrHint = nullptr;
+    QrCard *GBQr =
+        nullptr;   // the QR code element's card   // why the QR code would not be drawn or read; hidden when all is well
     QGroupBox *GBElements = nullptr;
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
@@ -183,6 +189,11 @@ private:
     DraftPage m_draft;
     PreviewAthletes m_athletes;
     OverflowCheck m_overflow;
+    QrElement m_loadedQr;   // the QR code element as the file held it
+    // Characters no font can draw, per text row, and what they were found for.
+    std::array<QStringList, TextElementCount> m_glyphWarnings;
+    std::array<QString, TextElementCount> m_glyphKeys;
+    void checkGlyphs();
     QHBoxLayout *m_upper = nullptr;
     int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
     CardValues m_filled;

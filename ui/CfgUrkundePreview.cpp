@@ -1,5 +1,6 @@
 #include "ui/CfgUrkundePreview.h"
 
+#include "certificate/QrCode.h"
 #include "certificate/RecordedDocument.h"
 #include "ui/HexBin.h"
 
@@ -49,6 +50,11 @@ CfgUrkundePreview::CfgUrkundePreview(std::function<TemplateElements()> rows, std
         label->installEventFilter(this);
         LbU[r] = label;
     }
+
+    LbQr = new QLabel(this);
+    LbQr->setObjectName(QStringLiteral("LbQr"));
+    LbQr->setScaledContents(true);
+    LbQr->hide();
 
     TRefreshPreview.setObjectName(QStringLiteral("TRefreshPreview"));
     TRefreshPreview.setSingleShot(true);
@@ -106,6 +112,18 @@ void CfgUrkundePreview::TRefreshPreviewTimer()
         label->setGeometry(left, top, width, label->sizeHint().height());
         label->setVisible(row.visible);
         label->raise();
+    }
+
+    // The QR code at its place and size; the symbol of the content as written stands for the
+    // athletes' ones, which differ only in their modules.
+    const QrElement qr = Qr ? Qr() : QrElement();
+    const QrCode symbol = qr.Drawn() ? QrCode::encode(qr.content.trimmed()) : QrCode();
+    LbQr->setVisible(!symbol.isNull());
+    if (!symbol.isNull()) {
+        LbQr->setPixmap(QPixmap::fromImage(symbol.image(2)));
+        LbQr->setGeometry(int(qr.x), int(qr.y), qMax(1, int(qr.size)), qMax(1, int(qr.size)));
+        LbQr->setToolTip(qr.content);
+        LbQr->raise();
     }
 
     // The picture is read from disk at every refresh, so a replaced file shows at once.

@@ -2,6 +2,7 @@
 // The editor's page preview: an A4 sketch at one pixel per millimetre with the background
 // picture and the ten text elements as labels, redrawn at most once per 100 ms.
 
+#include "certificate/QrElement.h"
 #include "store/TemplateStore.h"
 
 #include <QFrame>
@@ -34,6 +35,9 @@ public:
     QTimer TRefreshPreview;
     QLabel *ImBackground = nullptr;                  // tag 10
     std::array<QLabel *, TextElementCount> LbU {};   // LbU0 .. LbU9, tag = row
+    QLabel *LbQr = nullptr;                          // the QR code element, its content as written
+    // The QR code element the sketch shows (none while unset).
+    std::function<QrElement()> Qr;
 
     // The file the background picture is read from: the template's folder and the trimmed name.
     static QString BackgroundPath(const QString &templatePath, const QString &fileName);

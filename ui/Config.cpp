@@ -93,6 +93,11 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent) : QDialog(parent), m_open
     EdDBNames->setObjectName(QStringLiteral("EdDBNames"));
     EdWebOutDir = labelledField(QStringLiteral("Verzeichnis zum Export der Web- Urkunden:"), 136, TS0);
     EdWebOutDir->setObjectName(QStringLiteral("EdWebOutDir"));
+    EdResultsUrl = labelledField(QStringLiteral("Adresse der Ergebnisseite"), 184, TS0);
+    EdResultsUrl->setObjectName(QStringLiteral("EdResultsUrl"));
+    EdResultsUrl->setPlaceholderText(QStringLiteral("https://www.verein.de/ergebnisse/"));
+    EdResultsUrl->setToolTip(QStringLiteral("Wo die Ergebnisseite des Web-Exports im Internet steht; "
+                                            "der QR-Code der Urkunden führt mit [Ergebnisseite] dorthin."));
     SBOpenTemplate = pickButton(QStringLiteral("Template suchen ..."), TS0);
     SBOpenTemplate->setObjectName(QStringLiteral("SBOpenTemplate"));
     SBOpenNames = pickButton(QStringLiteral("Datenbank suchen"), TS0);
@@ -195,7 +200,7 @@ void TFormCfg::FormShow()
 {
     ShowTab(0);
     // Long paths are shown from their beginning.
-    for (QLineEdit *edit : {EdDBTemplate, EdDBNames, EdWebOutDir})
+    for (QLineEdit *edit : {EdDBTemplate, EdDBNames, EdWebOutDir, EdResultsUrl})
         edit->setCursorPosition(0);
     if (TVConfig->topLevelItemCount() > 0)
         TVConfig->setCurrentItem(TVConfig->topLevelItem(0));
@@ -216,7 +221,7 @@ void TFormCfg::FormResize()
     BBOk->move(w - BBOk->width() - 15, buttonTop);
 
     const int fieldWidth = qMax(0, PCConfig->contentsRect().width() - 54);
-    for (QLineEdit *edit : {EdDBTemplate, EdDBNames, EdWebOutDir})
+    for (QLineEdit *edit : {EdDBTemplate, EdDBNames, EdWebOutDir, EdResultsUrl})
         edit->resize(fieldWidth, FieldHeight);
     const int pickLeft = EdDBTemplate->x() + EdDBTemplate->width() + 15;
     SBOpenTemplate->move(pickLeft, EdDBTemplate->y() + (FieldHeight - PickButtonSize) / 2);

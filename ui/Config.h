@@ -26,6 +26,7 @@ public:
     QLineEdit *EdDBTemplate = nullptr;   // template database file
     QLineEdit *EdDBNames = nullptr;      // results database file
     QLineEdit *EdWebOutDir = nullptr;    // web export folder
+    QLineEdit *EdResultsUrl = nullptr;   // address the results page is published under
 
     QTreeWidget *TVConfig = nullptr;      // "Pfade", "Netzwerk": the only way to switch pages
     QStackedWidget *PCConfig = nullptr;   // the pages, without tabs

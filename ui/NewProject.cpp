@@ -1,5 +1,6 @@
 #include "ui/NewProject.h"
 
+#include "certificate/ProjectSecret.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
 #include "ui/Config.h"
@@ -41,6 +42,9 @@ void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
     CopyDir(source, target);
 
     const QString copied = QDir(target).filePath(SampleFolder);
+    // The copy is a project of its own: its verification codes must not be the sample's.
+    if (QFileInfo(copied).isDir())
+        ProjectSecret::RenewCopied(source, copied);
     const QString project = QFileInfo(copied).isDir() ? copied : target;
     lb::showInformation(
         InfoTitle, QStringLiteral("Das Urkunden- Projekt liegt jetzt unter\n") + QDir::toNativeSeparators(project));

@@ -9,3 +9,10 @@ UPDATE Textfields SET Width = '75' WHERE Element = 'DTFooterR';
 -- placeholder from "[Vorname] [Name]".
 CREATE TABLE TemplateExtras (Element TEXT, Key TEXT, Value TEXT);
 INSERT INTO TemplateExtras VALUES ('DSp0', 'LeerePlatzhalter', 'Platzhalter');
+
+-- The QR code element leading to the check page of the published results (drawn once the
+-- results page's address is set in the configuration).
+INSERT INTO TemplateExtras VALUES ('QR', 'Inhalt',  '[Ergebnisseite]pruefen.htm#[Prüfcode]');
+INSERT INTO TemplateExtras VALUES ('QR', 'PosX',    '15');
+INSERT INTO TemplateExtras VALUES ('QR', 'PosY',    '238');
+INSERT INTO TemplateExtras VALUES ('QR', 'Groesse', '30');

@@ -11,13 +11,15 @@ namespace lbtest {
 class FakeOutputHost : public OutputHost
 {
 public:
-    QString templatePath, resultsPath, webOutDir;
+    QString templatePath, resultsPath, webOutDir, resultsUrl;
     bool showPreview = true, showFieldNames = false;
     QString printer;
     // The bar's maximum and position; the steps of all runs together; whether it is shown.
     int progressMaximum = -1, progressPosition = 0, progressSteps = 0;
     bool progressVisible = false;
     QStringList templateLines, outputLines;
+    // What the last ShowGlyphWarnings listed.
+    QStringList glyphWarnings;
     // What the last ShowOutcome said.
     QString outcomeText, outcomeFolder;
     // Called after every step of the bar, for a test to act in the middle of a run.
@@ -26,6 +28,7 @@ public:
     QString TemplatePath() const override { return templatePath; }
     QString ResultsPath() const override { return resultsPath; }
     QString WebOutDir() const override { return webOutDir; }
+    QString ResultsUrl() const override { return resultsUrl; }
     bool ShowPrintPreview() const override { return showPreview; }
     bool ShowFieldNames() const override { return showFieldNames; }
     QString PrinterName() const override { return printer; }
@@ -52,6 +55,7 @@ public:
         outcomeText = text;
         outcomeFolder = folder;
     }
+    void ShowGlyphWarnings(const QStringList &lines) override { glyphWarnings = lines; }
     QStringList &TemplateLines() override { return templateLines; }
     QStringList &OutputLines() override { return outputLines; }
 };

@@ -1,0 +1,42 @@
+#include "certificate/EditorChecks.h"
+
+#include "certificate/ExtraPlaceholders.h"
+#include "certificate/GlyphCheck.h"
+#include "certificate/PreviewAthletes.h"
+
+namespace EditorChecks {
+
+QStringList GlyphWarnings(const DraftPage &draft, int row, const PreviewAthletes &athletes, int limit)
+{
+    GlyphCheck::Collector glyphs;
+    if (athletes.Count() == 0)
+        glyphs.Check(QStringLiteral("-"), draft.Text(row, DraftPage::ValuesOf()));
+    for (int i = 0; i < athletes.Count() && glyphs.Warnings().size() < limit; ++i)
+        glyphs.Check(athletes.Value(i, QStringLiteral("AthleteID")), draft.Text(row, athletes.ValuesOf(i)));
+    return glyphs.Warnings().mid(0, limit);
+}
+
+QStringList QrWarnings(const DraftPage &draft, const PreviewAthletes &athletes, const QString &resultsUrl)
+{
+    const QrElement &qr = draft.Qr();
+    if (!qr.Drawn())
+        return {};
+    const QString content = qr.content.trimmed();
+    if (resultsUrl.trimmed().isEmpty()
+        && content.contains(QLatin1Char('[') + ExtraPlaceholders::ResultsPagePlaceholder + QLatin1Char(']'),
+                            Qt::CaseInsensitive))
+        return {NoAddressText};
+    // Any secret gives a code of the same length.
+    ExtraPlaceholders extras;
+    extras.Set(QByteArray(32, '\0'), resultsUrl);
+    QString longest = extras.Fill(content, [](const QString &) { return QString(); });
+    for (int i = 0; i < athletes.Count(); ++i) {
+        const QString filled = extras.Fill(content, athletes.ValuesOf(i));
+        if (filled.toUtf8().size() > longest.toUtf8().size())
+            longest = filled;
+    }
+    const QString problem = qr.SizeProblem(longest);
+    return problem.isEmpty() ? QStringList() : QStringList {problem};
+}
+
+}   // namespace EditorChecks

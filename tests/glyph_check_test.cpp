@@ -1,0 +1,72 @@
+// The check for characters that no installed font can draw: a character no font has is named
+// with its athlete before a print run, the run still makes every page; characters the
+// installed fonts have, and those that draw nothing, are not named.
+
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/GlyphCheck.h"
+#include "certificate/OutputCommands.h"
+#include "store/Errors.h"
+#include "tests/support/FakeOutputHost.h"
+#include "tests/support/KeepPreview.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/SqliteFixture.h"
+#include "tests/support/Utf8.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using lbtest::u;
+
+namespace {
+
+// A code point that Unicode leaves unassigned in the Greek block: no font has it.
+const char32_t Unassigned = 0x0378;
+
+QString withUnassigned(const char *before)
+{
+    return u(before) + QString::fromUcs4(&Unassigned, 1);
+}
+
+}   // namespace
+
+TEST(GlyphCheck, NamesOnlyCharactersNoInstalledFontHas)
+{
+    // Polish, Czech, Turkish, Vietnamese, Greek and Cyrillic names: the installed fonts have them.
+    EXPECT_TRUE(GlyphCheck::Missing(u("Łucja Wąsowska, Jiří Dvořák, Çağrı Öztürk, Nguyễn Thị Ánh, ǅemal")).isEmpty());
+    EXPECT_TRUE(GlyphCheck::Missing(u("Σωκράτης Παπαδόπουλος, Дмитрий Шостакович")).isEmpty());
+    // Spaces, joiners and the like draw nothing.
+    EXPECT_TRUE(GlyphCheck::Missing(u("a\u200Bb\u00A0c\uFEFFd\tе\uFE0F")).isEmpty());
+
+    const QString text = withUnassigned("Zoë ") + QString::fromUcs4(&Unassigned, 1);
+    EXPECT_EQ(GlyphCheck::Missing(text), QList<char32_t>({Unassigned}));
+    EXPECT_EQ(GlyphCheck::Warning(u("112"), U'ǅ'), u("Startnr. 112: „ǅ“ kann keine Schrift darstellen"));
+}
+
+TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
+{
+    QTemporaryDir dir;
+    lbtest::MessageRecorder messages;
+    DataCore core;
+    core.ProgramDir = lbtest::programDir();
+    lbtest::KeepPreview preview;
+    core.RvSys.SetOutputDevices(&preview);
+    lbtest::FakeOutputHost host;
+    host.templatePath = lbtest::makeTemplateFile(dir.path());
+    lbtest::ResultRow odd = lbtest::herbstlaufRow("R1", "112", "Zoë", "x", "10 km", "M40", "2");
+    odd.name = withUnassigned("Nguyễn");
+    host.resultsPath = lbtest::makeResultsFile(
+        dir.path(), {lbtest::herbstlaufRow("R1", "17", "Łucja", "Wąsowska", "10 km", "W20", "1"), odd});
+    TCommandGate gate;
+    TOutputCommands commands {core, host, gate};
+    try {
+        commands.RunCommand(TOutputCommands::TagPrint);
+    } catch (const ELorbeerblatt &e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(host.glyphWarnings,
+              QStringList {QStringLiteral("Startnr. 112: \u201E") + QString::fromUcs4(&Unassigned, 1)
+                           + QStringLiteral("\u201C kann keine Schrift darstellen")});
+    EXPECT_EQ(preview.shown.pages.size(), 2u);
+}
