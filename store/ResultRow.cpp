@@ -29,17 +29,6 @@ bool ResultRow::hasColumn(const QString &column) const
 
 namespace ResultRowReader {
 
-namespace {
-
-bool matches(const ResultRow &row, const Choice &choice)
-{
-    if (!choice.athleteIds.isEmpty() && !choice.athleteIds.contains(row.value(QStringLiteral("AthleteID"))))
-        return false;
-    return choice.races.isEmpty() || choice.races.contains(row.value(QStringLiteral("Lauf")));
-}
-
-}   // namespace
-
 ResultRows FromQuery(ABSQuery &query)
 {
     ResultRows rows;
@@ -58,7 +47,7 @@ ResultRows FromQuery(ABSQuery &query)
     return rows;
 }
 
-ResultRows ReadInPrintOrder(const QString &resultsPath, const Choice &choice)
+ResultRows ReadInPrintOrder(const QString &resultsPath, const RowFilter &filter)
 {
     // Named as the program's results connection, so a missing file is reported alike.
     ABSDatabase database(QStringLiteral("Namen"));
@@ -69,11 +58,11 @@ ResultRows ReadInPrintOrder(const QString &resultsPath, const Choice &choice)
         rows = FromQuery(query);
     query.Close();
     database.Close();
-    if (choice.athleteIds.isEmpty() && choice.races.isEmpty())
+    if (!filter)
         return rows;
     ResultRows chosen;
     for (ResultRow &row : rows)
-        if (matches(row, choice))
+        if (filter(row))
             chosen.push_back(std::move(row));
     return chosen;
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,12 +36,9 @@ using ResultRows = std::vector<ResultRow>;
 
 namespace ResultRowReader {
 
-// Which rows a reading returns; an empty list does not limit.
-struct Choice
-{
-    QStringList athleteIds;   // AthleteID, exactly
-    QStringList races;        // Lauf, exactly
-};
+// Which rows a reading returns (for instance CertificateSelection::MatchesValues on AthleteID
+// and Lauf); none: every row.
+using RowFilter = std::function<bool(const ResultRow &row)>;
 
 // Every row of an open query, from its first row on, in the query's order. The query is left
 // after its last row.
@@ -49,8 +47,8 @@ ResultRows FromQuery(ABSQuery &query);
 // The rows of a results file in print order, as the certificate outputs see them: the two
 // optional columns added and TagDD/JahrYY derived where missing (the preparation every output
 // makes), read on a connection of its own that is closed again before returning, so it never
-// disturbs the program's own connections. A row is returned when it matches the choice.
+// disturbs the program's own connections. A row is returned when the filter takes it.
 // Engine errors raise EABSError; a file without rows gives an empty list.
-ResultRows ReadInPrintOrder(const QString &resultsPath, const Choice &choice = {});
+ResultRows ReadInPrintOrder(const QString &resultsPath, const RowFilter &filter = {});
 
 }   // namespace ResultRowReader

@@ -2,6 +2,7 @@
 // one page function that makes a page from them, also from many threads at once.
 
 #include "certificate/CertificatePage.h"
+#include "certificate/CertificateSelection.h"
 #include "certificate/CertificateTemplate.h"
 #include "store/Errors.h"
 #include "store/ResultRow.h"
@@ -91,13 +92,13 @@ TEST_F(CertificatePage, RowsComeInPrintOrderAndFillTheirPage)
 
 TEST_F(CertificatePage, ChosenRowsAreThoseOfTheChoiceInPrintOrder)
 {
-    const ResultRows byId = ResultRowReader::ReadInPrintOrder(resultsPath, {{"9", "7"}, {}});
-    ASSERT_EQ(byId.size(), 2u);
-    EXPECT_EQ(byId[0].value(QStringLiteral("Name")), QStringLiteral("Zeh"));
-    EXPECT_EQ(byId[1].value(QStringLiteral("Name")), QStringLiteral("Adam"));
-    const ResultRows byRace = ResultRowReader::ReadInPrintOrder(resultsPath, {{}, {"5 km"}});
-    ASSERT_EQ(byRace.size(), 1u);
-    EXPECT_EQ(byRace[0].value(QStringLiteral("Name")), QStringLiteral("Adam"));
+    const CertificateSelection chosen = CertificateSelection::Athletes({"9", "007"});
+    const ResultRows rows = ResultRowReader::ReadInPrintOrder(resultsPath, [&chosen](const ResultRow &row) {
+        return chosen.MatchesValues(row.value(QStringLiteral("AthleteID")), row.value(QStringLiteral("Lauf")));
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Name")), QStringLiteral("Zeh"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("Name")), QStringLiteral("Adam"));
 }
 
 TEST_F(CertificatePage, TemplateValuesAreTypedAndLaidOut)

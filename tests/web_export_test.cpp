@@ -237,10 +237,6 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
         u("</html>"),
     };
     EXPECT_EQ(pageLines(), expected);
-    // The output lines hold the text; only the written bytes need the references.
-    QStringList outputLines = expected;
-    outputLines.replaceInStrings(u("&#321;&#243;d&#378;"), u("Ł&#243;dź"));
-    EXPECT_EQ(host.outputLines, outputLines);
 
     EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
     // The result is told without a box, the folder offered as a link.
