@@ -81,7 +81,13 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
         }
     }
     const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, true, programFolder);
-    t.backgroundPath = QFileInfo(path).isFile() ? path : QString();
+    if (QFileInfo(path).isFile()) {
+        TRaveBitmap bitmap(UrkundeReport::BackgroundName);
+        bitmap.LoadJpegFromFile(path);
+        t.backgroundPath = path;
+        t.picture = bitmap.Picture;
+        t.pictureJpeg = bitmap.PictureJpeg;
+    }
     t.layOut();
     return t;
 }
@@ -95,8 +101,8 @@ void CertificateTemplate::layOut()
         int element = -1;
         if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
             PageLayout::PlaceBackground(*bitmap, UnitsFactor);
-            if (!backgroundPath.isEmpty())
-                bitmap->LoadJpegFromFile(backgroundPath);
+            bitmap->Picture = picture;
+            bitmap->PictureJpeg = pictureJpeg;
         } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
             for (const CertificateElement &e : elements) {
                 if (QLatin1String(ElementTable::Elements[size_t(e.index)].name) == text->Name()) {

@@ -7,6 +7,8 @@
 #include "certificate/RecordedDocument.h"
 #include "store/ElementTable.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <array>
 #include <memory>
@@ -33,9 +35,12 @@ struct CertificateElement
 
 struct CertificateTemplate
 {
-    QString file;             // the template file it was read from
-    QString backgroundFile;   // BackgroundFile of the Template row
-    QString backgroundPath;   // the picture shown: beside the template, else the fallback; empty: none
+    QString file;                            // the template file it was read from
+    QString backgroundFile;                  // BackgroundFile of the Template row
+    QString backgroundPath;                  // the picture shown: beside the template, else the fallback; empty: none
+    std::shared_ptr<const QImage> picture;   // decoded from backgroundPath; none: no picture
+    // The file's bytes when it is a baseline JPEG that PDF output stores as it is.
+    std::shared_ptr<const QByteArray> pictureJpeg;
     std::array<CertificateElement, TextElementCount> elements;
 
     // The layout of every page (background and the ten boxes), and for each of its items the
@@ -50,8 +55,8 @@ struct CertificateTemplate
     // cannot be decoded.
     static CertificateTemplate load(const QString &templatePath, const QString &programFolder);
 
-    // Lays out the page from the element values and the picture at backgroundPath (decoded
-    // again); load calls it, and whoever changes the values calls it again.
+    // Lays out the page from the element values and the picture; load calls it, and whoever
+    // changes the values calls it again.
     void layOut();
 
     static inline const QString NotReadableText =
