@@ -3,7 +3,6 @@
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvProject.h"
 #include "certificate/UrkundeReport.h"
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
@@ -60,12 +59,18 @@ QString CertificateElement::printedContents() const
     return visible ? Placeholders::TrimText(contents) : QString();
 }
 
+std::array<CertificateElement, TextElementCount> CertificateTemplate::absentElements()
+{
+    std::array<CertificateElement, TextElementCount> elements;
+    for (int i = 0; i < TextElementCount; ++i)
+        elements[size_t(i)].index = ElementIndex(i);
+    return elements;
+}
+
 CertificateTemplate CertificateTemplate::load(const QString &templatePath, const QString &programFolder)
 {
     CertificateTemplate t;
     t.file = templatePath;
-    for (int i = 0; i < TextElementCount; ++i)
-        t.elements[size_t(i)].index = ElementIndex(i);
     {
         ABSDatabase database(QStringLiteral("Urkunden"));
         ABSQuery query(database);
@@ -104,16 +109,16 @@ void CertificateTemplate::layOut()
             bitmap->Picture = picture;
             bitmap->PictureJpeg = pictureJpeg;
         } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
-            for (const CertificateElement &e : elements) {
-                if (QLatin1String(ElementTable::Elements[size_t(e.index)].name) == text->Name()) {
-                    element = int(e.index);
-                    if (e.present)
-                        applyElement(e, *text);
+            for (int i = 0; i < TextElementCount; ++i) {
+                if (QLatin1String(ElementTable::Elements[size_t(i)].name) == text->Name()) {
+                    element = i;
+                    if (elements[size_t(i)].present)
+                        applyElement(elements[size_t(i)], *text);
                     break;
                 }
             }
         }
         itemElement.push_back(element);
     }
-    layout = std::make_shared<const RecordedLayout>(TRvProject::LayoutOf(page));
+    layout = std::make_shared<const RecordedLayout>(page.Layout());
 }

@@ -41,7 +41,7 @@ struct CertificateTemplate
     std::shared_ptr<const QImage> picture;   // decoded from backgroundPath; none: no picture
     // The file's bytes when it is a baseline JPEG that PDF output stores as it is.
     std::shared_ptr<const QByteArray> pictureJpeg;
-    std::array<CertificateElement, TextElementCount> elements;
+    std::array<CertificateElement, TextElementCount> elements = absentElements();
 
     // The layout of every page (background and the ten boxes), and for each of its items the
     // element it prints (-1 for the picture).
@@ -58,6 +58,9 @@ struct CertificateTemplate
     // Lays out the page from the element values and the picture; load calls it, and whoever
     // changes the values calls it again.
     void layOut();
+
+    // The ten elements in catalogue order, none with a Textfields row.
+    static std::array<CertificateElement, TextElementCount> absentElements();
 
     static inline const QString NotReadableText =
         QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");

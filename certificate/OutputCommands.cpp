@@ -239,7 +239,12 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
             if (devices)
                 devices->Preview(document, system);
         } else if (devices) {
-            devices->Print(document, system);
+            try {
+                devices->Print(document, system);
+            } catch (const ERunCancelled &cancelled) {
+                // "Abbrechen" while printing: the pages before it went to the printer.
+                m_host.ShowOutcome(cancelled.message(), QString());
+            }
         }
     }
 }

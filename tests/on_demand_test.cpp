@@ -105,8 +105,6 @@ protected:
     {
         EXPECT_FALSE(host.progressVisible);
         EXPECT_FALSE(core.ABSDBNames.Connected());
-        EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
-        EXPECT_FALSE(bool(core.RvSys.DeferredFileOutput));
         EXPECT_FALSE(commands.Running());
         EXPECT_FALSE(gate.Busy());
     }

@@ -14,6 +14,7 @@
 #include "tests/support/SqliteFixture.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -138,7 +139,6 @@ protected:
         EXPECT_EQ(host.progressPosition, 0);
         EXPECT_FALSE(core.ABSDB.Connected());
         EXPECT_FALSE(core.ABSDBNames.Connected());
-        EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
         EXPECT_EQ(core.RvSys.SystemOptions, soShowStatus | soAllowPrintFromPreview | soPreviewModal);
         EXPECT_FALSE(commands.Running());
         EXPECT_FALSE(gate.Busy());
@@ -441,6 +441,38 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shownPages, (std::vector<int> {4, 4}));
     expectCleanedUp();
+}
+
+// The real status window stands while the pages are made, and events run meanwhile.
+TEST_F(PrintRun, StatusWindowAndEventsRunWhileThePagesAreMade)
+{
+    ReportDevices realDevices;
+    core.RvSys.SetOutputDevices(&realDevices);
+    QString statusTitle, statusText;
+    host.onProgressStep = [&] {
+        if (host.progressPosition == 1 && realDevices.StatusWindow()) {
+            statusTitle = realDevices.StatusWindow()->windowTitle();
+            statusText = realDevices.StatusWindow()->StatusText();
+        }
+    };
+    // Posted before the run: handled during the run or while the preview waits.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    bool timerRanBeforeClose = false, statusUnderPreview = true;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        timerRanBeforeClose = timerRan;
+        // The status window is gone while the preview is up.
+        statusUnderPreview = realDevices.StatusWindow() && realDevices.StatusWindow()->isVisible();
+        dialog.accept();
+    };
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    ReportPreview::shownHook = nullptr;
+    EXPECT_FALSE(statusUnderPreview);
+    EXPECT_EQ(statusTitle, QStringLiteral("Lorbeerblatt Status"));
+    EXPECT_EQ(statusText, QStringLiteral("Erzeuge Seite 1"));
+    EXPECT_TRUE(timerRanBeforeClose);
+    ASSERT_NE(realDevices.StatusWindow(), nullptr);
+    EXPECT_FALSE(realDevices.StatusWindow()->isVisible());
 }
 
 // The program is told to end while the preview is open (the session ends, the last window

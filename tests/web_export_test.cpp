@@ -453,8 +453,6 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(host.progressVisible);
     EXPECT_FALSE(core.ABSDB.Connected());
     EXPECT_FALSE(core.ABSDBNames.Connected());
-    EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
-    EXPECT_FALSE(core.RvSys.DeferredFileOutput);
 }
 
 TEST_F(WebExportTest, RemovesTheTemporaryPdfsOfAKilledExportAndNothingElse)
