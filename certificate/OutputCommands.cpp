@@ -11,7 +11,6 @@
 #include "certificate/WebExport.h"
 #include "store/Errors.h"
 #include "store/ResultRow.h"
-#include "store/UserMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -171,10 +170,8 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
 
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
-    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
-        lb::showError(lb::programName(), OpenFailedText);
-        return;
-    }
+    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath()))
+        throw ELorbeerblatt(OpenFailedText);
     const ResultRows rows = ResultRowReader::FromQuery(m_core.ABSQNames);
     std::vector<int> inRun;   // places in rows, in print order
     if (selection) {

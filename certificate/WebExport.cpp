@@ -8,7 +8,6 @@
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
-#include "store/UserMessages.h"
 #include "store/WriteErrors.h"
 
 #include <QCoreApplication>
@@ -384,10 +383,8 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     QElapsedTimer elapsed;
     elapsed.start();
     if (host.WebOutDir().trimmed().isEmpty()) {
-        lb::showError(lb::programName(),
-                      QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
-                                     "Es wurde nichts exportiert."));
-        return {};
+        throw ELorbeerblatt(QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
+                                           "Es wurde nichts exportiert."));
     }
     const QString exportDir = withSeparator(host.WebOutDir());
     const QString webTemplateDir =
@@ -399,18 +396,15 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     // A page without its markers cannot be built: say so before anything is written.
     const QString missing = WebPage::MissingMarker(t);
     if (!missing.isEmpty()) {
-        lb::showError(lb::programName(), missing);
-        return {};
+        throw ELorbeerblatt(missing);
     }
     // An export into the web template's own folder would write the page over the template.
     const QString templatePage = QFileInfo(webTemplateDir + QStringLiteral("index.htm")).canonicalFilePath();
     if (QFileInfo(exportDir + QStringLiteral("index.htm")).canonicalFilePath() == templatePage) {
-        lb::showError(lb::programName(),
-                      QStringLiteral("Der Ordner für den Web-Export ist der Ordner der Web-Vorlage \"%1\".\n"
-                                     "Die Vorlage würde überschrieben; es wurde nichts exportiert.\n"
-                                     "Bitte in der Konfiguration einen anderen Ordner einstellen.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
-        return {};
+        throw ELorbeerblatt(QStringLiteral("Der Ordner für den Web-Export ist der Ordner der Web-Vorlage \"%1\".\n"
+                                           "Die Vorlage würde überschrieben; es wurde nichts exportiert.\n"
+                                           "Bitte in der Konfiguration einen anderen Ordner einstellen.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
     }
 
     createFolder(exportDir + QStringLiteral("index_htm_files"));

@@ -301,7 +301,8 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         log.clear();
         host.templatePath = c.templatePath;
         host.resultsPath = c.resultsPath;
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+        // Raised; the windows show it in the standard error display.
+        lb::runShowingErrors([&] { commands.RunCommandOrDefer(TOutputCommands::TagPrint); });
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
         EXPECT_EQ(m.text, QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.")) << c.what;
