@@ -197,7 +197,7 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
         WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }};
         const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
         if (outcome.cancelled)
-            m_host.ShowOutcome(ERunCancelled(outcome.done, total).message(), QString());
+            m_host.ShowOutcome(RunCancelledText(outcome.done, total), QString());
         return;
     }
 
@@ -216,7 +216,7 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
             const ReportOutputDevices *devices = system.OutputDevices();
             if (devices && devices->CancelRequested()) {
                 status.Hide();
-                m_host.ShowOutcome(ERunCancelled(0, total).message(), QString());
+                m_host.ShowOutcome(RunCancelledText(0, total), QString());
                 return;
             }
             m_host.ProgressStep();
@@ -236,12 +236,10 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
             if (devices)
                 devices->Preview(document, system);
         } else if (devices) {
-            try {
-                devices->Print(document, system);
-            } catch (const ERunCancelled &cancelled) {
-                // "Abbrechen" while printing: the pages before it went to the printer.
-                m_host.ShowOutcome(cancelled.message(), QString());
-            }
+            // "Abbrechen" while printing: the pages before it went to the printer.
+            const int printed = devices->Print(document, system);
+            if (printed < int(document.pages.size()))
+                m_host.ShowOutcome(RunCancelledText(printed, int(document.pages.size())), QString());
         }
     }
 }

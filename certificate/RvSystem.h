@@ -33,14 +33,15 @@ public:
     virtual ~ReportOutputDevices() = default;
     // Modal preview (caption TitlePreview, maximised, rulers in cm, zoom 82 %).
     virtual void Preview(const ReportDocument &document, TRvSystem &system) = 0;
-    // Prints to the selected printer; raises EReportError on failure.
-    virtual void Print(const ReportDocument &document, TRvSystem &system) = 0;
+    // Prints to the selected printer and returns how many pages went to it: all of them, or
+    // those before "Abbrechen" in the status window. Raises EReportError on failure.
+    virtual int Print(const ReportDocument &document, TRvSystem &system) = 0;
     // Status window: shown with a text ("Erzeuge Seite 3"); hidden with an empty text.
     virtual void Status(const QString &text, TRvSystem &system) = 0;
     // The installed printers, for the selection by name.
     virtual std::vector<PrinterEntry> Printers() const { return {}; }
     // "Abbrechen" in the status window: whether it was pressed since the last ResetCancel.
-    // A long run asks after each certificate and stops (ERunCancelled).
+    // A long run asks after each certificate and stops.
     virtual bool CancelRequested() const { return false; }
     virtual void ResetCancel() {}
 };

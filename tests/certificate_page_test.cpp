@@ -139,7 +139,8 @@ TEST_F(CertificatePage, UnreadableTemplatesRaiseWithTheirReason)
     const std::vector<Case> cases = {
         {"no Template row", "DELETE FROM Template;", CertificateTemplate::NotReadableText},
         {"position no number", "UPDATE Textfields SET PosX = 'links' WHERE Element = 'DSp0';", {}},
-        {"missing column", "ALTER TABLE Textfields DROP COLUMN Inhalt;", {}},
+        {"no Inhalt column", "ALTER TABLE Textfields DROP COLUMN Inhalt;", {}},
+        {"no Visible column", "ALTER TABLE Textfields DROP COLUMN Visible;", {}},
     };
     for (const Case &c : cases) {
         const QString file = lbtest::makeTemplateFile(dir.path(), QStringLiteral("Bild.jpg"),

@@ -815,7 +815,7 @@ public:
     std::function<void()> betweenPages;
     std::vector<ReportDocument> previews;
     void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    void Print(const ReportDocument &, TRvSystem &) override {}
+    int Print(const ReportDocument &, TRvSystem &) override { return 0; }
     void Status(const QString &text, TRvSystem &) override
     {
         if (!text.isEmpty() && betweenPages) {

@@ -121,7 +121,7 @@ protected:
     }
 
     // One page per athlete, the name in DSp1, straight to the printer.
-    void print() { devices.Print(lbtest::documentOf(*page, QStringLiteral("DSp1"), athletes), system); }
+    int print() { return devices.Print(lbtest::documentOf(*page, QStringLiteral("DSp1"), athletes), system); }
 
     RaveReport report {QStringLiteral("RpUrkundeA4")};
     RavePage *page = nullptr;
@@ -192,14 +192,7 @@ TEST_F(PrintQueue, AbbrechenSendsThePagesPrintedBefore)
         if (text == QStringLiteral("Drucke Seite 3"))
             devices.StatusWindow()->CancelButton()->click();
     };
-    try {
-        print();
-        FAIL() << "the run was not stopped";
-    } catch (const ERunCancelled &cancelled) {
-        EXPECT_EQ(cancelled.done(), 2);
-        EXPECT_EQ(cancelled.total(), 4);
-        EXPECT_EQ(cancelled.message(), QStringLiteral("Abgebrochen nach 2 von 4 Urkunden"));
-    }
+    EXPECT_EQ(print(), 2);   // the pages before the stop
     EXPECT_TRUE(devices.StatusWindow()->isHidden());
 
     const QString output = waitForJobWith(athletes[1]);

@@ -70,12 +70,13 @@ public:
         if (whilePreviewOpen)
             whilePreviewOpen();
     }
-    void Print(const ReportDocument &document, TRvSystem &system) override
+    int Print(const ReportDocument &document, TRvSystem &system) override
     {
         if (failPrinting)
             throw EReportError(QStringLiteral("Der Drucker antwortet nicht."));
         printedOn = system.PrinterName();
         prints.push_back(document);
+        return int(document.pages.size());
     }
     void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
     bool CancelRequested() const override { return cancel; }

@@ -37,7 +37,7 @@ class RecordingDevices : public ReportOutputDevices
 {
 public:
     void Preview(const ReportDocument &, TRvSystem &) override {}
-    void Print(const ReportDocument &, TRvSystem &) override {}
+    int Print(const ReportDocument &document, TRvSystem &) override { return int(document.pages.size()); }
     void Status(const QString &, TRvSystem &) override {}
     std::vector<PrinterEntry> Printers() const override
     {

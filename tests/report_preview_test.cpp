@@ -34,7 +34,7 @@ public:
     std::vector<size_t> printedPages;
     std::vector<QStringList> printedTexts;   // the first text of each page
     std::function<void()> whilePrinting;
-    void PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
+    int PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
     {
         printedPages.push_back(document.pages.size());
         QStringList texts;
@@ -43,6 +43,7 @@ public:
         printedTexts.push_back(texts);
         if (whilePrinting)
             whilePrinting();
+        return int(document.pages.size());
     }
 };
 

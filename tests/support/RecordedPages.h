@@ -28,7 +28,11 @@ class RecordingDevices : public ReportOutputDevices
 public:
     std::vector<ReportDocument> previews, prints;
     void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    void Print(const ReportDocument &document, TRvSystem &) override { prints.push_back(document); }
+    int Print(const ReportDocument &document, TRvSystem &) override
+    {
+        prints.push_back(document);
+        return int(document.pages.size());
+    }
     void Status(const QString &, TRvSystem &) override {}
 };
 
