@@ -85,7 +85,7 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
                 t.elements[size_t(element.index)] = readElement(query, element.index);
         }
     }
-    const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, true, programFolder);
+    const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, programFolder);
     if (QFileInfo(path).isFile()) {
         TRaveBitmap bitmap(UrkundeReport::BackgroundName);
         bitmap.LoadJpegFromFile(path);

@@ -56,7 +56,7 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
 
     m_template.file = templateFile;
     m_template.backgroundFile = rows[ElBGFile].contents;
-    m_template.backgroundPath = PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, true, programFolder);
+    m_template.backgroundPath = PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, programFolder);
     m_template.picture = picture(m_template.backgroundPath);
     for (int r = 0; r < TextElementCount; ++r)
         m_template.elements[size_t(r)] = elementOf(rows[size_t(r)], ElementIndex(r));

@@ -38,12 +38,9 @@ void PlaceBackground(TRaveBitmap &bitmap, double f)
     bitmap.Width = 21.0 / f;
 }
 
-QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
-                       const QString &programFolder)
+QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, const QString &programFolder)
 {
     const QString fallback = QDir(programFolder).filePath(FallbackPicture);
-    if (!haveTemplateRow)
-        return fallback;
     // An empty name leaves the template folder itself, which is no file.
     const QString path = QFileInfo(templateFile).path() + QLatin1Char('/') + backgroundFile;
     return QFileInfo(path).isFile() ? path : fallback;

@@ -20,7 +20,6 @@ void PlaceBackground(TRaveBitmap &bitmap, double f);
 
 // Where the background picture is looked for: the template's BackgroundFile in the folder
 // of the template file; when no file is there, "UrkundeLeer.jpg" in the program folder.
-QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
-                       const QString &programFolder);
+QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, const QString &programFolder);
 
 }   // namespace PageLayout
