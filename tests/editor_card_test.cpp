@@ -731,6 +731,8 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
     // Space ticks the row whichever of its cells is current.
     form->LVElements->setCurrentCell(ElDSp0, 3);
     form->Panel1->TRefreshPreview.stop();
+    // Long enough that a loaded machine cannot let the refresh run before the check below.
+    form->Panel1->TRefreshPreview.setInterval(60000);
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(row(ElDSp0).visible);
     EXPECT_TRUE(form->Panel1->TRefreshPreview.isActive());
