@@ -1,4 +1,4 @@
-// Speed of the report engine: recording a long run, writing one PDF with many pages, and
+// Speed of the page output: recording a long run, writing one PDF with many pages, and
 // writing one single-page PDF per athlete (as the web export does), all with the same
 // full-sheet background picture (a baseline JPEG file) and ten texts per page. Prints pages
 // per second, and the CPU time per single-page file when the files are laid out in batches

@@ -32,7 +32,7 @@ public:
     using ELorbeerblatt::ELorbeerblatt;
 };
 
-// Raised by the report engine (picture that cannot be decoded, file that cannot be written).
+// Raised by the page output (picture that cannot be decoded, printer or file that cannot be written).
 class EReportError : public ELorbeerblatt
 {
 public:

@@ -1,5 +1,5 @@
-// The web export from end to end: real template and results files, the output command with
-// Tag 200, the PDFs read back with poppler, the page read back as bytes, and the page opened
+// The web export from end to end: real template and results files, the web export command,
+// the PDFs read back with poppler, the page read back as bytes, and the page opened
 // in headless Chromium.
 
 #include "certificate/CommandGate.h"

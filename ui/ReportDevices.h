@@ -1,7 +1,7 @@
 #pragma once
-// The report engine's windows and printers: the preview, printing through QPrinter to the
-// printer chosen by name, and the status window with its "Abbrechen". The main window registers one instance
-// with the report system (TRvSystem::SetOutputDevices).
+// The output devices of the certificate runs: the preview, printing through QPrinter to the
+// printer chosen by name, and the status window with its "Abbrechen". The data module
+// registers one instance (TRvSystem::SetOutputDevices).
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/RvSystem.h"

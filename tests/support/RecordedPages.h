@@ -14,7 +14,7 @@ namespace lbtest {
 // Texts and layout equal (the layouts of two runs are separate objects).
 bool samePage(const RecordedPage &a, const RecordedPage &b);
 
-// The text of the page's item for a report parameter ("DSp0"), or "<no item>".
+// The text of the page's item for an element's parameter ("DSp0"), or "<no item>".
 QString textOf(const RecordedPage &page, const QString &parameter);
 
 // A document of one page per value: the page's layout, its item for parameter showing the
