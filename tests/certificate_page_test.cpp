@@ -4,10 +4,13 @@
 #include "certificate/CertificatePage.h"
 #include "certificate/CertificateSelection.h"
 #include "certificate/CertificateTemplate.h"
+#include "certificate/PageRenderer.h"
 #include "store/Errors.h"
 #include "store/ResultRow.h"
 #include "tests/support/SqliteFixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -160,30 +163,46 @@ TEST_F(CertificatePage, UnreadableTemplatesRaiseWithTheirReason)
     EXPECT_THROW(ResultRowReader::ReadInPrintOrder(dir.filePath(QStringLiteral("fehlt.abs"))), EABSError);
 }
 
-TEST_F(CertificatePage, EightThreadsMakeTheSamePage)
+// The page, drawn on a sheet of 40 dots per inch.
+QImage drawn(const RecordedPage &page)
+{
+    QImage image(int(21.0 / 2.54 * 40), int(29.7 / 2.54 * 40), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PageRenderer().Draw(painter, page, 40);
+    return image;
+}
+
+TEST_F(CertificatePage, EightThreadsMakeAndDrawTheSamePage)
 {
     const CertificateTemplate t = CertificateTemplate::load(templatePath, dir.path());
     const ResultRows rows = ResultRowReader::ReadInPrintOrder(resultsPath);
     const RecordedPage expected = certificatePage(t, rows.at(1), {});
+    const QImage expectedImage = drawn(expected);
 
-    constexpr int Threads = 8, Rounds = 200;
+    constexpr int Threads = 8, Rounds = 20;
     std::vector<std::vector<RecordedPage>> made(Threads);
+    std::vector<std::vector<QImage>> images(Threads);
     std::atomic<int> ready {0};
     std::vector<std::thread> threads;
     for (int n = 0; n < Threads; ++n)
         threads.emplace_back([&, n] {
             ++ready;
             while (ready < Threads) {}   // start together
-            for (int r = 0; r < Rounds; ++r)
+            for (int r = 0; r < Rounds; ++r) {
                 made[size_t(n)].push_back(certificatePage(t, rows.at(1), {}));
+                images[size_t(n)].push_back(drawn(made[size_t(n)].back()));
+            }
         });
     for (std::thread &thread : threads)
         thread.join();
-    for (const auto &pages : made) {
-        for (const RecordedPage &page : pages) {
+    for (int n = 0; n < Threads; ++n) {
+        for (int r = 0; r < Rounds; ++r) {
+            const RecordedPage &page = made[size_t(n)][size_t(r)];
             ASSERT_EQ(page.texts, expected.texts);
             ASSERT_EQ(page.layout, expected.layout);
             ASSERT_EQ(page.subject.athleteId, expected.subject.athleteId);
+            ASSERT_TRUE(images[size_t(n)][size_t(r)] == expectedImage) << "thread " << n << ", round " << r;
         }
     }
     EXPECT_EQ(textOf(t, expected, ElDSp0), QStringLiteral("Carla Zeh"));
