@@ -177,15 +177,21 @@ int run(CommandContext &context, Output output)
             selection, output == Output::Printer ? SelectionRun::Output::Printer : SelectionRun::Output::AsHost);
     int pages = 0;
     QStringList written;
+    const bool pdfa = parser.isSet(QStringLiteral("pdfa"));
+    const auto withPdfa = [pdfa](const TRvRenderPDF &info) {
+        TRvRenderPDF settings = info;
+        settings.PdfA = settings.PdfA || pdfa;
+        return settings;
+    };
     if (output == Output::Document) {
         chosen->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
-            CertificatePdf::WriteDocument(document, info, target);
+            CertificatePdf::WriteDocument(document, withPdfa(info), target);
             pages = int(document.pages.size());
         };
     } else if (output == Output::Folder) {
         chosen->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
             const auto progress = [&host](int done, int total) { host.Progress(QStringLiteral("PDF"), done, total); };
-            written = CertificatePdf::WriteEach(document, run.Rows(), info, target, progress);
+            written = CertificatePdf::WriteEach(document, run.Rows(), withPdfa(info), target, progress);
             pages = int(document.pages.size());
         };
     }

@@ -2,11 +2,14 @@
 
 #include "app/DataModule.h"
 #include "app/icons/ProgramIcons.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "net/DemoJob.h"
 #include "store/DataFolder.h"
 #include "store/Errors.h"
+#include "store/FileCopy.h"
+#include "store/MissingFileHint.h"
 #include "store/ResultsTable.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkunde.h"
@@ -128,6 +131,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     EdStartNr->setGeometry(58, 94, 80, 21);
     EdStartNr->setToolTip(QStringLiteral("Startnummer eingeben und Enter drücken: die Urkunde wird gedruckt"));
     LBStartNr->setBuddy(EdStartNr);
+    // The menu's shortcuts reach the window even while the cursor stands in the field.
+    EdStartNr->installEventFilter(this);
     connect(EdStartNr, &QLineEdit::returnPressed, this, lb::showingErrors([this] { EdStartNrReturnPressed(); }));
 
     PBar = new QProgressBar(m_central);
@@ -216,6 +221,8 @@ void TFormMain::buildMenu()
 
     QMenu *file = bar->addMenu(QStringLiteral("&Datei"));
     NeuAusTemplate1 = item(file, "NeuAusTemplate1", QStringLiteral("Neu aus Template anlegen ..."));
+    MenuRecent = file->addMenu(QStringLiteral("Zuletzt verwendet"));
+    MenuRecent->setObjectName(QStringLiteral("MenuRecent"));
     file->addSeparator();
     Oeffnen1 = item(file, "Oeffnen1", QStringLiteral("ö&ffnen ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     Drucken1 = item(file, "Drucken1", QStringLiteral("drucken (Urkunden)"));
@@ -256,6 +263,9 @@ void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *edit
     m_module = module;
     m_config = config;
     m_editor = editor;
+    // OK in the configuration keeps the paths at once, not only when the program ends.
+    if (config)
+        connect(config, &QDialog::accepted, this, [this] { SaveSettingsShowingErrors(); });
     if (module && !m_resultsWindow) {
         m_resultsWindow = new ResultsWindow(
             module->CommandGate, [this] { return ResultsPath(); }, this);
@@ -317,6 +327,23 @@ void TFormMain::StartTimerTimer()
     if (printer.isEmpty())
         printer = QPrinterInfo::availablePrinterNames().value(0);
     SetCurrentPrinter(printer);
+    if (!m_copiedSample.isEmpty())
+        ShowOutcome(QStringLiteral("Beispielprojekt nach %1 kopiert.").arg(QDir::toNativeSeparators(m_copiedSample)),
+                    m_copiedSample);
+}
+
+void TFormMain::CopySampleOnFirstStart()
+{
+    // Only where nothing of a project lies yet: a folder of that name is the user's own.
+    const QString project = documentsPath(QStringLiteral("Ehrenblatt"));
+    if (QFileInfo::exists(DefaultTemplatePath()) || QFileInfo::exists(project))
+        return;
+    const QString sample = lb::dataFolder() + QStringLiteral("/Ehrenblatt");
+    if (!QFileInfo(sample).isDir())
+        return;
+    // The copy reports its own failures; the paths then name the missing files as before.
+    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask))
+        m_copiedSample = project;
 }
 
 void TFormMain::SetCurrentPrinter(const QString &name)
@@ -362,6 +389,18 @@ void TFormMain::ReadFromIni()
     if (!m_config)
         return;
     const QString files = base + QStringLiteral("\\Files");
+    auto stored = [this, &files](const QString &name) {
+        try {
+            Regstry1.ReadValue(files, name);
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    if (!stored(QStringLiteral("Template")) && !stored(QStringLiteral("Results")))
+        CopySampleOnFirstStart();
+    m_recent = RecentProjects::Read(Regstry1, base);
+    updateRecentMenu();
     m_config->EdDBTemplate->setText(Regstry1.ReadValueDef(files, QStringLiteral("Template"), DefaultTemplatePath()));
     m_config->EdDBNames->setText(Regstry1.ReadValueDef(files, QStringLiteral("Results"), DefaultResultsPath()));
     m_config->EdWebOutDir->setText(Regstry1.ReadValueDef(files, QStringLiteral("WebOut"), DefaultWebOutDir()));
@@ -373,15 +412,74 @@ void TFormMain::WriteToIni()
     const QString base = IniBaseKey();
     Regstry1.IniFileName = base;
     Regstry1.Action = paWriteCurrentUser;
-    Regstry1.WriteValue(base + QStringLiteral("\\Main"), QStringLiteral("LastUsed"),
-                        DateTimeToStr(QDateTime::currentDateTime()));
+    QList<TRegstry::Entry> entries {
+        {base + QStringLiteral("\\Main"), QStringLiteral("LastUsed"), DateTimeToStr(QDateTime::currentDateTime())}};
     // Fields that were never filled from the settings hold nothing worth keeping.
-    if (!m_config || !m_pathsLoaded)
+    if (m_config && m_pathsLoaded) {
+        const QString files = base + QStringLiteral("\\Files");
+        const ProjectPaths current {m_config->EdDBTemplate->text(), m_config->EdDBNames->text(),
+                                    m_config->EdWebOutDir->text()};
+        const QList<ProjectPaths> recent = RecentProjects::WithFront(m_recent, current);
+        entries << TRegstry::Entry {files, QStringLiteral("Template"), current.templatePath}
+                << TRegstry::Entry {files, QStringLiteral("Results"), current.resultsPath}
+                << TRegstry::Entry {files, QStringLiteral("WebOut"), current.webOutDir}
+                << RecentProjects::Entries(recent, base);
+        // All in one go: a crash leaves the file as it was before or with all of them.
+        Regstry1.WriteValues(entries);
+        m_recent = recent;
+        updateRecentMenu();
         return;
-    const QString files = base + QStringLiteral("\\Files");
-    Regstry1.WriteValue(files, QStringLiteral("Template"), m_config->EdDBTemplate->text());
-    Regstry1.WriteValue(files, QStringLiteral("Results"), m_config->EdDBNames->text());
-    Regstry1.WriteValue(files, QStringLiteral("WebOut"), m_config->EdWebOutDir->text());
+    }
+    Regstry1.WriteValues(entries);
+}
+
+void TFormMain::SaveSettingsShowingErrors()
+{
+    try {
+        WriteToIni();
+    } catch (const ELorbeerblatt &error) {
+        lb::showStandardError(error.message());
+    } catch (const std::exception &error) {
+        lb::showStandardError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TFormMain::UseRecentProject(int index)
+{
+    if (!m_config || index < 0 || index >= m_recent.size())
+        return;
+    const ProjectPaths chosen = m_recent.at(index);
+    m_config->EdDBTemplate->setText(chosen.templatePath);
+    m_config->EdDBNames->setText(chosen.resultsPath);
+    m_config->EdWebOutDir->setText(chosen.webOutDir);
+    m_pathsLoaded = true;
+    clearOutcome();
+    SaveSettingsShowingErrors();
+    if (m_resultsWindow && m_resultsWindow->isVisible())
+        m_resultsWindow->Refresh();
+}
+
+void TFormMain::updateRecentMenu()
+{
+    if (!MenuRecent)
+        return;
+    MenuRecent->clear();
+    for (int index = 0; index < m_recent.size(); ++index) {
+        const ProjectPaths &entry = m_recent.at(index);
+        // The project's folder names it best: the template lies in its "Templates" folder.
+        QFileInfo templ(entry.templatePath);
+        QString name = templ.dir().dirName();
+        if (name.compare(QLatin1String("Templates"), Qt::CaseInsensitive) == 0)
+            name = QFileInfo(templ.dir().absolutePath()).dir().dirName();
+        QAction *action =
+            MenuRecent->addAction(QStringLiteral("&%1 %2 – %3").arg(index + 1).arg(name, templ.fileName()));
+        action->setToolTip(QDir::toNativeSeparators(entry.templatePath) + QLatin1Char('\n')
+                           + QDir::toNativeSeparators(entry.resultsPath) + QLatin1Char('\n')
+                           + QDir::toNativeSeparators(entry.webOutDir));
+        connect(action, &QAction::triggered, this, lb::showingErrors([this, index] { UseRecentProject(index); }));
+    }
+    MenuRecent->setToolTipsVisible(true);
+    MenuRecent->setEnabled(!m_recent.isEmpty());
 }
 
 void TFormMain::FormCloseQuery(bool &canClose)
@@ -431,6 +529,10 @@ void TFormMain::resizeEvent(QResizeEvent *event)
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && letShortcutPass(watched, static_cast<QKeyEvent *>(event))) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_central && event->type() == QEvent::Resize)
         FormResize();
     if (watched == LBDemo && event->type() == QEvent::MouseButtonRelease
@@ -438,6 +540,21 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         && LBDemo->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
         lb::runShowingErrors([this] { SBMyJSONDemoClick(); });
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::letShortcutPass(QObject *watched, const QKeyEvent *key) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit)
+        return false;
+    const QKeySequence typed(key->keyCombination());
+    for (const QAction *action : actions()) {
+        if (action->shortcut() != typed || !action->isEnabled())
+            continue;
+        // Ctrl+C still copies what is selected in the field.
+        return !(typed.matches(QKeySequence::Copy) == QKeySequence::ExactMatch && edit->hasSelectedText());
+    }
+    return false;
 }
 
 void TFormMain::BBUrkundeClick()
@@ -574,6 +691,13 @@ void TFormMain::ImportResults(const QString &file)
 {
     if (!m_module)
         return;
+    // Nothing to import into: said before the file and its columns are chosen.
+    const QString missing = lb::missingResultsFileHint(ResultsPath());
+    if (!missing.isEmpty()) {
+        lb::showError(QStringLiteral("Ergebnisse importieren"),
+                      QStringLiteral("Die Ergebnisse können nicht importiert werden.\n\n") + missing);
+        return;
+    }
     QString path = file;
     if (path.isEmpty()) {
         QFileDialog open(this, QStringLiteral("Ergebnisse importieren"));
@@ -688,8 +812,19 @@ void TFormMain::ProgressStop()
     PBar->hide();
 }
 
+void TFormMain::NoteVanished(int certificates)
+{
+    const QString note = EmptyValueRules::VanishedText(certificates);
+    if (!SBarResult->isHidden() && !m_outcomeText.isEmpty())
+        ShowOutcome(m_outcomeText + QStringLiteral(". ") + note, m_outcomeFolder);
+    else
+        ShowOutcome(note, QString());
+}
+
 void TFormMain::ShowOutcome(const QString &text, const QString &folder)
 {
+    m_outcomeText = text;
+    m_outcomeFolder = folder;
     // The folder, where the text names it, becomes a link that opens it.
     QString html = text.toHtmlEscaped();
     const QString shown = QDir::toNativeSeparators(folder).toHtmlEscaped();

@@ -5,6 +5,7 @@
 
 #include "app/DataModule.h"
 #include "certificate/OutputHost.h"
+#include "store/RecentProjects.h"
 #include "store/Regstry.h"
 #include "store/ResultsImport.h"
 #include "ui/Aboutdlg.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +68,7 @@ public:
 
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
+    QMenu *MenuRecent = nullptr;   // "Zuletzt verwendet": the last five projects
     QAction *Oeffnen1 = nullptr;
     QAction *Drucken1 = nullptr;       // Tag 100
     QAction *Exportieren1 = nullptr;   // Tag 200
@@ -105,7 +108,16 @@ public:
     // on the printer of the status bar, or shows them when "Druckvorschau anzeigen" is ticked.
     void EdStartNrReturnPressed();
     void ReadFromIni();
+    // Writes the last use, the three paths and the list of recent projects in one go.
     void WriteToIni();
+    // WriteToIni with a failure shown in a box (OK in the configuration).
+    void SaveSettingsShowingErrors();
+    // Sets the three paths to those of the recent project at index and keeps them.
+    void UseRecentProject(int index);
+    const QList<ProjectPaths> &RecentList() const { return m_recent; }
+    // Without settings and without a project at the default paths, copies the shipped sample
+    // project into the documents folder, so that the defaults work at once.
+    void CopySampleOnFirstStart();
 
     // The settings' base key: "Software\QOM\" followed by the program name.
     static QString IniBaseKey();
@@ -133,6 +145,8 @@ public:
     void ProgressStep() override;
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
+    // Adds the count to the outcome in the status bar (or shows it alone).
+    void NoteVanished(int certificates) override;
 
     static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
 
@@ -158,6 +172,10 @@ private:
     void buildMenu();
     void runImport(const ImportOptions &options);
     void clearOutcome();
+    void updateRecentMenu();
+    // Whether a shortcut typed into a text field belongs to the window's menu rather than to
+    // the field (Ctrl+C only while the field has no selected text).
+    bool letShortcutPass(QObject *watched, const QKeyEvent *key) const;
     void openOutcomeLink(const QString &link);
 
     QWidget *m_central = nullptr;
@@ -169,4 +187,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings
+    QList<ProjectPaths> m_recent;
+    QString m_copiedSample;                   // the sample project copied at this first start
+    QString m_outcomeText, m_outcomeFolder;   // what the status bar shows in place of the printer
 };

@@ -3,7 +3,8 @@
 // athletes of whom every tenth has a name and club of 60 to 100 characters. Prints, per
 // certificate, the fit alone and its share of one single-page PDF (as the web export writes
 // them), of a page in a long PDF (as the print run writes it) and of drawing the page for the
-// preview; then the editor's overflow check over 5,000 athletes.
+// preview; then the cost of fitting name lines of 13, 300 and 1,200 characters (which should
+// grow in proportion to the length); then the editor's overflow check over 5,000 athletes.
 //
 //   bench_text_fit [athletes]      (default 500)
 
@@ -157,6 +158,30 @@ int main(int argc, char **argv)
         preview.Draw(painter, page, 96);
     }
     share("drawing the page for the preview", timer.nsecsElapsed() / 1e9 / athletes, fit);
+
+    // Name lines of growing length: words of eight letters and a space, on the name's element.
+    const RecordedItem *nameItem = nullptr;
+    for (const RecordedItem &item : pages.front().layout->items)
+        if (item.kind == RecordedItem::Text && (!nameItem || item.fontSize > nameItem->fontSize))
+            nameItem = &item;
+    double perChar13 = 0;
+    for (const int length : {13, 300, 1200}) {
+        QString line;
+        while (line.size() < length)
+            line += QStringLiteral("Lindenha ");
+        line.truncate(length);
+        TextFit::FontCache fonts;
+        TextFit::Fit(*nameItem, line, 21.0 / 2.54, 29.7 / 2.54, &fonts);
+        const int rounds = length > 1000 ? 200 : 1000;
+        timer.restart();
+        for (int i = 0; i < rounds; ++i)
+            TextFit::Fit(*nameItem, line, 21.0 / 2.54, 29.7 / 2.54, &fonts);
+        const double each = timer.nsecsElapsed() / 1e9 / rounds;
+        if (length == 13)
+            perChar13 = each / 13;
+        std::printf("name line of %4d characters: %8.3f ms per fit, %6.2f us per character (%.1f x that of 13)\n",
+                    length, each * 1e3, each * 1e6 / length, perChar13 > 0 ? each / length / perChar13 : 0.0);
+    }
 
     // The editor's warnings: the first check measures every element for every athlete, a
     // change on the card measures the changed element again.

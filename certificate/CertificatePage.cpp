@@ -1,5 +1,6 @@
 #include "certificate/CertificatePage.h"
 
+#include "certificate/EmptyValueRules.h"
 #include "certificate/Placeholders.h"
 
 QString certificateText(const CertificateTemplate &certificate, int element, const ResultRow &row, const PageFit &fit)
@@ -14,16 +15,28 @@ QString certificateText(const CertificateTemplate &certificate, int element, con
         return contents;
     if (ElementTable::Elements[size_t(element)].title)
         return Placeholders::FillTitle(contents);
-    return Placeholders::FillPlaceholders(contents, [&row](const QString &column) { return row.value(column); });
+    return Placeholders::FillPlaceholders(
+        contents, [&row](const QString &column) { return row.value(column); }, e.empty);
 }
 
-RecordedPage certificatePage(const CertificateTemplate &certificate, const ResultRow &row, const PageFit &fit)
+RecordedPage certificatePage(const CertificateTemplate &certificate, const ResultRow &row, const PageFit &fit,
+                             bool *textVanished)
 {
     RecordedPage page;
     page.layout = certificate.layout;
     page.texts.reserve(int(certificate.itemElement.size()));
-    for (const int element : certificate.itemElement)
+    bool vanished = false;
+    for (const int element : certificate.itemElement) {
         page.texts.append(certificateText(certificate, element, row, fit));
+        if (element >= 0 && !fit.fieldNames && row.columns)
+            vanished = vanished
+                || EmptyValueRules::Vanished(certificate.elements[size_t(element)].present
+                                                 ? certificate.elements[size_t(element)].printedContents()
+                                                 : QString(),
+                                             page.texts.back());
+    }
+    if (textVanished)
+        *textVanished = vanished;
     // The page is this athlete's (the preview finds it by number and name).
     if (!fit.fieldNames && row.columns)
         page.subject = {row.value(QStringLiteral("AthleteID")), row.value(QStringLiteral("Name")),

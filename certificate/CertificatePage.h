@@ -15,9 +15,12 @@ struct PageFit
 };
 
 // The texts of the elements follow the template's Inhalt with the placeholders filled from
-// the row (a name that is no column gives the empty value); the title's first placeholder
-// stands for "Urkunde". An element without a Textfields row prints nothing.
-RecordedPage certificatePage(const CertificateTemplate &certificate, const ResultRow &row, const PageFit &fit);
+// the row (a name that is no column gives the empty value, which empties the text or drops
+// out as the element's choice says); the title's first placeholder stands for "Urkunde". An
+// element without a Textfields row prints nothing. textVanished, when given, tells whether
+// an element had something to print and printed nothing because of an empty value.
+RecordedPage certificatePage(const CertificateTemplate &certificate, const ResultRow &row, const PageFit &fit,
+                             bool *textVanished = nullptr);
 
 // The text one element prints for the row, as on the page.
 QString certificateText(const CertificateTemplate &certificate, int element, const ResultRow &row, const PageFit &fit);

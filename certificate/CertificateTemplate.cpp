@@ -1,5 +1,6 @@
 #include "certificate/CertificateTemplate.h"
 
+#include "certificate/EmptyValueRules.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
 #include "certificate/ReportComponents.h"
@@ -85,6 +86,9 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
                 t.elements[size_t(element.index)] = readElement(query, element.index);
         }
     }
+    const EmptyValueRules::Rules empty = EmptyValueRules::Read(templatePath);
+    for (int i = 0; i < TextElementCount; ++i)
+        t.elements[size_t(i)].empty = empty[size_t(i)];
     const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, programFolder);
     if (QFileInfo(path).isFile()) {
         TRaveBitmap bitmap(UrkundeReport::BackgroundName);

@@ -4,6 +4,7 @@
 // the template shares. It is read once per run and then only read: pages of many athletes
 // may be made from one template on any number of threads at once (certificate/CertificatePage.h).
 
+#include "certificate/Placeholders.h"
 #include "certificate/RecordedDocument.h"
 #include "store/ElementTable.h"
 
@@ -20,8 +21,10 @@ struct CertificateElement
     // Whether the template has a Textfields row for it. Without one the element keeps the
     // stored report's design and prints nothing.
     bool present = false;
-    bool visible = false;             // Visible holds a "Y"
-    QString contents;                 // Inhalt as stored
+    bool visible = false;   // Visible holds a "Y"
+    QString contents;       // Inhalt as stored
+    // What an empty placeholder value does to the text (the template's extra for the element).
+    Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText;
     double x = 0, y = 0, width = 0;   // PosX, PosY, Width in mm; PosY is the baseline, 8 mm below the top
     QString fontName;
     int fontSize = 0;   // points

@@ -58,14 +58,23 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
     m_template.backgroundFile = rows[ElBGFile].contents;
     m_template.backgroundPath = PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, programFolder);
     m_template.picture = picture(m_template.backgroundPath);
-    for (int r = 0; r < TextElementCount; ++r)
+    for (int r = 0; r < TextElementCount; ++r) {
         m_template.elements[size_t(r)] = elementOf(rows[size_t(r)], ElementIndex(r));
+        m_template.elements[size_t(r)].empty = m_empty[size_t(r)];
+    }
     m_template.layOut();
 
     for (const int element : m_template.itemElement)
         m_rowOfItem.push_back(element < 0 ? int(ElBGFile) : element);
     for (size_t i = 0; i < m_rowOfItem.size(); ++i)
         m_itemOfRow[size_t(m_rowOfItem[i])] = int(i);
+}
+
+void DraftPage::SetEmptyValues(const EmptyValueRules::Rules &rules)
+{
+    m_empty = rules;
+    for (int r = 0; r < TextElementCount; ++r)
+        m_template.elements[size_t(r)].empty = rules[size_t(r)];
 }
 
 int DraftPage::RowOfItem(int item) const

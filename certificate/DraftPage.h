@@ -8,6 +8,7 @@
 // L 20, size 12, colour black), where a print run would stop with an error.
 
 #include "certificate/CertificateTemplate.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/RecordedDocument.h"
 #include "store/ResultRow.h"
 #include "store/TemplateStore.h"
@@ -28,6 +29,9 @@ public:
     // The template as the page is made from it (certificate/CertificatePage.h).
     const CertificateTemplate &Template() const { return m_template; }
     const TemplateElements &Rows() const { return m_rows; }
+    // What an empty value does to each element's text (the whole-text rule until set).
+    void SetEmptyValues(const EmptyValueRules::Rules &rules);
+    const EmptyValueRules::Rules &EmptyValues() const { return m_empty; }
     // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
     int RowOfItem(int item) const;
     // The layout item of a list row, or -1.
@@ -43,6 +47,7 @@ private:
 
     TemplateElements m_rows;
     CertificateTemplate m_template;
+    EmptyValueRules::Rules m_empty {};
     std::array<int, ElementCount> m_itemOfRow {};
     std::vector<int> m_rowOfItem;
 

@@ -5,11 +5,13 @@
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/OutputHost.h"
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
 #include "store/Errors.h"
+#include "store/MissingFileHint.h"
 #include "store/ResultRow.h"
 
 #include <QCoreApplication>
@@ -56,17 +58,20 @@ private:
     QElapsedTimer m_sinceEvents;
 };
 
-// Ends a command however it ends: the connections closed, the progress bar hidden.
+// Ends a command however it ends: the connections closed, the progress bar hidden, the
+// status window's note gone.
 class CommandScope
 {
 public:
     CommandScope(bool &running, DataCore &core, OutputHost &host) : m_running(running), m_core(core), m_host(host)
     {
         m_running = true;
+        m_core.RvSys.StatusNote.clear();
     }
     ~CommandScope()
     {
         m_running = false;
+        m_core.RvSys.StatusNote.clear();
         m_core.ABSDB.Close();
         m_core.ABSDBNames.Close();
         if (m_progress)
@@ -170,8 +175,9 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
 
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
+    m_vanished = 0;
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath()))
-        throw ELorbeerblatt(OpenFailedText);
+        throw ELorbeerblatt(lb::withMissingFileHint(OpenFailedText, m_host.TemplatePath(), m_host.ResultsPath()));
     const ResultRows rows = ResultRowReader::FromQuery(m_core.ABSQNames);
     std::vector<int> inRun;   // places in rows, in print order
     if (selection) {
@@ -196,8 +202,11 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
     if (kind == OutputKind::WebExport) {
         WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }};
         const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
+        m_vanished = outcome.vanished;
         if (outcome.cancelled)
             m_host.ShowOutcome(RunCancelledText(outcome.done, total), QString());
+        else if (m_vanished > 0)
+            m_host.NoteVanished(m_vanished);
         return;
     }
 
@@ -210,7 +219,12 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
         const int pages = fit.fieldNames ? std::min(total, 1) : total;
         document.pages.reserve(size_t(pages));
         for (int i = 0; i < pages; ++i) {
-            document.pages.push_back(certificatePage(certificate, rows[size_t(inRun[size_t(i)])], fit));
+            bool vanished = false;
+            document.pages.push_back(certificatePage(certificate, rows[size_t(inRun[size_t(i)])], fit, &vanished));
+            if (vanished) {
+                // The status window says so while the run goes on, the host after it.
+                system.StatusNote = EmptyValueRules::VanishedText(++m_vanished);
+            }
             status.PageMade(i + 1);
             // "Abbrechen" while the pages are made: nothing has been printed yet.
             const ReportOutputDevices *devices = system.OutputDevices();
@@ -238,8 +252,12 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
         } else if (devices) {
             // "Abbrechen" while printing: the pages before it went to the printer.
             const int printed = devices->Print(document, system);
-            if (printed < int(document.pages.size()))
+            if (printed < int(document.pages.size())) {
                 m_host.ShowOutcome(RunCancelledText(printed, int(document.pages.size())), QString());
+                return;
+            }
         }
     }
+    if (m_vanished > 0)
+        m_host.NoteVanished(m_vanished);
 }

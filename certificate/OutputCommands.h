@@ -52,6 +52,10 @@ public:
     void RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
     void RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection);
 
+    // The certificates of the last (or running) command on which an element printed nothing
+    // because of an empty value.
+    int VanishedCertificates() const { return m_vanished; }
+
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
@@ -70,5 +74,6 @@ private:
     TCommandGate &m_gate;
     CommandData m_data;
     bool m_running = false;
+    int m_vanished = 0;
     ReportDocument m_lastDocument;
 };

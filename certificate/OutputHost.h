@@ -30,4 +30,8 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(folder);
     }
+
+    // After a finished run: the number of its certificates on which an element printed nothing
+    // because of an empty value (called only when there are any).
+    virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }
 };

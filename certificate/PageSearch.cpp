@@ -1,6 +1,7 @@
 #include "certificate/PageSearch.h"
 
 #include "certificate/CertificateSelection.h"
+#include "store/SearchFold.h"
 
 #include <functional>
 
@@ -8,19 +9,20 @@ namespace PageSearch {
 
 namespace {
 
+// query is folded (lb::searchFold).
 bool nameHolds(const RecordedPage &page, const QString &query)
 {
     const PageSubject &s = page.subject;
     if (s.athleteId.isEmpty() && s.name.isEmpty() && s.vorname.isEmpty()) {
         for (const QString &text : page.texts)
-            if (text.contains(query, Qt::CaseInsensitive))
+            if (lb::searchFold(text).contains(query))
                 return true;
         return false;
     }
     const QString forms[] = {s.vorname + QLatin1Char(' ') + s.name, s.name + QLatin1Char(' ') + s.vorname,
                              s.name + QStringLiteral(", ") + s.vorname};
     for (const QString &form : forms)
-        if (form.simplified().contains(query, Qt::CaseInsensitive))
+        if (lb::searchFold(form.simplified()).contains(query))
             return true;
     return false;
 }
@@ -48,7 +50,15 @@ int FindPage(const ReportDocument &document, const QString &query, int after)
     });
     if (byNumber >= 0)
         return byNumber;
-    return firstFrom(document, after, [&wanted](const RecordedPage &page) { return nameHolds(page, wanted); });
+    const QString folded = lb::searchFold(wanted);
+    const int byName =
+        firstFrom(document, after, [&folded](const RecordedPage &page) { return nameHolds(page, folded); });
+    if (byName >= 0)
+        return byName;
+    // Part of a start number, as typed from a list or a bib half hidden on a photo.
+    return firstFrom(document, after, [&wanted](const RecordedPage &page) {
+        return !page.subject.athleteId.isEmpty() && page.subject.athleteId.contains(wanted, Qt::CaseInsensitive);
+    });
 }
 
 }   // namespace PageSearch

@@ -9,10 +9,11 @@
 namespace PageSearch {
 
 // The index of the next page after `after` (-1: from the first) whose athlete has the start
-// number query or whose name holds it ("Anna", "berg", "Berg, Anna", "Anna Berg"; letter case
-// aside), going round to the first page after the last; -1 when no page matches. A start
-// number that some page has is looked for as a number only. Pages without an athlete are
-// searched in their printed texts.
+// number query or whose name holds it ("Anna", "berg", "Berg, Anna", "Anna Berg"; letter case,
+// accents and the spelling of umlauts aside: "schafer" finds "Schäfer"), else whose start
+// number holds it ("12" finds 4127), going round to the first page after the last; -1 when no
+// page matches. A start number that some page has is looked for as a number only. Pages
+// without an athlete are searched in their printed texts.
 int FindPage(const ReportDocument &document, const QString &query, int after = -1);
 
 }   // namespace PageSearch

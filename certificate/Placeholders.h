@@ -11,9 +11,19 @@
 // "]" when that "]" stands after the "[" (may be empty, may hold a further "["); otherwise empty.
 QString FirstPlaceholderName(const QString &text);
 
+namespace Placeholders {
+// What an empty value does to the text it stands in, chosen per element of a template.
+enum class EmptyValues {
+    EmptyText,        // the whole text is emptied (the rule of every template without a choice)
+    DropPlaceholder   // only the placeholder drops out, with the blank beside it
+};
+}   // namespace Placeholders
+
 // Replaces the first "[name]" in text by value. A text without it comes back unchanged; an
-// empty value empties the whole text, not only the placeholder.
-QString ReplacePlaceholder(const QString &name, const QString &text, const QString &value);
+// empty value empties the whole text, not only the placeholder, or with DropPlaceholder
+// removes the placeholder together with one blank after it (or else before it).
+QString ReplacePlaceholder(const QString &name, const QString &text, const QString &value,
+                           Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText);
 
 namespace Placeholders {
 
@@ -28,7 +38,8 @@ QString TrimText(const QString &text);
 
 // Fills the placeholders from left to right; valueOf gives a column's value as text (empty
 // when there is no such column). Names of one character give the empty value.
-QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf);
+QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf,
+                         EmptyValues empty = EmptyValues::EmptyText);
 
 // The title: its first placeholder, whatever its name, stands for the word "Urkunde".
 QString FillTitle(const QString &content);

@@ -1,7 +1,9 @@
 #pragma once
 // Writes recorded documents as PDF files, drawn by the one page renderer, with the six
-// document-information fields: one document to a file, or a batch of documents laid out
-// together and split into a file each.
+// document-information fields. Every PDF output goes through here: a page is recorded as
+// PDF content (PdfPageRecorder.h) and a file assembled from its pages with fonts and
+// pictures that are made once per process and kept as ready bytes (PdfFileWriter.h). All
+// calls are safe from any thread.
 
 #include "certificate/RecordedDocument.h"
 
@@ -19,9 +21,15 @@ public:
     bool EmbedFonts = true;
     int ImageQuality = 90;
     int MetafileDPI = 300;
+    bool PdfA = false;   // PDF/A-1b, for archive copies
 
-    // Writes the document as a PDF file: written to a temporary file beside fileName and
-    // renamed over it when complete, with all six information fields. Raises EReportError.
+    // The whole file of the document, in memory: for one certificate or a few pages.
+    // Raises EReportError.
+    QByteArray FileBytes(const ReportDocument &document) const;
+
+    // Writes the document as a PDF file: page by page to a temporary file beside fileName
+    // (so a document of any length holds no more than a page at a time), put on the disk
+    // and renamed over it when complete. Raises EReportError.
     void Render(const ReportDocument &document, const QString &fileName) const;
 
     // One document of a batch: its pages, the settings it was recorded with (their six
@@ -32,12 +40,10 @@ public:
         const TRvRenderPDF *settings = nullptr;
         QString fileName;
     };
-    // Lays the documents out in one go, with the settings of the first, and hands each to
-    // deliver, in order, as the bytes of a standalone PDF file. The PDF engine embeds the
-    // fonts (a subset: the characters the batch uses) and the pictures once per batch, each
-    // file carries its copy. Raises EReportError; an exception from deliver passes on.
+    // Hands each document to deliver, in order, as the bytes of a standalone PDF file with
+    // its own settings. Raises EReportError; an exception from deliver passes on.
     static void RenderBatch(const std::vector<BatchDocument> &batch,
                             const std::function<void(size_t index, QByteArray &&file)> &deliver);
-    // Whether documents recorded with both settings look alike and may share a batch.
+    // Whether documents recorded with both settings are written alike.
     bool LaysOutLike(const TRvRenderPDF &other) const;
 };

@@ -57,6 +57,8 @@ public:
     QString TitlePrinter = QStringLiteral("Lorbeerblatt-Ausdruck");
     QString StatusFormat = QStringLiteral("Drucke Seite %p");
     QString GenerateFormat = QStringLiteral("Erzeuge Seite %p");
+    // A second line of the status window while a run goes on (what the run noticed so far).
+    QString StatusNote;
 
     // Printer selection by name: a name with " on " is compared, without regard to case,
     // with "device on port"; any other name must equal a device name. Returns whether a

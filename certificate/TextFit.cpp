@@ -56,6 +56,7 @@ public:
         return widest;
     }
     double lineSpacing(int pixelSize) const { return m_cache.Metrics(m_item, pixelSize).lineSpacing(); }
+    QFont font(int pixelSize) const { return m_cache.Font(m_item, pixelSize); }
 
     // Whether every paragraph of text is narrower than room by a margin wide enough for any
     // kerning, judged from its characters' advances: most texts of a certificate are, and
@@ -123,26 +124,61 @@ QString normalisedLines(QString text)
 }
 
 // The two lines of the best break at a space (dropped) or after a hyphen (kept): the one whose
-// longer line is shortest. Empty when the text has no such place.
+// longer line is shortest. Empty when the text has no such place. The line is laid out once;
+// the width of each half comes from the running width up to its ends, so a long text costs
+// in proportion to its length.
 QStringList twoLines(const QString &text, const Measure &measure, int pixelSize)
 {
-    QStringList best;
+    const auto isBreak = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QChar(0x2010); };
+    bool any = false;
+    for (int i = 1; i + 1 < text.size() && !any; ++i)
+        any = isBreak(text.at(i));
+    if (!any)
+        return {};
+    QTextLayout layout(text, measure.font(pixelSize));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return {};
+    }
+    line.setLineWidth(1e9);
+    layout.endLayout();
+
+    // Where each half starts and ends once spaces around it are trimmed.
+    const int n = int(text.size());
+    std::vector<int> nextText(size_t(n) + 1, n), lastTextEnd(size_t(n) + 1, 0);
+    for (int i = n - 1; i >= 0; --i)
+        nextText[size_t(i)] = text.at(i).isSpace() ? nextText[size_t(i) + 1] : i;
+    for (int i = 1; i <= n; ++i)
+        lastTextEnd[size_t(i)] = text.at(i - 1).isSpace() ? lastTextEnd[size_t(i) - 1] : i;
+    const double start = line.cursorToX(nextText[0]);
+    const double end = line.cursorToX(lastTextEnd[size_t(n)]);
+
+    int bestAt = -1;
     double bestWidth = 0;
-    for (int i = 1; i + 1 < text.size(); ++i) {
+    for (int i = 1; i + 1 < n; ++i) {
         const QChar c = text.at(i);
+        if (!isBreak(c))
+            continue;
         const bool space = c == QLatin1Char(' ');
-        if (!space && c != QLatin1Char('-') && c != QChar(0x2010))
-            continue;
-        const QStringList lines {(space ? text.left(i) : text.left(i + 1)).trimmed(), text.mid(i + 1).trimmed()};
-        if (lines[0].isEmpty() || lines[1].isEmpty())
-            continue;
-        const double widest = measure.widest(lines, pixelSize);
-        if (best.isEmpty() || widest < bestWidth) {
-            best = lines;
+        const int leftEnd = lastTextEnd[size_t(space ? i : i + 1)];
+        const int rightStart = nextText[size_t(i) + 1];
+        if (leftEnd <= nextText[0] || rightStart >= lastTextEnd[size_t(n)])
+            continue;   // a half would be empty
+        const double widest = std::max(line.cursorToX(leftEnd) - start, end - line.cursorToX(rightStart));
+        if (bestAt < 0 || widest < bestWidth) {
+            bestAt = i;
             bestWidth = widest;
         }
     }
-    return best;
+    if (bestAt < 0)
+        return {};
+    const bool space = text.at(bestAt) == QLatin1Char(' ');
+    return {(space ? text.left(bestAt) : text.left(bestAt + 1)).trimmed(), text.mid(bestAt + 1).trimmed()};
 }
 
 }   // namespace

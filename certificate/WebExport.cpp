@@ -1,6 +1,7 @@
 #include "certificate/WebExport.h"
 
 #include "certificate/CertificatePage.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
 #include "certificate/RvRenderPDF.h"
@@ -41,8 +42,7 @@ namespace {
 
 // Renders the recorded certificate documents on worker threads and puts them in place in
 // print order, so the files are those of writing the PDFs one after the other. Documents go
-// to the workers in batches: the PDF engine embeds the fonts once per batch, and each batch
-// is split into one standalone file per athlete. Each worker writes a file under its
+// to the workers in small batches, each document a standalone file. Each worker writes a file under its
 // temporary name beside its PDF; the UI thread renames the finished files into place in
 // print order and, at the end, puts them on the disk with one sync. The first failure in
 // print order is raised; nothing after it is put in place (or started any more),
@@ -101,9 +101,9 @@ public:
     }
 
 private:
-    // The first batches are small, so the workers start early; later ones are larger, so
-    // the fonts are embedded seldom.
-    static constexpr int kFirstBatch = 4, kLargestBatch = 64;
+    // Small batches keep every worker busy; the fonts and pictures are made once per process
+    // whatever the batch, so a batch only saves handing work over.
+    static constexpr int kFirstBatch = 2, kLargestBatch = 8;
     int batchSize() const { return std::min(kLargestBatch, kFirstBatch << std::min(m_batches, 8)); }
 
     struct Shared
@@ -435,7 +435,10 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
 
             const QString fileName = names.Claim(field(row, "RaceID"), field(row, "AthleteID"));
             ReportDocument document;
-            document.pages.push_back(certificatePage(input.certificate, row, input.fit));
+            bool vanished = false;
+            document.pages.push_back(certificatePage(input.certificate, row, input.fit, &vanished));
+            if (vanished)   // the status window says so while the export goes on
+                system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
             queue.Add(std::move(document), pdfDir + fileName, input.documentInfo());
 
             WebPage::AthleteEntry athlete;

@@ -32,6 +32,7 @@ struct Outcome
 {
     bool cancelled = false;   // "Abbrechen": the certificates made are in place, the older page stays
     int done = 0;             // certificates written
+    int vanished = 0;         // certificates on which an element printed nothing because of an empty value
 };
 
 // Runs the export into host.WebOutDir(), one progress step per certificate; the status

@@ -89,25 +89,35 @@ void rank(std::vector<PlaceRow> &rows, std::vector<int> indices, Group group, Ke
     }
 }
 
-// Groups named by their texts, numbered as first seen.
+// Groups named by their texts, numbered as first seen. Rows of one group mostly follow each
+// other, so the group of the row before is tried first, without a look-up.
 class Groups
 {
 public:
     int Of(QByteArrayView a, QByteArrayView b, QByteArrayView c = {})
     {
-        QByteArray key;
-        key.reserve(a.size() + b.size() + c.size() + 2);
-        key.append(a).append('\x1f').append(b).append('\x1f').append(c);
-        const auto known = m_numbers.constFind(key);
-        if (known != m_numbers.constEnd())
-            return known.value();
-        const int number = int(m_numbers.size());
-        m_numbers.insert(key, number);
+        m_key.clear();
+        m_key.append(a).append('\x1f').append(b).append('\x1f').append(c);
+        if (m_lastNumber >= 0 && m_key == m_lastKey)
+            return m_lastNumber;
+        const auto known = m_numbers.constFind(m_key);
+        int number = 0;
+        if (known != m_numbers.constEnd()) {
+            number = known.value();
+        } else {
+            number = int(m_numbers.size());
+            m_numbers.insert(m_key, number);
+        }
+        m_lastKey = m_key;
+        m_lastNumber = number;
         return number;
     }
 
 private:
     QHash<QByteArray, int> m_numbers;
+    QByteArray m_key;   // reused for every row
+    QByteArray m_lastKey;
+    int m_lastNumber = -1;
 };
 
 bool startsWithDigit(QByteArrayView text)

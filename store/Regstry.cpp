@@ -69,6 +69,41 @@ void TRegstry::WriteValue(const QString &keyPath, const QString &valueName, cons
         throw ERegistryException(failed);
 }
 
+void TRegstry::WriteValues(const QList<Entry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    const QString file = SettingsFileFor(entries.constFirst().keyPath);
+    QSettings *settings = nullptr;
+    std::unique_ptr<QSettings> whole;
+    for (const Entry &entry : entries) {
+        const QString failed =
+            QStringLiteral("RegSetValue failed: %1 set to %2").arg(entry.keyPath + entry.valueName, entry.value);
+        const KeyLocation loc = locate(entry.keyPath);
+        if (!loc.valid)
+            throw ERegistryException(QStringLiteral("RegOpenKey failed!"));
+        if (SettingsFileFor(entry.keyPath) != file || entry.valueName.contains(QLatin1Char('/'))
+            || entry.valueName.contains(QLatin1Char('\\')) || entry.valueName.isEmpty())
+            throw ERegistryException(failed);
+        if (!settings) {
+            whole = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, loc.organisation,
+                                                loc.application);
+            if (whole->status() == QSettings::AccessError)
+                throw ERegistryException(QStringLiteral("RegOpenKey failed!"));
+            settings = whole.get();
+        }
+        settings->setValue(loc.group.isEmpty() ? entry.valueName : loc.group + QLatin1Char('/') + entry.valueName,
+                           entry.value);
+    }
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        const Entry &first = entries.constFirst();
+        throw ERegistryException(
+            QStringLiteral("RegSetValue failed: %1 set to %2").arg(first.keyPath + first.valueName, first.value));
+    }
+    m_keyPath = entries.constLast().keyPath;
+}
+
 QString TRegstry::ReadValue(const QString &keyPath, const QString &valueName)
 {
     OpenKey(keyPath);

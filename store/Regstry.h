@@ -8,6 +8,7 @@
 
 #include "store/Errors.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -40,6 +41,17 @@ public:
     void OpenKey(const QString &keyPath);
     // Stores value under valueName, replacing an existing one, and writes it to disk.
     void WriteValue(const QString &keyPath, const QString &valueName, const QString &value);
+    // One value of WriteValues: the key path, the value's name and its text.
+    struct Entry
+    {
+        QString keyPath;
+        QString valueName;
+        QString value;
+    };
+    // Stores all entries and writes them to disk in one go: the settings file is replaced
+    // as a whole, so after a crash it holds either all of them or none. The key paths must
+    // name the same settings file; raises like WriteValue.
+    void WriteValues(const QList<Entry> &entries);
     // The stored text (up to a NUL character); a missing value raises.
     QString ReadValue(const QString &keyPath, const QString &valueName);
     // ReadValue, or defaultValue when that raises.

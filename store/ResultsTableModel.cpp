@@ -1,6 +1,8 @@
 #include "store/ResultsTableModel.h"
 
 #include "store/Errors.h"
+#include "store/ResultsRowAdd.h"
+#include "store/SearchFold.h"
 #include "store/UserMessages.h"
 
 #include <QDir>
@@ -153,7 +155,7 @@ QString ResultsTableModel::searchTextOf(const std::array<QString, ResultsTable::
     // never matches across two fields.
     QString text;
     for (int column : {ResultsTable::Name, ResultsTable::Vorname, ResultsTable::AthleteID, ResultsTable::Verein}) {
-        text += values[column].toCaseFolded();
+        text += lb::searchFold(values[column]);
         text += QChar(0x1f);
     }
     return text;
@@ -221,9 +223,22 @@ bool ResultsTableModel::setData(const QModelIndex &index, const QVariant &value,
     // Blanks typed before or after a name are never meant to be printed.
     const QString text = value.toString().trimmed();
     const int column = index.column();
-    if (text == shown(index.row(), column))
+    const QString before = shown(index.row(), column);
+    if (text == before)
         return true;
     const qint64 rowId = RowId(index.row());
+    m_undo.push_back({false, rowId, column, before, text});
+    m_redo.clear();
+    emit UndoChanged();
+    return changeCell(rowId, column, text);
+}
+
+bool ResultsTableModel::changeCell(qint64 rowId, int column, const QString &text)
+{
+    const int row = RowOf(rowId);
+    if (row < 0)
+        return false;
+    const QModelIndex index = this->index(row, column);
     Pending &pending = m_pending[{rowId, column}];
     pending.value = text;
     ++pending.waiting;
@@ -394,6 +409,101 @@ void ResultsTableModel::deleteRecords(const std::vector<qint64> &rowIds)
         end = begin;
     }
     rebuildIndex();
+}
+
+std::vector<std::pair<QString, QString>> ResultsTableModel::Races() const
+{
+    std::vector<std::pair<QString, QString>> races;
+    for (const ResultsTable::Record &record : m_contents.records) {
+        std::pair<QString, QString> race {record.raceId, record.values[ResultsTable::Lauf]};
+        if (std::find(races.begin(), races.end(), race) == races.end())
+            races.push_back(std::move(race));
+    }
+    return races;
+}
+
+void ResultsTableModel::AddRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added)
+{
+    QPointer<ResultsTableModel> self(this);
+    addRow(raceId, lauf, [self, raceId, lauf, added](qint64 rowId) {
+        if (!self)
+            return;
+        self->m_undo.push_back({true, rowId, 0, raceId, lauf});
+        self->m_redo.clear();
+        emit self->UndoChanged();
+        if (added)
+            added(rowId);
+    });
+}
+
+void ResultsTableModel::addRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added)
+{
+    QPointer<ResultsTableModel> self(this);
+    const auto ran = std::make_shared<bool>(false);
+    run([self, raceId, lauf, added, ran] {
+        *ran = true;
+        if (!self)
+            return;
+        qint64 rowId = 0;
+        try {
+            rowId = ResultsRowAdd::AddToRace(self->m_path, raceId, lauf);
+        } catch (const ELorbeerblatt &error) {
+            showProblem(lb::MessageIcon::Error,
+                        QStringLiteral("Die Zeile konnte nicht hinzugefügt werden:\n") + error.message());
+            return;
+        }
+        // The new row takes its place in the print order (at the end of its race).
+        self->loadShowingErrors();
+        if (self && added)
+            added(rowId);
+        if (self && self->m_pending.empty())
+            emit self->ChangesWaiting(false);
+    });
+    if (!*ran)
+        emit ChangesWaiting(true);
+}
+
+void ResultsTableModel::Undo()
+{
+    if (m_undo.empty())
+        return;
+    const Step step = m_undo.back();
+    m_undo.pop_back();
+    m_redo.push_back(step);
+    emit UndoChanged();
+    if (!step.added) {
+        changeCell(step.rowId, step.column, step.before);
+        return;
+    }
+    // An added row goes again, unless someone changed it meanwhile.
+    const int row = RowOf(step.rowId);
+    if (row >= 0)
+        DeleteRows({row});
+}
+
+void ResultsTableModel::Redo()
+{
+    if (m_redo.empty())
+        return;
+    const Step step = m_redo.back();
+    m_redo.pop_back();
+    m_undo.push_back(step);
+    emit UndoChanged();
+    if (!step.added) {
+        changeCell(step.rowId, step.column, step.after);
+        return;
+    }
+    // Added again, the row has a new rowid: the later steps follow it there.
+    QPointer<ResultsTableModel> self(this);
+    const qint64 old = step.rowId;
+    addRow(step.before, step.after, [self, old](qint64 rowId) {
+        if (!self)
+            return;
+        for (std::vector<Step> *steps : {&self->m_undo, &self->m_redo})
+            for (Step &s : *steps)
+                if (s.rowId == old)
+                    s.rowId = rowId;
+    });
 }
 
 void ResultsTableModel::removeRecordRows(const std::vector<int> &sortedRows)

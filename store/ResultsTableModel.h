@@ -6,6 +6,10 @@
 // Every read and write runs through a runner that the window connects to the command gate,
 // so a change made while a print run or a job works on the results waits until it has ended.
 // Meanwhile the changed cell shows the new value.
+//
+// The cell changes and added rows of this session can be undone and redone step by step;
+// each step is written like an edit, in its own transaction, and refused like one when the
+// row was changed by someone else meanwhile.
 
 #include "store/ResultsTable.h"
 
@@ -55,6 +59,17 @@ public:
     // Deletes the rows (model rows) through the runner; false when the runner made it wait.
     bool DeleteRows(const std::vector<int> &rows);
 
+    // Adds a row to the race through the runner (see ResultsRowAdd.h) and reads the file
+    // again; added gets the new row's rowid. An error is shown as a message.
+    void AddRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added = {});
+    // The races of the rows read, in print order: RaceID and Lauf.
+    std::vector<std::pair<QString, QString>> Races() const;
+
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    void Undo();
+    void Redo();
+
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -69,8 +84,21 @@ signals:
     void Loaded();
     // A change was queued behind a running command (true) or all waiting changes are written.
     void ChangesWaiting(bool waiting);
+    // What Undo and Redo can do changed.
+    void UndoChanged();
 
 private:
+    // One step of the session: a cell from before to after, or an added row.
+    struct Step
+    {
+        bool added = false;
+        qint64 rowId = 0;
+        int column = 0;
+        QString before, after;   // cell values; for an added row its RaceID and Lauf
+    };
+    // Writes a cell of the row with rowId as setData does, without a step of its own.
+    bool changeCell(qint64 rowId, int column, const QString &text);
+    void addRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added);
     void run(std::function<void()> work);
     void writeValue(qint64 rowId, int column, const QString &value);
     void deleteRecords(const std::vector<qint64> &rowIds);
@@ -102,4 +130,5 @@ private:
         int waiting = 0;
     };
     std::map<std::pair<qint64, int>, Pending> m_pending;
+    std::vector<Step> m_undo, m_redo;
 };

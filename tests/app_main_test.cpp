@@ -8,13 +8,16 @@
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "store/FileCopy.h"
+#include "store/MissingFileHint.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/KeepPreview.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,6 +136,169 @@ TEST_F(ProgramTest, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
     EXPECT_EQ(cfg().EdDBNames->text(), documents + QStringLiteral("/Ehrenblatt/Results/Results.abs"));
     EXPECT_EQ(cfg().EdWebOutDir->text(), documents + QStringLiteral("/WebOut"));
     EXPECT_EQ(program->FormMain().Regstry1.IniFileName, QStringLiteral("Software\\QOM\\") + lb::programName());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
+{
+    const QString project = QDir::homePath() + QStringLiteral("/Documents/Ehrenblatt");
+    ASSERT_TRUE(QDir(project).removeRecursively());
+    TFormMain &main = start();
+    EXPECT_TRUE(QFile::exists(main.TemplatePath())) << main.TemplatePath().toStdString();
+    EXPECT_TRUE(QFile::exists(main.ResultsPath()));
+    EXPECT_TRUE(main.TemplatePath().startsWith(project));
+    ASSERT_TRUE(main.SBarResult->isVisible());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText(),
+              QStringLiteral("Beispielprojekt nach %1 kopiert.").arg(project));
+
+    lbtest::KeepPreview preview;
+    program->DModule().RvSys.SetOutputDevices(&preview);
+    main.BBUrkunde->click();
+    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(int(preview.shown.pages.size()), athletesInResults());
+
+    // A project of the user's own at the default place is never written over, and with
+    // settings nothing is copied either.
+    lbtest::runSqlite(main.ResultsPath(), QStringLiteral("DELETE FROM RaceRecords;"));
+    QFile::remove(main.TemplatePath());
+    program.reset();
+    QFile::remove(settingsFile());
+    start();
+    EXPECT_FALSE(QFile::exists(cfg().EdDBTemplate->text()));
+    EXPECT_EQ(athletesInResults(), 0);
+    EXPECT_FALSE(program->FormMain().SBarResult->isVisible());
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleTemplate)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
+    lbtest::ResultRow team = lbtest::herbstlaufRow("R1", "11", "", "Lauftreff Lindenhain", "10 km", "M35", "1");
+    team.akPlatz.clear();   // the age-class line keeps the rule of today: it vanishes
+    const lbtest::ResultRow surname = lbtest::herbstlaufRow("R1", "12", "", "Brandt", "10 km", "M35", "2");
+    const lbtest::ResultRow both = lbtest::herbstlaufRow("R1", "13", "Anna", "Berg", "10 km", "W35", "3");
+    cfg().EdDBNames->setText(lbtest::makeResultsFile(dir.path(), {team, surname, both}, QStringLiteral("Team.abs")));
+
+    // The status window's second line while the pages are made.
+    struct NotingPreview : lbtest::KeepPreview
+    {
+        QStringList notes;
+        void Status(const QString &text, TRvSystem &system) override
+        {
+            if (!text.isEmpty())
+                notes << system.StatusNote;
+        }
+    } preview;
+    program->DModule().RvSys.SetOutputDevices(&preview);
+    main.BBUrkunde->click();
+    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    ASSERT_EQ(preview.shown.pages.size(), 3u);
+    ASSERT_FALSE(preview.notes.isEmpty());
+    EXPECT_EQ(preview.notes.constLast(),
+              QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
+    EXPECT_TRUE(program->DModule().RvSys.StatusNote.isEmpty());   // gone with the run
+    TRvSystem noted;
+    noted.StatusNote = QStringLiteral("Hinweis");
+    program->DModule().ReportOutput.Status(QStringLiteral("Erzeuge Seite 1"), noted);
+    ASSERT_NE(program->DModule().ReportOutput.StatusWindow(), nullptr);
+    EXPECT_EQ(program->DModule().ReportOutput.StatusWindow()->StatusText(), QStringLiteral("Erzeuge Seite 1\nHinweis"));
+    program->DModule().ReportOutput.Status(QString(), noted);
+    const QStringList expectedNames = {"Lauftreff Lindenhain", "Brandt", "Anna Berg"};
+    for (size_t p = 0; p < 3; ++p) {
+        const QStringList &texts = preview.shown.pages[p].texts;
+        EXPECT_TRUE(texts.contains(expectedNames[int(p)])) << texts.join('|').toStdString();
+        const bool ageClassLine = std::any_of(texts.begin(), texts.end(),
+                                              [](const QString &t) { return t.startsWith(QStringLiteral("(AK ")); });
+        EXPECT_EQ(ageClassLine, p != 0) << p;
+    }
+    EXPECT_EQ(program->DModule().OutputCommands.VanishedCertificates(), 1);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText(),
+              QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ProgramTest, AnImportWithoutAResultsFileSaysSoBeforeTheFileAndItsColumns)
+{
+    TFormMain &main = start();
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("zeiten.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Startnr;Name\n1;Muster\n");
+    file.close();
+    cfg().EdDBNames->setText(dir.filePath(QStringLiteral("Results.abs")));
+    main.ImportResults(csv);   // a dialog would block here
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
+    EXPECT_TRUE(messages.texts()[0].contains(
+        QStringLiteral("Die Ergebnisdatei %1 gibt es nicht.").arg(dir.filePath(QStringLiteral("Results.abs")))));
+    EXPECT_TRUE(messages.texts()[0].endsWith(lb::MissingFileWayOut));
+}
+
+TEST_F(ProgramTest, OkInTheConfigurationWritesTheSettingsAtOnceAndAbbrechenWritesNothing)
+{
+    TFormMain &main = start();
+    auto stored = [] {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        return file.value(QStringLiteral("Files/Template")).toString();
+    };
+    QTimer::singleShot(0, [this] {
+        cfg().EdDBTemplate->setText(QStringLiteral("/srv/Abgebrochen.abs"));
+        cfg().BBAbort->click();
+    });
+    main.SBConfig->click();
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+
+    QTimer::singleShot(0, [this] {
+        cfg().EdDBTemplate->setText(QStringLiteral("/srv/Herbstlauf/Templates/UTemplate001.abs"));
+        cfg().EdDBNames->setText(QStringLiteral("/srv/Herbstlauf/Results/Results.abs"));
+        cfg().BBOk->click();
+    });
+    main.SBConfig->click();
+    // Written before any close, as a crash or a logout would find it.
+    EXPECT_EQ(stored(), QStringLiteral("/srv/Herbstlauf/Templates/UTemplate001.abs"));
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths)
+{
+    TFormMain &main = start();
+    auto use = [this](int n) {
+        cfg().EdDBTemplate->setText(QStringLiteral("/srv/Lauf%1/Templates/UTemplate001.abs").arg(n));
+        cfg().EdDBNames->setText(QStringLiteral("/srv/Lauf%1/Results/Results.abs").arg(n));
+        cfg().EdWebOutDir->setText(QStringLiteral("/srv/Lauf%1/WebOut").arg(n));
+        program->FormMain().SaveSettingsShowingErrors();
+    };
+    for (int n = 1; n <= 7; ++n)
+        use(n);
+    use(4);   // used again: moves to the front, no second entry
+    ASSERT_EQ(main.MenuRecent->actions().size(), 5);
+    EXPECT_TRUE(main.MenuRecent->actions().at(0)->text().contains(QStringLiteral("Lauf4")));
+    EXPECT_TRUE(main.MenuRecent->actions().at(1)->text().contains(QStringLiteral("Lauf7")));
+    EXPECT_TRUE(main.MenuRecent->actions().at(4)->text().contains(QStringLiteral("Lauf3")));
+    {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("Zuletzt/Template2")).toString(),
+                  QStringLiteral("/srv/Lauf7/Templates/UTemplate001.abs"));
+        EXPECT_EQ(file.value(QStringLiteral("Zuletzt/WebOut5")).toString(), QStringLiteral("/srv/Lauf3/WebOut"));
+    }
+
+    // The list survives a restart; an entry sets all three paths and keeps them.
+    EXPECT_TRUE(main.close());
+    program.reset();
+    TFormMain &again = start();
+    ASSERT_EQ(again.MenuRecent->actions().size(), 5);
+    again.MenuRecent->actions().at(2)->trigger();
+    EXPECT_EQ(again.TemplatePath(), QStringLiteral("/srv/Lauf6/Templates/UTemplate001.abs"));
+    EXPECT_EQ(again.ResultsPath(), QStringLiteral("/srv/Lauf6/Results/Results.abs"));
+    EXPECT_EQ(again.WebOutDir(), QStringLiteral("/srv/Lauf6/WebOut"));
+    QSettings file(settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("Files/Results")).toString(), QStringLiteral("/srv/Lauf6/Results/Results.abs"));
+    EXPECT_EQ(file.value(QStringLiteral("Zuletzt/Template1")).toString(),
+              QStringLiteral("/srv/Lauf6/Templates/UTemplate001.abs"));
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -348,6 +514,7 @@ TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
     const QStringList expected = {
         "&Datei",
         "  Neu aus Template anlegen ...",
+        "  Zuletzt verwendet",
         "  -",
         "  ö&ffnen ... [Ctrl+O]",
         "  drucken (Urkunden) Tag 100",
@@ -409,6 +576,45 @@ TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/srv/Herbstlauf/UTemplate001.abs"));
     EXPECT_EQ(opened, 1);
     cfg().hide();
+}
+
+TEST_F(ProgramTest, MenuShortcutsWorkWithTheCursorInTheStartNumberField)
+{
+    TFormMain &main = start();
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main; }));
+    main.EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
+
+    int results = 0, config = 0;
+    QObject::connect(main.Ergebnisse1, &QAction::triggered, [&results] { ++results; });
+    QObject::connect(main.Konfiguration2, &QAction::triggered, [&config] { ++config; });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (QApplication::activeModalWidget() == &cfg())
+            cfg().BBAbort->click();
+    });
+    closer.start(20);
+
+    EXPECT_TRUE(typeControlKey(Qt::Key_E, QStringLiteral("\x05")));
+    EXPECT_EQ(results, 1);
+    main.Results()->close();
+    main.activateWindow();
+    main.EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
+
+    // Ctrl+C: with nothing selected in the field, the configuration; with a selection, a copy.
+    EXPECT_TRUE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
+    EXPECT_EQ(config, 1);
+    main.activateWindow();
+    main.EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
+    main.EdStartNr->setText(QStringLiteral("4711"));
+    main.EdStartNr->selectAll();
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("4711"));
+    EXPECT_EQ(config, 1);
 }
 
 TEST_F(ProgramTest, ProgressBarShowsOnlyWhileACommandWorks)
@@ -476,7 +682,14 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
     main.Drucken1->trigger();
     main.Exportieren1->trigger();
     // Each of the four reached the output commands, which could not open the two files.
-    EXPECT_EQ(messages.texts(), QStringList(4, TOutputCommands::OpenFailedText));
+    // The message names both missing files and the way to a working project.
+    const QString text = messages.texts().value(0);
+    EXPECT_EQ(messages.texts(), QStringList(4, text));
+    EXPECT_TRUE(text.startsWith(TOutputCommands::OpenFailedText + QStringLiteral("\n\n")));
+    for (const QString &part :
+         {QStringLiteral("Die Templatedatei %1 gibt es nicht.").arg(cfg().EdDBTemplate->text()),
+          QStringLiteral("Die Ergebnisdatei %1 gibt es nicht.").arg(cfg().EdDBNames->text()), lb::MissingFileWayOut})
+        EXPECT_TRUE(text.contains(part)) << text.toStdString();
     EXPECT_FALSE(main.PBar->isVisible());
 }
 
@@ -504,7 +717,9 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     ASSERT_TRUE(main.SBarResult->isVisible());
     EXPECT_FALSE(main.SBarPanel1->isVisible());
     const QString shown = QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben$")
+    // The sample's results leave one age-class line empty, which the outcome counts.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben\\. "
+                                                  "Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist\\.$")
                                        .arg(athletes)
                                        .arg(QRegularExpression::escape(QDir::toNativeSeparators(webOut))))
                     .match(shown)

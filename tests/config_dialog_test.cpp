@@ -3,6 +3,7 @@
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/WidgetInput.h"
 #include "ui/Config.h"
 
 #include <QApplication>
@@ -157,6 +158,39 @@ TEST_F(ConfigDialog, PicksPutTheChosenFullPathIntoTheirFieldAndSetTitleAndFilter
     cfg.SBOpenNamesClick();
     EXPECT_EQ(cfg.EdDBNames->text(), results);
 
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ConfigDialog, TheWebFolderHasItsBrowseButtonAndOneOkClosesAfterAPick)
+{
+    QTemporaryDir dir;
+    const QString web = dir.filePath(QStringLiteral("Web Out"));
+    ASSERT_TRUE(QDir().mkpath(web));
+    cfg.EdWebOutDir->setText(dir.filePath(QStringLiteral("Web Out/noch nicht da")));
+    QString startFolder;
+    QTimer::singleShot(0, cfg.OpenWebOut, [this, &startFolder, &web] {
+        startFolder = cfg.OpenWebOut->directory().absolutePath();
+        cfg.OpenWebOut->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(web);
+        static_cast<QDialog *>(cfg.OpenWebOut)->accept();
+    });
+    cfg.SBOpenWebOut->click();
+    EXPECT_EQ(QDir(startFolder).canonicalPath(), QDir(web).canonicalPath());   // the nearest folder that exists
+    EXPECT_EQ(cfg.EdWebOutDir->text(), web);
+
+    // Shown as the main window shows it, a pick then one click on OK ends the dialog.
+    const QString templ = makeFile(dir, QStringLiteral("T.abs"));
+    int result = -1;
+    QTimer::singleShot(0, &cfg, [this, &templ] {
+        Shown shown;
+        answerDialog(open.dialog, templ, shown);
+        cfg.SBOpenTemplate->click();
+        lbtest::clickLeftButton(cfg.BBOk, QPointF(cfg.BBOk->width() / 2.0, cfg.BBOk->height() / 2.0));
+        if (cfg.isVisible())
+            cfg.reject();   // a second click would have been needed
+    });
+    result = cfg.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(cfg.EdDBTemplate->text(), templ);
     EXPECT_EQ(messages.count(), 0);
 }
 

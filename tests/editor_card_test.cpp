@@ -741,15 +741,15 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
     EXPECT_EQ(form->SelectedRow(), ElDSp0);
 
     QStringList chain;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         chain << QApplication::focusWidget()->objectName();
         pressKey(form.get(), Qt::Key_Tab);
     }
     // After the buttons, the preview's switch and its athlete (the disabled button is left out).
     EXPECT_EQ(chain,
               QStringList({"LVElements", "EdContents", "SBVars", "EdX0mm", "EdY0mm", "EdLmm", "SBFontDialog", "CBFett",
-                           "CBKursiv", "CBUnderline", "CBZentriert", "BBAbort", "BBOk", "RBSkizze", "CBPreviewWith",
-                           "LVElements"}));
+                           "CBKursiv", "CBUnderline", "CBZentriert", "RBEmptyWholeText", "BBAbort", "BBOk", "RBSkizze",
+                           "CBPreviewWith", "LVElements"}));
 }
 
 TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)

@@ -5,6 +5,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "store/TemplateExtras.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/KeepPreview.h"
@@ -21,8 +22,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -219,6 +222,80 @@ TEST_F(PageViewTest, ClicksOnThePageSelectRowsAndTheAthletesAreFoundByNameOrNumb
     combo->setCurrentIndex(1);
     EXPECT_EQ(form->PreviewAthlete(), 0);
     EXPECT_TRUE(form->PagePanel->Page().texts.contains(QStringLiteral("Marie Lehmann")));
+}
+
+TEST_F(PageViewTest, TheEmptyValueChoiceIsCountedShownOnThePageAndSavedWithOk)
+{
+    lbtest::ResultRow team = athlete("T1", "", "Lauftreff Lindenhain", "LT", "2");
+    team.akPlatz.clear();
+    open({athlete("A1", "Jonas", "Brandt", "LG", "1"), team});
+    // The rule of today: the team's name and its age-class line vanish.
+    EXPECT_EQ(form->Overflow()[ElDSp0].vanished, 1);
+    EXPECT_EQ(form->Overflow()[ElDMResults].vanished, 1);
+    EXPECT_TRUE(hint(ElDSp0).contains(QStringLiteral("1 Teilnehmer ohne Text (leerer Platzhalter)")))
+        << hint(ElDSp0).toStdString();
+    EXPECT_EQ(form->VanishedCertificates(), 1);
+    EXPECT_EQ(form->StatusBar->currentMessage(),
+              QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
+
+    form->LVElements->selectRow(ElDSp0);
+    settle();
+    EXPECT_TRUE(form->RBEmptyWholeText->isChecked());
+    form->RBEmptyPlaceholder->click();
+    settle();
+    EXPECT_EQ(form->Overflow()[ElDSp0].vanished, 0);
+    EXPECT_EQ(form->Overflow()[ElDMResults].vanished, 1);   // an element without the choice
+    EXPECT_EQ(form->VanishedCertificates(), 1);
+    form->ShowPageView(true);
+    form->SetPreviewAthlete(athleteIndex(QStringLiteral("T1")));
+    settle();
+    EXPECT_TRUE(form->PagePanel->Page().texts.contains(QStringLiteral("Lauftreff Lindenhain")));
+
+    // The title has no choice; the other rows keep theirs.
+    form->LVElements->selectRow(ElDTUrkunde);
+    settle();
+    EXPECT_FALSE(form->RBEmptyPlaceholder->isEnabled());
+    form->LVElements->selectRow(ElDSp0);
+    settle();
+    EXPECT_TRUE(form->RBEmptyPlaceholder->isChecked());
+
+    // Only OK writes the choice, into the template's extras.
+    EXPECT_FALSE(TemplateExtras::read(path).contains(QStringLiteral("DSp0"), QStringLiteral("LeerePlatzhalter")));
+    form->BBOk->click();
+    EXPECT_EQ(TemplateExtras::read(path).value(QStringLiteral("DSp0"), QStringLiteral("LeerePlatzhalter")),
+              QStringLiteral("Platzhalter"));
+    EXPECT_EQ(messages.count(), 0);
+    form->OpenEditor();
+    EXPECT_EQ(form->EmptyValues()[ElDSp0], Placeholders::EmptyValues::DropPlaceholder);
+    EXPECT_EQ(form->EmptyValues()[ElDSp1], Placeholders::EmptyValues::EmptyText);
+}
+
+TEST_F(PageViewTest, HintsFollowTheResultsWhenShownAgainAndWhenTheFileChanges)
+{
+    open({athlete("A1", "Jonas", "Brandt", "LG", "1")});
+    EXPECT_EQ(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
+    const QString longer = QStringLiteral("Schmidt-Wittgenstein-Hohenberg von und zu Oberlindenhain");
+    auto lengthen = [this](const QString &name) {
+        lbtest::runSqlite(results, QStringLiteral("UPDATE RaceRecords SET Name = '%1';").arg(name));
+    };
+
+    // Changed while the editor is open: the watch on the file reads it again.
+    lengthen(longer);
+    QElapsedTimer clock;
+    clock.start();
+    while (form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken == 0 && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (form->Panel1->TRefreshPreview.isActive())
+            settle();
+    }
+    EXPECT_GT(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
+
+    // Changed while it is closed: showing it reads the file again.
+    form->close();
+    lengthen(QStringLiteral("Brandt"));
+    form->OpenEditor();
+    settle();
+    EXPECT_EQ(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
 }
 
 TEST_F(PageViewTest, RowsWhoseTextsMustShrinkOrBreakAndBoxesPastTheSheetAreMarked)

@@ -76,13 +76,13 @@ protected:
 
     void run() { NewProjectFromTemplate(cfg, save, open, program.path()); }
 
-    // Confirms the save dialog with a name typed relative to base.
+    // Confirms the folder dialog with a folder name typed relative to base.
     void confirmSaveIn(const QString &base, const QString &typed)
     {
+        QDir(base).mkpath(typed);
         saveAnswer = std::make_unique<WhenShown>(save, [this, base, typed] {
-            proposed = save.selectedFiles().value(0);
             saveTitle = save.windowTitle();
-            saveFilters = save.nameFilters();
+            saveFolderMode = save.fileMode() == QFileDialog::Directory;
             save.setDirectory(base);
             typeFileName(save, typed);
             static_cast<QDialog &>(save).accept();
@@ -110,8 +110,8 @@ protected:
     TFormCfg cfg {open, &mainWindow};
     MessageRecorder messages;
     std::unique_ptr<WhenShown> saveAnswer, openAnswer;
-    QString proposed, saveTitle, openStart;
-    QStringList saveFilters;
+    QString saveTitle, openStart;
+    bool saveFolderMode = false;
     bool cfgVisibleDuringPick = false;
 };
 
@@ -120,15 +120,17 @@ protected:
 TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
 {
     const QString project = target.filePath(QStringLiteral("Lauf2026/Ehrenblatt"));
-    confirmSaveIn(target.path(), QStringLiteral("Lauf2026/UTemplateWeb.ABS"));
+    confirmSaveIn(target.path(), QStringLiteral("Lauf2026"));
     answerOpen(project + QStringLiteral("/Templates/UTemplate001.abs"));
+    messages.queueAnswer(lb::MessageAnswer::Ok);
+    messages.queueAnswer(lb::MessageAnswer::Ok);
+    messages.queueAnswer(lb::MessageAnswer::No);   // keep the results and web folder
     run();
 
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/UTemplateWeb.ABS"))) << proposed.toStdString();
     EXPECT_EQ(saveTitle, QStringLiteral("Pfad für Templates festlegen ..."));
-    EXPECT_EQ(saveFilters, QStringList({"Urkunden *.abs (*.abs)", "Alle Dateien (*)"}));
+    EXPECT_TRUE(saveFolderMode);
 
-    ASSERT_EQ(messages.count(), 2);
+    ASSERT_EQ(messages.count(), 3);
     EXPECT_EQ(messages.messages()[0].text, FirstText);
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Information);
     EXPECT_EQ(messages.messages()[1].text,
@@ -137,7 +139,9 @@ TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
     EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Templates/UTemplate001.abs")));
     EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Templates/Kranzvorlage/index.htm")));
     EXPECT_TRUE(QFile::exists(project + QStringLiteral("/Results/Results.abs")));
-    EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("Lauf2026/UTemplateWeb.ABS"))));
+    EXPECT_EQ(messages.messages()[2].text,
+              QStringLiteral("Ergebnisdatei und Web-Export-Ordner auch auf das neue Projekt setzen?"));
+    EXPECT_EQ(messages.messages()[2].buttons, lb::MessageButtons::YesNo);
 
     EXPECT_EQ(openStart, project);
     EXPECT_TRUE(cfgVisibleDuringPick);
@@ -145,6 +149,22 @@ TEST_F(NewProjectTest, CopiesTheSampleAndPicksTheTemplateOfTheCopy)
               QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
     EXPECT_EQ(cfg.EdDBNames->text(), QStringLiteral("/alt/Results.abs"));
     EXPECT_TRUE(QFile::exists(program.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"))));
+}
+
+TEST_F(NewProjectTest, JaPointsTheResultsAndTheWebFolderIntoTheNewProject)
+{
+    cfg.EdWebOutDir->setText(QStringLiteral("/alt/WebOut"));
+    const QString project = target.filePath(QStringLiteral("Ehrenblatt"));
+    confirmSaveIn(target.path(), QStringLiteral("."));
+    answerOpen(project + QStringLiteral("/Templates/UTemplate001.abs"));
+    run();   // every question answered with its default, "Ja"
+
+    EXPECT_EQ(messages.count(), 3);
+    EXPECT_EQ(cfg.EdDBTemplate->text(),
+              QDir::toNativeSeparators(project + QStringLiteral("/Templates/UTemplate001.abs")));
+    EXPECT_EQ(cfg.EdDBNames->text(), QDir::toNativeSeparators(project + QStringLiteral("/Results/Results.abs")));
+    EXPECT_TRUE(QFile::exists(cfg.EdDBNames->text()));
+    EXPECT_EQ(cfg.EdWebOutDir->text(), QDir::toNativeSeparators(project + QStringLiteral("/WebOut")));
 }
 
 TEST_F(NewProjectTest, CancellingEndsTheCommandWhereItStands)
@@ -158,7 +178,7 @@ TEST_F(NewProjectTest, CancellingEndsTheCommandWhereItStands)
 
     // The template pick: the copy stays, the template path does not change.
     messages.clear();
-    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    confirmSaveIn(target.path(), QStringLiteral("."));
     answerOpen(QString());
     run();
     EXPECT_EQ(messages.count(), 2);
@@ -173,7 +193,7 @@ TEST_F(NewProjectTest, AnEarlierCopyIsOnlyReplacedAfterAsking)
     runSqlite(earlier, QStringLiteral("CREATE TABLE Eigenes (x);"));
     messages.queueAnswer(lb::MessageAnswer::Ok);       // first information
     messages.queueAnswer(lb::MessageAnswer::Cancel);   // replace question
-    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    confirmSaveIn(target.path(), QStringLiteral("."));
     answerOpen(QString());
     run();
 
@@ -188,7 +208,7 @@ TEST_F(NewProjectTest, AnEarlierCopyIsOnlyReplacedAfterAsking)
 TEST_F(NewProjectTest, WithoutASampleFolderTheMessageAndThePickNameTheTarget)
 {
     ASSERT_TRUE(QDir(program.filePath(QStringLiteral("Ehrenblatt"))).removeRecursively());
-    confirmSaveIn(target.path(), QStringLiteral("UTemplateWeb.ABS"));
+    confirmSaveIn(target.path(), QStringLiteral("."));
     answerOpen(QString());
     run();
     ASSERT_GE(messages.count(), 2);
@@ -212,7 +232,7 @@ TEST(CopyDir, CopiesAFolderWithItsContentsIntoTheDestination)
 TEST_F(NewProjectTest, AFolderInsideTheSampleIsRefusedWithoutCopyingIntoItself)
 {
     const QString inside = program.filePath(QStringLiteral("Ehrenblatt/Results/Neu"));
-    confirmSaveIn(program.filePath(QStringLiteral("Ehrenblatt/Results")), QStringLiteral("Neu/UTemplateWeb.ABS"));
+    confirmSaveIn(program.filePath(QStringLiteral("Ehrenblatt/Results")), QStringLiteral("Neu"));
     answerOpen(QString());
     run();
 

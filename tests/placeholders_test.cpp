@@ -54,6 +54,37 @@ TEST(ReplacePlaceholder, ReplacesOnlyTheFirstOccurrenceAndEmptiesOnEmptyValue)
             << c.text;
 }
 
+TEST(FillPlaceholders, DroppingOnlyThePlaceholderKeepsTheRestOfTheText)
+{
+    const struct
+    {
+        const char *text, *vorname, *name, *result;
+    } cases[] = {
+        {"[Vorname] [Name]", "", "LT Lindenhain", "LT Lindenhain"},   // a team
+        {"[Vorname] [Name]", "Anna", "", "Anna"},
+        {"[Vorname] [Name]", "", "", ""},
+        {"[Name], [Vorname]", "", "Berg", "Berg,"},
+        {"[Vorname] [Name], LG", "Anna", "", "Anna, LG"},
+        {"Herr [Vorname]  [Name]", "", "Berg", "Herr  Berg"},   // one blank goes with it
+        {"[Vorname][Name]", "", "Berg", "Berg"},
+        {"[Vorname] [Name]", "Anna", "Berg", "Anna Berg"},
+    };
+    for (const auto &c : cases) {
+        const auto valueOf = [&c](const QString &column) {
+            return QString::fromUtf8(column == QLatin1String("Vorname")    ? c.vorname
+                                         : column == QLatin1String("Name") ? c.name
+                                                                           : "");
+        };
+        EXPECT_EQ(Placeholders::FillPlaceholders(QString::fromUtf8(c.text), valueOf,
+                                                 Placeholders::EmptyValues::DropPlaceholder),
+                  QString::fromUtf8(c.result))
+            << c.text << " / " << c.vorname << " / " << c.name;
+        // Without the choice, one empty value still empties the whole text.
+        const bool anyEmpty = !*c.vorname || !*c.name;
+        EXPECT_EQ(Placeholders::FillPlaceholders(QString::fromUtf8(c.text), valueOf).isEmpty(), anyEmpty) << c.text;
+    }
+}
+
 // An element of the cases' Visible and Inhalt, and a results file with one athlete.
 class FillFromRow : public ::testing::Test
 {

@@ -306,7 +306,17 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         lb::runShowingErrors([&] { commands.RunCommandOrDefer(TOutputCommands::TagPrint); });
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
-        EXPECT_EQ(m.text, QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.")) << c.what;
+        EXPECT_EQ(m.text.section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden."))
+            << c.what;
+        // A missing file is named, with the way to a working project.
+        const bool missing = QByteArray(c.what).contains("missing") || QByteArray(c.what).contains("no results");
+        EXPECT_EQ(m.text.contains(QStringLiteral("„Datei > Neu aus Template anlegen ...“")), missing) << c.what;
+        if (QByteArray(c.what).startsWith("missing")) {
+            EXPECT_TRUE(m.text.contains(QStringLiteral(" gibt es nicht."))
+                        && m.text.contains(QStringLiteral("fehlt.abs")))
+                << c.what;
+        }
         EXPECT_EQ(m.title, lb::programName());
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);
         EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);

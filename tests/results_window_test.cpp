@@ -31,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +44,18 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Qt's own test library delivers key presses through this function, so the shortcut map
+// sees them first, as with keys typed on a real keyboard.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text = QString(), bool autorep = false, ushort count = 1);
+
 namespace {
+
+// Ctrl+<key> typed into target; true when a shortcut took it.
+bool typeControlKey(QWidget *target, int key)
+{
+    return qt_sendShortcutOverrideEvent(target, 0, key, Qt::ControlModifier, QString(QChar(key - Qt::Key_A + 1)));
+}
 
 using lbtest::querySqlite;
 using lbtest::ResultRow;
@@ -188,6 +201,139 @@ TEST_F(ResultsWindowTest, SearchFiltersByNameStartNumberOrClubAsOneTypes)
     }
     typeText(window->EdSearch, QStringLiteral("brandt"));
     EXPECT_EQ(window->LbCount->text(), QStringLiteral("2 von 5 Teilnehmern"));
+}
+
+TEST_F(ResultsWindowTest, SearchFoldsUmlautsAndTheirSpellingAndSharpS)
+{
+    runSqlite(path,
+              QStringLiteral("UPDATE RaceRecords SET Name = 'Schäfer' WHERE AthleteID = 'A1';"
+                             "UPDATE RaceRecords SET Name = 'Krueger' WHERE AthleteID = 'B8';"
+                             "UPDATE RaceRecords SET Name = 'Strauß' WHERE AthleteID = 'B7';"));
+    window->Refresh();
+    const struct
+    {
+        const char *typed;
+        QStringList athletes;
+    } cases[] = {
+        {"schafer", {"A1"}}, {"schaefer", {"A1"}}, {"SCHÄFER", {"A1"}},     {"kruger", {"B8"}},   {"krüger", {"B8"}},
+        {"strauss", {"B7"}}, {"strauß", {"B7"}},   {"weissmuller", {"A3"}}, {"muhlbach", {"A3"}}, {"ozdemir", {"A2"}},
+    };
+    for (const auto &c : cases) {
+        window->EdSearch->clear();
+        typeText(window->EdSearch, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownColumn(ResultsTable::AthleteID), c.athletes) << c.typed;
+    }
+}
+
+TEST_F(ResultsWindowTest, AHeadingSortsItsColumnAndDruckreihenfolgeReturns)
+{
+    const QStringList printOrder {"A1", "A2", "A3", "B8", "B7"};
+    EXPECT_FALSE(window->ActPrintOrder->isEnabled());
+    QHeaderView *header = table()->horizontalHeader();
+    // A click on "Platz": numbers as numbers (2 before 10), equal places in print order.
+    lbtest::clickLeftButton(header->viewport(), QPointF(header->sectionViewportPosition(ResultsTable::Platz) + 5, 5));
+    EXPECT_EQ(shownColumn(ResultsTable::Platz), (QStringList {"1", "1", "2", "4", "10"}));
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), (QStringList {"A1", "B7", "A2", "B8", "A3"}));
+    table()->sortByColumn(ResultsTable::Name, Qt::AscendingOrder);
+    EXPECT_EQ(shownColumn(ResultsTable::Name), (QStringList {"Brandt", "Brandt", "Lehmann", "Özdemir", "Weißmüller"}));
+    // An edit keeps the sort; the chosen rows stay chosen.
+    window->SelectRowIds({window->Results().RowId(4)});
+    ASSERT_TRUE(window->ActPrintOrder->isEnabled());
+    window->ActPrintOrder->trigger();
+    EXPECT_EQ(shownColumn(ResultsTable::AthleteID), printOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    EXPECT_EQ(window->SelectedRows(), std::vector<int> {4});
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ResultsWindowTest, StatusBarCountsTheChosenRowsAndColumnsFitTheirContents)
+{
+    window->SelectRowIds({window->Results().RowId(0), window->Results().RowId(3)});
+    EXPECT_EQ(window->LbCount->text(), QStringLiteral("5 Teilnehmer, 2 ausgewählt"));
+    typeText(window->EdSearch, QStringLiteral("brandt"));
+    window->SelectRowIds({window->Results().RowId(0)});
+    EXPECT_EQ(window->LbCount->text(), QStringLiteral("2 von 5 Teilnehmern, 1 ausgewählt"));
+
+    // A long race name is shown whole.
+    window->EdSearch->clear();
+    runSqlite(path,
+              QStringLiteral("UPDATE RaceRecords SET Lauf = 'Halbmarathon der Landesmeisterschaften "
+                             "Senioren' WHERE AthleteID = 'A3';"));
+    window->Refresh();
+    const int wanted =
+        table()->fontMetrics().horizontalAdvance(QStringLiteral("Halbmarathon der Landesmeisterschaften Senioren"));
+    EXPECT_GE(table()->horizontalHeader()->sectionSize(ResultsTable::Lauf), wanted);
+}
+
+TEST_F(ResultsWindowTest, AForgottenFinisherIsAddedToAnExistingRaceWithItsRaceId)
+{
+    // The race is chosen in the dialog from the table's races.
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->comboBoxItems();
+        dialog->setTextValue(QStringLiteral("5 km"));
+        dialog->accept();
+    });
+    window->ActAddRow->trigger();
+    EXPECT_EQ(offered, (QStringList {"10 km", "5 km"}));
+    ASSERT_EQ(storedCount(), 6);
+    const auto added = querySqlite(path,
+                                   QStringLiteral("SELECT RaceID, Lauf, Wettkampf, Datum, coalesce(Name, ''), "
+                                                  "coalesce(Platz, '') FROM RaceRecords ORDER BY rowid DESC "
+                                                  "LIMIT 1"));
+    EXPECT_EQ(added.front(), (QStringList {"R02", "5 km", "Herbstlauf", "18.10.2026", "", ""}));
+    // The new row is current, its name open for typing.
+    auto *editor = table()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    typeText(editor, QStringLiteral("Vergessen"));
+    pressKey(editor, Qt::Key_Return);
+    QPointer<QLineEdit> closing(editor);
+    ASSERT_TRUE(lbtest::waitFor([&] { return closing.isNull(); }));
+    EXPECT_EQ(querySqlite(path, QStringLiteral("SELECT Name FROM RaceRecords WHERE Name = 'Vergessen'")).size(), 1u);
+
+    // Undone step by step: the name, then the row.
+    window->ActUndo->trigger();
+    EXPECT_TRUE(querySqlite(path, QStringLiteral("SELECT Name FROM RaceRecords WHERE Name = 'Vergessen'")).empty());
+    window->ActUndo->trigger();
+    EXPECT_EQ(storedCount(), 5);
+    EXPECT_FALSE(window->ActUndo->isEnabled());
+    // And redone: the row comes back and takes its name again.
+    window->ActRedo->trigger();
+    window->ActRedo->trigger();
+    EXPECT_EQ(storedCount(), 6);
+    EXPECT_EQ(querySqlite(path, QStringLiteral("SELECT Lauf FROM RaceRecords WHERE Name = 'Vergessen'")).size(), 1u);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+}
+
+TEST_F(ResultsWindowTest, UndoAndRedoWriteEachStepAndARowChangedMeanwhileIsRefused)
+{
+    editCell(0, ResultsTable::Name, QStringLiteral("Brand"));
+    editCell(0, ResultsTable::Vorname, QStringLiteral("Jona"));
+    ASSERT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brand"));
+
+    // Ctrl+Z and Ctrl+Y from the table, one step each, each read back from the file.
+    table()->setFocus();
+    window->activateWindow();
+    ASSERT_TRUE(lbtest::waitFor([&] { return QApplication::activeWindow() == window.get(); }));
+    EXPECT_TRUE(typeControlKey(table(), Qt::Key_Z));
+    EXPECT_EQ(querySqlite(path, QStringLiteral("SELECT Vorname FROM RaceRecords WHERE AthleteID = 'A1'")).front()[0],
+              QStringLiteral("Jonas"));
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brand"));
+    EXPECT_TRUE(typeControlKey(table(), Qt::Key_Z));
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brandt"));
+    EXPECT_TRUE(typeControlKey(table(), Qt::Key_Y));
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brand"));
+    EXPECT_EQ(cell(0, ResultsTable::Name), QStringLiteral("Brand"));
+
+    // The timing software changed the row meanwhile: the undo writes nothing and says so.
+    runSqlite(path, QStringLiteral("UPDATE RaceRecords SET Name = 'Brandt-Meier' WHERE AthleteID = 'A1';"));
+    window->ActUndo->trigger();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Warning);
+    EXPECT_EQ(storedName(QStringLiteral("A1")), QStringLiteral("Brandt-Meier"));
+    ASSERT_TRUE(lbtest::waitFor([&] { return cell(0, ResultsTable::Name) == QStringLiteral("Brandt-Meier"); }));
 }
 
 TEST_F(ResultsWindowTest, ACorrectedCellIsWrittenAtOnceAndNothingElseChanges)
@@ -580,6 +726,35 @@ TEST_F(ResultsWindowCertificates, SavedAsOnePdfOrOneFilePerAthleteWithTheWebExpo
     answerFileDialog(QString(), title);
     window->ActSavePdfOne->trigger();
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList {"Auswahl.pdf"});
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
+}
+
+TEST_F(ResultsWindowCertificates, TheArchiveTickWritesBothPdfKindsAsPdfA)
+{
+    ASSERT_TRUE(window->ActPdfA->isCheckable());
+    EXPECT_FALSE(window->ActPdfA->isChecked());
+    EXPECT_EQ(window->ActPdfA->text(), QStringLiteral("PDF/A (Archiv)"));
+    window->SelectRowIds({window->Results().RowId(0)});
+    const auto isPdfA = [](const QString &file) {
+        QFile pdf(file);
+        return pdf.open(QIODevice::ReadOnly) && pdf.readAll().contains("<pdfaid:part>1</pdfaid:part>");
+    };
+    QString title;
+    const QString plain = folder.filePath(QStringLiteral("Einfach.pdf"));
+    answerFileDialog(plain, title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_FALSE(isPdfA(plain));
+
+    window->ActPdfA->setChecked(true);
+    const QString archive = folder.filePath(QStringLiteral("Archiv.pdf"));
+    answerFileDialog(archive, title);
+    window->ActSavePdfOne->trigger();
+    EXPECT_TRUE(isPdfA(archive));
+    const QString each = folder.filePath(QStringLiteral("Archiv"));
+    ASSERT_TRUE(QDir().mkpath(each));
+    answerFileDialog(each, title);
+    window->ActSavePdfEach->trigger();
+    EXPECT_TRUE(isPdfA(QDir(each).filePath(QStringLiteral("R01A1.pdf"))));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
 }
 

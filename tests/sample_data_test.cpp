@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -154,6 +155,9 @@ TEST(SampleTemplate, LoadsWithEveryElementAtTheCatalogueDefaults)
     TQOMMySQLTools sql;
     ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
 
+    // The sample keeps three boxes inside the sheet, where the catalogue's length reaches past it.
+    const QHash<int, QString> narrower {
+        {ElDSp2, QStringLiteral("150")}, {ElDMResults, QStringLiteral("90")}, {ElDTFooterR, QStringLiteral("75")}};
     for (int i = 0; i < ElementCount; ++i) {
         const TemplateElement &want = ElementCatalogue()[i];
         const TemplateElement &got = rows[i];
@@ -164,7 +168,8 @@ TEST(SampleTemplate, LoadsWithEveryElementAtTheCatalogueDefaults)
         EXPECT_TRUE(got.visible);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
-        EXPECT_EQ(got.l, want.l);
+        EXPECT_EQ(got.l, narrower.value(i, want.l));
+        EXPECT_LE(got.x.toDouble() + got.l.toDouble(), 210.0);
         EXPECT_EQ(got.fontName, want.fontName);
         EXPECT_EQ(got.fontSize, want.fontSize);
         EXPECT_EQ(got.fkuz, want.fkuz);

@@ -674,6 +674,39 @@ TEST_F(WebExportTest, TheSamplePageIsValidHtml)
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
 }
 
+// On the sample page an empty age class or place leaves no label behind (the phone's cards
+// show the labels), and the age class wraps inside its column instead of running on.
+TEST_F(WebExportTest, TheSamplePageLabelsOnlyValuesThatAreThere)
+{
+    const QString copy = dir.filePath(u("Beispiel"));
+    ASSERT_TRUE(FileCopy::Copy(lbtest::programDir() + u("/Ehrenblatt"), copy, FileCopy::Collision::Replace));
+    host.templatePath = copy + u("/Ehrenblatt/Templates/UTemplate001.abs");
+    host.resultsPath = copy + u("/Ehrenblatt/Results/Results.abs");
+    lbtest::runSqlite(host.resultsPath, u("UPDATE RaceRecords SET AKPlatz = NULL WHERE rowid = 1;"));
+    ASSERT_EQ(runExport(), QString());
+    const QStringList lines = pageLines();
+    int labelled = 0, unlabelled = 0;
+    for (int i = 0; i + 2 < lines.size(); ++i) {
+        if (lines[i] != u("<td class=\"akplatz\">"))
+            continue;
+        const QString value = lines[i + 1];
+        if (value.isEmpty())
+            ++unlabelled;   // the whole line went with the empty value
+        else {
+            EXPECT_TRUE(
+                QRegularExpression(u("^<span class=\"beschriftung\">AK-Platz </span>\\S+$")).match(value).hasMatch())
+                << value.toStdString();
+            ++labelled;
+        }
+    }
+    EXPECT_EQ(labelled, 11);
+    EXPECT_EQ(unlabelled, 1);
+
+    const QString css = QString::fromUtf8(readFile(exportDir + u("/index_htm_files/style.css")));
+    EXPECT_FALSE(QRegularExpression(u("\\.ak \\{[^}]*nowrap")).match(css).hasMatch());
+    EXPECT_FALSE(css.contains(u("::before")));
+}
+
 // The sample page's search in a real browser: the address fills the search field, and only
 // the matching athletes and their races stay shown.
 TEST_F(WebExportTest, ChromiumShowsOnlyTheAthletesTheAddressSearchesFor)

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libqpdf-dev libquazip1-qt6-dev libqrencode-dev zbar-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fontconfig
-  poppler-utils
+  poppler-utils qpdf icc-profiles-free
   xvfb xauth x11-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
   chromium

@@ -1,5 +1,5 @@
 // Makes the shipped sample data.
-//   lb_make_sample sql <script.sql> <out.abs>      a database file from an SQL script
+//   lb_make_sample sql <script.sql>... <out.abs>   a database file from SQL scripts, run in order
 //   lb_make_sample picture <name> <out.jpg>         a background picture (see SamplePictures.h)
 // Outputs are written to a temporary file and renamed, so a failed run leaves nothing half-made.
 
@@ -19,12 +19,16 @@ int fail(const QString &text)
     return 1;
 }
 
-int makeDatabase(const QString &scriptPath, const QString &outPath)
+int makeDatabase(const QStringList &scriptPaths, const QString &outPath)
 {
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1").arg(scriptPath));
-    const QByteArray sql = script.readAll();
+    QByteArray sql;
+    for (const QString &scriptPath : scriptPaths) {
+        QFile script(scriptPath);
+        if (!script.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(scriptPath));
+        sql += script.readAll() + '\n';
+    }
+    const QString scriptPath = scriptPaths.join(QStringLiteral(", "));
 
     const QString tempPath = outPath + QStringLiteral(".tmp");
     QFile::remove(tempPath);
@@ -68,8 +72,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("sql"))
-        return makeDatabase(args[2], args[3]);
+    if (args.size() >= 4 && args[1] == QLatin1String("sql"))
+        return makeDatabase(args.mid(2, args.size() - 3), args.last());
     if (args.size() == 4 && args[1] == QLatin1String("picture"))
         return makePicture(args[2], args[3]);
     return fail(QStringLiteral("usage: lb_make_sample sql <script> <out> | picture <name> <out>"));

@@ -3,6 +3,7 @@
 #include "certificate/DataCore.h"
 #include "certificate/RecordedDocument.h"
 #include "store/Errors.h"
+#include "store/TemplateExtras.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
@@ -15,6 +16,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -203,9 +205,10 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
 
     // Tab leads from the list through the card to the two buttons.
     // Then on to the preview's switch and its athlete.
-    QWidget *tabOrder[] = {LVElements,   EdContents, SBVars,   EdX0mm,        EdY0mm,      EdLmm,
-                           SBFontDialog, CBFett,     CBKursiv, CBUnderline,   CBZentriert, BBAbort,
-                           BBOk,         RBSkizze,   RBSeite,  CBPreviewWith, SBLongest};
+    QWidget *tabOrder[] = {LVElements,         EdContents, SBVars,   EdX0mm,      EdY0mm,      EdLmm,
+                           SBFontDialog,       CBFett,     CBKursiv, CBUnderline, CBZentriert, RBEmptyWholeText,
+                           RBEmptyPlaceholder, BBAbort,    BBOk,     RBSkizze,    RBSeite,     CBPreviewWith,
+                           SBLongest};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -406,12 +409,30 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     row3->addWidget(CBZentriert);
     row3->addStretch(1);
 
+    RBEmptyWholeText = new QRadioButton(QStringLiteral("Leere Platzhalter: ganze Zeile weglassen"), card);
+    RBEmptyWholeText->setObjectName(QStringLiteral("RBEmptyWholeText"));
+    RBEmptyWholeText->setToolTip(QStringLiteral("Ist ein Wert leer, druckt das Element nichts"));
+    RBEmptyPlaceholder = new QRadioButton(QStringLiteral("nur den Platzhalter weglassen"), card);
+    RBEmptyPlaceholder->setObjectName(QStringLiteral("RBEmptyPlaceholder"));
+    RBEmptyPlaceholder->setToolTip(
+        QStringLiteral("Ist ein Wert leer, entfällt nur sein Platzhalter; der übrige Text wird gedruckt"));
+    auto *emptyGroup = new QButtonGroup(card);
+    emptyGroup->addButton(RBEmptyWholeText);
+    emptyGroup->addButton(RBEmptyPlaceholder);
+    RBEmptyWholeText->setChecked(true);
+    connect(RBEmptyPlaceholder, &QRadioButton::toggled, this, [this](bool on) { setEmptyValue(on); });
+    auto *row4 = new QHBoxLayout;
+    row4->addWidget(RBEmptyWholeText);
+    row4->addWidget(RBEmptyPlaceholder);
+    row4->addStretch(1);
+
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(4);
     layout->addLayout(row1);
     layout->addLayout(row2);
     layout->addLayout(row3);
+    layout->addLayout(row4);
     return card;
 }
 
@@ -493,6 +514,8 @@ void TFormCfgUrkunde::OpenEditor()
         return;
     }
     m_loadedFile = path;
+    m_emptyValues = EmptyValueRules::Read(path);
+    m_loadedEmptyValues = m_emptyValues;
     {
         // Rows the file does not provide keep what they held.
         const QSignalBlocker blocker(LVElements);
@@ -504,7 +527,9 @@ void TFormCfgUrkunde::OpenEditor()
     // edit dropped by "Abbrechen" does not come back with the next change on the card.
     if (SelectedRow() >= 0)
         fillCard(SelectedRow());
-    readAthletes();
+    // Showing the window reads the athletes (showEvent); one already shown reads them here.
+    if (isVisible())
+        ResultsChanged();
     show();
     raise();
     activateWindow();
@@ -522,6 +547,11 @@ void TFormCfgUrkunde::BBOkClick()
         if (!m_loadedFile.isEmpty())
             m_core.ABSDB.SetDatabaseFileName(m_loadedFile);
         TemplateStore::Save(m_core.QOMSQL, m_core.ABSQMain, Rows());
+        // A template whose choices stayed as loaded gets no extras table.
+        if (m_emptyValues != m_loadedEmptyValues && !m_loadedFile.isEmpty()) {
+            TemplateExtras::write(m_loadedFile, EmptyValueRules::Changes(m_emptyValues));
+            m_loadedEmptyValues = m_emptyValues;
+        }
     } catch (const ELorbeerblatt &e) {
         lb::showStandardError(e.message());
         return;
@@ -537,6 +567,52 @@ void TFormCfgUrkunde::BBAbortClick()
 void TFormCfgUrkunde::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The results may have changed while the window was hidden (results window, import, job).
+    if (!event->spontaneous())
+        ResultsChanged();
+    Panel1->RequestRefresh();
+}
+
+void TFormCfgUrkunde::ResultsChanged()
+{
+    m_resultsChanged.stop();
+    readAthletes();
+    m_overflow.Forget();
+    watchResults();
+    Panel1->RequestRefresh();
+}
+
+void TFormCfgUrkunde::watchResults()
+{
+    if (!m_resultsWatcher) {
+        m_resultsWatcher = new QFileSystemWatcher(this);
+        m_resultsChanged.setSingleShot(true);
+        m_resultsChanged.setInterval(300);
+        connect(&m_resultsChanged, &QTimer::timeout, this, [this] {
+            if (isVisible())
+                lb::runShowingErrors([this] { ResultsChanged(); });
+        });
+        connect(m_resultsWatcher, &QFileSystemWatcher::fileChanged, this, [this] { m_resultsChanged.start(); });
+    }
+    const QString path = ResultsPath ? ResultsPath() : QString();
+    const QStringList watched = m_resultsWatcher->files();
+    // A file replaced by a rename drops out of the watch: it is named again each time.
+    if (!watched.isEmpty())
+        m_resultsWatcher->removePaths(watched);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        m_resultsWatcher->addPath(path);
+}
+
+void TFormCfgUrkunde::setEmptyValue(bool dropPlaceholder)
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= TextElementCount)
+        return;
+    const Placeholders::EmptyValues value =
+        dropPlaceholder ? Placeholders::EmptyValues::DropPlaceholder : Placeholders::EmptyValues::EmptyText;
+    if (m_emptyValues[size_t(row)] == value)
+        return;
+    m_emptyValues[size_t(row)] = value;
     Panel1->RequestRefresh();
 }
 
@@ -597,6 +673,15 @@ void TFormCfgUrkunde::fillCard(int row)
     CBKursiv->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'K'));
     CBUnderline->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'U'));
     CBZentriert->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'Z'));
+    {
+        // The title's placeholder always stands for "Urkunde"; the picture has no text.
+        const bool text = row > ElDTUrkunde && row < TextElementCount;
+        const bool drop = text && m_emptyValues[size_t(row)] == Placeholders::EmptyValues::DropPlaceholder;
+        const QSignalBlocker blocker(RBEmptyPlaceholder);
+        (drop ? RBEmptyPlaceholder : RBEmptyWholeText)->setChecked(true);
+        RBEmptyWholeText->setEnabled(text);
+        RBEmptyPlaceholder->setEnabled(text);
+    }
     setSwatch(ElementNumber(e.colour, 0));
     updateBGFileEntry();
     // What the card shows now stands for the row's values as they are: only what the user
@@ -807,6 +892,7 @@ void TFormCfgUrkunde::refreshDraft()
 {
     const QString templateFile = m_loadedFile.isEmpty() ? m_templatePath() : m_loadedFile;
     m_draft.SetRows(Rows(), templateFile, m_core.ProgramFolder());
+    m_draft.SetEmptyValues(m_emptyValues);
     m_overflow.Check(m_draft, m_athletes);
     showOverflowMarks();
     if (PagePanel->isVisible()) {
@@ -845,6 +931,11 @@ void TFormCfgUrkunde::showOverflowMarks()
     }
     const int row = SelectedRow();
     SBLongest->setEnabled(row >= 0 && row < TextElementCount && Overflow()[size_t(row)].longest >= 0);
+    const int vanished = VanishedCertificates();
+    if (vanished > 0)
+        StatusBar->showMessage(EmptyValueRules::VanishedText(vanished));
+    else
+        StatusBar->clearMessage();
 }
 
 // --- variables, font, picture ------------------------------------------------------------------------

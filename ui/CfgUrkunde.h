@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QRadioButton;
 class QFileDialog;
+class QFileSystemWatcher;
 class QGroupBox;
 class QHBoxLayout;
 class QLayout;
@@ -85,6 +86,13 @@ public:
     const OverflowCheck::Result &Overflow() const { return m_overflow.Last(); }
     // The real page with the athlete whose text of the selected row is drawn smallest.
     void ShowLongest();
+    // The empty-value choice of every text element, as the editor holds it (saved with OK).
+    const EmptyValueRules::Rules &EmptyValues() const { return m_emptyValues; }
+    // The certificates on which some element prints nothing because of an empty value.
+    int VanishedCertificates() const { return m_overflow.VanishedCertificates(); }
+    // Reads the athletes of the results file again and checks the texts anew (the window
+    // is shown, or the file changed).
+    void ResultsChanged();
 
     // Controls.
     QTableWidget *LVElements = nullptr;
@@ -117,6 +125,9 @@ public:
     QCheckBox *CBKursiv = nullptr;
     QCheckBox *CBUnderline = nullptr;
     QCheckBox *CBZentriert = nullptr;
+    // What an empty value does to the selected element's text.
+    QRadioButton *RBEmptyWholeText = nullptr;     // "Leere Platzhalter: ganze Zeile weglassen"
+    QRadioButton *RBEmptyPlaceholder = nullptr;   // "nur den Platzhalter weglassen"
     QStatusBar *StatusBar = nullptr;
     QMenu *PMVars = nullptr;
     QAction *PmBGFile = nullptr;
@@ -162,6 +173,8 @@ private:
     // After every refresh of the sketch: the draft page, the real page and the warnings.
     void refreshDraft();
     void showOverflowMarks();
+    void setEmptyValue(bool dropPlaceholder);
+    void watchResults();
 
     DataCore &m_core;
     std::function<QString()> m_templatePath;
@@ -173,4 +186,8 @@ private:
     QHBoxLayout *m_upper = nullptr;
     int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
     CardValues m_filled;
+    EmptyValueRules::Rules m_emptyValues {};
+    EmptyValueRules::Rules m_loadedEmptyValues {};
+    QFileSystemWatcher *m_resultsWatcher = nullptr;
+    QTimer m_resultsChanged;   // a burst of writes to the results file is read once
 };

@@ -97,6 +97,13 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent) : QDialog(parent), m_open
     SBOpenTemplate->setObjectName(QStringLiteral("SBOpenTemplate"));
     SBOpenNames = pickButton(QStringLiteral("Datenbank suchen"), TS0);
     SBOpenNames->setObjectName(QStringLiteral("SBOpenNames"));
+    SBOpenWebOut = pickButton(QStringLiteral("Ordner suchen ..."), TS0);
+    SBOpenWebOut->setObjectName(QStringLiteral("SBOpenWebOut"));
+    OpenWebOut = new QFileDialog(this, QStringLiteral("Verzeichnis für den Web-Export wählen ..."));
+    OpenWebOut->setObjectName(QStringLiteral("OpenWebOut"));
+    OpenWebOut->setOption(QFileDialog::DontUseNativeDialog);
+    OpenWebOut->setFileMode(QFileDialog::Directory);
+    OpenWebOut->setOption(QFileDialog::ShowDirsOnly);
     heading(QStringLiteral("Netzwerkverbindung konfigurieren"), TS1);
 
     m_buttonBar = new QWidget(this);
@@ -114,6 +121,7 @@ TFormCfg::TFormCfg(QFileDialog &open, QWidget *parent) : QDialog(parent), m_open
             [this](QTreeWidgetItem *current) { lb::runShowingErrors([&] { TVConfigChange(current); }); });
     connect(SBOpenTemplate, &QToolButton::clicked, this, lb::showingErrors([this] { SBOpenTemplateClick(); }));
     connect(SBOpenNames, &QToolButton::clicked, this, lb::showingErrors([this] { SBOpenNamesClick(); }));
+    connect(SBOpenWebOut, &QToolButton::clicked, this, lb::showingErrors([this] { SBOpenWebOutClick(); }));
     connect(BBOk, &QPushButton::clicked, this, lb::showingErrors([this] { BBOkClick(); }));
     connect(BBAbort, &QPushButton::clicked, this, lb::showingErrors([this] { BBAbortClick(); }));   // also Escape
 
@@ -157,6 +165,24 @@ void TFormCfg::SBOpenNamesClick()
                  QStringLiteral("Leistungen *.abs (*.abs);;Alle Dateien (*)"), EdDBNames);
 }
 
+void TFormCfg::SBOpenWebOutClick()
+{
+    // It starts in the folder of the field, or the nearest one above it that exists.
+    QString folder = EdWebOutDir->text().trimmed();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    if (QFileInfo(folder).isDir())
+        OpenWebOut->setDirectory(folder);
+    if (OpenWebOut->exec() != QDialog::Accepted || OpenWebOut->selectedFiles().isEmpty())
+        return;
+    EdWebOutDir->setText(QDir::toNativeSeparators(
+        QDir::cleanPath(QFileInfo(OpenWebOut->selectedFiles().constFirst()).absoluteFilePath())));
+}
+
 void TFormCfg::ShowNonModal()
 {
     setModal(false);
@@ -195,6 +221,7 @@ void TFormCfg::FormResize()
     const int pickLeft = EdDBTemplate->x() + EdDBTemplate->width() + 15;
     SBOpenTemplate->move(pickLeft, EdDBTemplate->y() + (FieldHeight - PickButtonSize) / 2);
     SBOpenNames->move(pickLeft, EdDBNames->y() + (FieldHeight - PickButtonSize) / 2);
+    SBOpenWebOut->move(pickLeft, EdWebOutDir->y() + (FieldHeight - PickButtonSize) / 2);
 }
 
 void TFormCfg::TVConfigChange(QTreeWidgetItem *item)

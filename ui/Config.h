@@ -1,7 +1,8 @@
 #pragma once
 // Configuration dialog: the three data paths of the program. Its three edit fields are the
 // live settings; every command reads their current text when it needs a path. Nothing is
-// stored or restored by the dialog itself: "OK" and "Abbrechen" both just close it.
+// stored or restored by the dialog itself: "OK" and "Abbrechen" both just close it (the main
+// window writes the settings when OK closes it).
 
 #include <QDialog>
 
@@ -32,6 +33,8 @@ public:
     QWidget *TS1 = nullptr;               // page "Netzwerk"
     QToolButton *SBOpenTemplate = nullptr;
     QToolButton *SBOpenNames = nullptr;
+    QToolButton *SBOpenWebOut = nullptr;   // "Ordner suchen ..."
+    QFileDialog *OpenWebOut = nullptr;     // its folder dialog
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
 
@@ -42,6 +45,8 @@ public:
     // A confirmed pick puts the chosen full path into the field; a cancel changes nothing.
     void SBOpenTemplateClick();
     void SBOpenNamesClick();
+    // Lets the user pick the web export folder; a confirmed pick puts its full path into the field.
+    void SBOpenWebOutClick();
 
     // Shows the dialog without blocking (new project command).
     void ShowNonModal();

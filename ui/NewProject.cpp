@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 const QString SampleFolder = QStringLiteral("Ehrenblatt");
@@ -25,17 +26,15 @@ void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
         source += QLatin1Char('/');
     source += SampleFolder;
 
-    // The file name only points at the folder; no file of that name is written.
+    // The target is a folder: the project is copied into it.
     save.setWindowTitle(QStringLiteral("Pfad für Templates festlegen ..."));
-    save.setNameFilters({QStringLiteral("Urkunden *.abs (*.abs)"), QStringLiteral("Alle Dateien (*)")});
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    save.setOption(QFileDialog::DontConfirmOverwrite);
-    save.selectFile(QStringLiteral("UTemplateWeb.ABS"));
+    save.setAcceptMode(QFileDialog::AcceptOpen);
+    save.setFileMode(QFileDialog::Directory);
+    save.setOption(QFileDialog::ShowDirsOnly);
     if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty())
         return;
 
-    const QString target = QFileInfo(save.selectedFiles().first()).absolutePath();
+    const QString target = QDir::cleanPath(QFileInfo(save.selectedFiles().first()).absoluteFilePath());
     QDir().mkpath(target);
 
     // Failures and cancels are told by the copy itself; the command goes on either way.
@@ -49,6 +48,18 @@ void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
     cfg.ShowNonModal();
     open.setDirectory(project);
     cfg.SBOpenTemplateClick();
+    if (open.result() != QDialog::Accepted)
+        return;
+
+    // The results and the web pages belong with the new project too, unless the user keeps
+    // the old ones.
+    if (lb::showMessage({lb::MessageIcon::Question, InfoTitle,
+                         QStringLiteral("Ergebnisdatei und Web-Export-Ordner auch auf das neue Projekt setzen?"),
+                         lb::MessageButtons::YesNo})
+        != lb::MessageAnswer::Yes)
+        return;
+    cfg.EdDBNames->setText(QDir::toNativeSeparators(QDir(project).filePath(QStringLiteral("Results/Results.abs"))));
+    cfg.EdWebOutDir->setText(QDir::toNativeSeparators(QDir(project).filePath(QStringLiteral("WebOut"))));
 }
 
 bool CopyDir(const QString &source, const QString &destination)

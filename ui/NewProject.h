@@ -1,13 +1,15 @@
 #pragma once
 // The command "Neu aus Template anlegen ...": copies the shipped sample project to a folder
-// the user chooses and lets him pick the template database of the copy.
+// the user chooses, lets him pick the template database of the copy and, when he agrees,
+// points the results file and the web export folder into the copy as well.
 
 #include <QString>
 
 class QFileDialog;
 class TFormCfg;
 
-// programDir holds the sample project; save asks for the target folder; open is the dialog with
+// programDir holds the sample project; save asks for the target folder (set up here as a folder
+// dialog); open is the dialog with
 // which the configuration then picks the copied template.
 void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir);
 

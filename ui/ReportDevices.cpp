@@ -37,7 +37,9 @@ void ReportDevices::Status(const QString &text, TRvSystem &system)
             return;
         m_status = new ReportStatusWindow(m_parent);
     }
-    m_status->SetStatus(system.TitleStatus, text);
+    m_status->SetStatus(system.TitleStatus,
+                        text.isEmpty() || system.StatusNote.isEmpty() ? text
+                                                                      : text + QLatin1Char('\n') + system.StatusNote);
 }
 
 bool ReportDevices::CancelRequested() const

@@ -3,6 +3,7 @@
 #include "certificate/CertificatePdf.h"
 #include "certificate/CommandGate.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/RvRenderPDF.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsTableModel.h"
 #include "store/UserMessages.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +83,9 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
-    Table->setSortingEnabled(false);   // always the print order
+    // The print order until a heading is clicked.
+    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Table->setSortingEnabled(true);
     Table->setWordWrap(false);
     Table->setAlternatingRowColors(true);
     Table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -125,6 +129,22 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     ActPrint->setShortcut(QKeySequence::Print);
     ActPrint->setShortcutContext(Qt::WindowShortcut);
     ActPrint->setToolTip(QStringLiteral("Die Urkunden der gewählten Zeilen auf dem Drucker des Hauptfensters drucken"));
+    ActAddRow = new QAction(QStringLiteral("Zeile hinzufügen"), this);
+    ActAddRow->setObjectName(QStringLiteral("ActAddRow"));
+    ActAddRow->setToolTip(QStringLiteral("Eine Zeile für einen vergessenen Teilnehmer eines Laufs hinzufügen"));
+    ActUndo = new QAction(QStringLiteral("Rückgängig"), this);
+    ActUndo->setObjectName(QStringLiteral("ActUndo"));
+    ActUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ActUndo->setShortcutContext(Qt::WindowShortcut);
+    ActUndo->setToolTip(QStringLiteral("Die letzte Änderung zurücknehmen (Strg+Z)"));
+    ActRedo = new QAction(QStringLiteral("Wiederholen"), this);
+    ActRedo->setObjectName(QStringLiteral("ActRedo"));
+    ActRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    ActRedo->setShortcutContext(Qt::WindowShortcut);
+    ActRedo->setToolTip(QStringLiteral("Die zurückgenommene Änderung wiederholen (Strg+Y)"));
+    ActPrintOrder = new QAction(QStringLiteral("Druckreihenfolge"), this);
+    ActPrintOrder->setObjectName(QStringLiteral("ActPrintOrder"));
+    ActPrintOrder->setToolTip(QStringLiteral("Die Zeilen wieder in der Reihenfolge des Drucks zeigen"));
     auto *pdfMenu = new QMenu(QStringLiteral("Als PDF speichern ..."), this);
     pdfMenu->setObjectName(QStringLiteral("MenuSavePdf"));
     ActSavePdf = pdfMenu->menuAction();
@@ -134,8 +154,18 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     ActSavePdfOne->setObjectName(QStringLiteral("ActSavePdfOne"));
     ActSavePdfEach = pdfMenu->addAction(QStringLiteral("Je Teilnehmer eine PDF-Datei ..."));
     ActSavePdfEach->setObjectName(QStringLiteral("ActSavePdfEach"));
+    pdfMenu->addSeparator();
+    ActPdfA = pdfMenu->addAction(QStringLiteral("PDF/A (Archiv)"));
+    ActPdfA->setObjectName(QStringLiteral("ActPdfA"));
+    ActPdfA->setCheckable(true);
+    ActPdfA->setToolTip(QStringLiteral("Die PDF-Dateien als PDF/A-1b für die Archivierung schreiben"));
 
     ToolBar->addAction(ActRefresh);
+    ToolBar->addAction(ActPrintOrder);
+    ToolBar->addSeparator();
+    ToolBar->addAction(ActUndo);
+    ToolBar->addAction(ActRedo);
+    ToolBar->addAction(ActAddRow);
     ToolBar->addSeparator();
     ToolBar->addAction(ActSelectRace);
     ToolBar->addSeparator();
@@ -148,6 +178,8 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     ToolBar->addAction(ActDelete);
     addAction(ActRefresh);
     addAction(ActPrint);
+    addAction(ActUndo);
+    addAction(ActRedo);
     Table->addAction(ActDelete);
 
     MenuSelection = menuBar()->addMenu(QStringLiteral("&Auswahl"));
@@ -159,6 +191,13 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     MenuSelection->addMenu(pdfMenu);
     MenuSelection->addSeparator();
     MenuSelection->addAction(ActDelete);
+    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    editMenu->setObjectName(QStringLiteral("MenuEdit"));
+    editMenu->addAction(ActUndo);
+    editMenu->addAction(ActRedo);
+    editMenu->addSeparator();
+    editMenu->addAction(ActAddRow);
+    editMenu->addAction(ActPrintOrder);
 
     LbCount = new QLabel(this);
     LbCount->setObjectName(QStringLiteral("LbCount"));
@@ -173,6 +212,12 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     });
     connect(ActRefresh, &QAction::triggered, this, lb::showingErrors([this] { Refresh(); }));
     connect(ActDelete, &QAction::triggered, this, lb::showingErrors([this] { DeleteSelectedRows(); }));
+    connect(ActAddRow, &QAction::triggered, this, lb::showingErrors([this] { AskRaceAndAddRow(); }));
+    connect(ActUndo, &QAction::triggered, this, lb::showingErrors([this] { m_results->Undo(); }));
+    connect(ActRedo, &QAction::triggered, this, lb::showingErrors([this] { m_results->Redo(); }));
+    connect(ActPrintOrder, &QAction::triggered, this, lb::showingErrors([this] { ShowPrintOrder(); }));
+    connect(m_results, &ResultsTableModel::UndoChanged, this, [this] { updateActions(); });
+    connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { updateActions(); });
     connect(ActSelectRace, &QAction::triggered, this, lb::showingErrors([this] { SelectCurrentRace(); }));
     connect(ActPreview, &QAction::triggered, this, lb::showingErrors([this] { PreviewSelected(); }));
     connect(ActPrint, &QAction::triggered, this, lb::showingErrors([this] { PrintSelected(); }));
@@ -180,11 +225,15 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
     connect(ActSavePdfEach, &QAction::triggered, this, lb::showingErrors([this] { SaveSelectedAsPdfPerAthlete(); }));
     connect(this, &ResultsWindow::SelectionChanged, this, [this] { updateActions(); });
     connect(Table, &QWidget::customContextMenuRequested, this, &ResultsWindow::showContextMenu);
-    connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
+    connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        updateCount();
+        emit SelectionChanged();
+    });
     connect(m_results, &ResultsTableModel::AboutToLoad, this, [this] { rememberPlace(); });
     connect(m_results, &ResultsTableModel::Loaded, this, [this] {
         m_waiting->clear();
         restorePlace();
+        fitColumns();
         updateCount();
         emit SelectionChanged();
     });
@@ -213,6 +262,10 @@ void ResultsWindow::updateActions()
     const bool chosen = Table->selectionModel()->hasSelection();
     const bool output = chosen && m_commands && m_gate;
     ActSelectRace->setEnabled(chosen);
+    ActUndo->setEnabled(m_results->CanUndo());
+    ActRedo->setEnabled(m_results->CanRedo());
+    ActAddRow->setEnabled(m_results->RecordCount() > 0);
+    ActPrintOrder->setEnabled(Table->horizontalHeader()->sortIndicatorSection() >= 0);
     for (QAction *action : {ActPreview, ActPrint, ActSavePdf, ActSavePdfOne, ActSavePdfEach})
         action->setEnabled(output);
 }
@@ -243,11 +296,90 @@ void ResultsWindow::updateCount()
 {
     const int all = m_results->RecordCount();
     const int shown = m_filter->rowCount();
+    QString text;
     if (m_filter->SearchText().trimmed().isEmpty())
-        LbCount->setText(number(all) + QStringLiteral(" Teilnehmer"));
+        text = number(all) + QStringLiteral(" Teilnehmer");
     else
-        LbCount->setText(number(shown) + QStringLiteral(" von ") + number(all)
-                         + (all == 1 ? QStringLiteral(" Teilnehmer") : QStringLiteral(" Teilnehmern")));
+        text = number(shown) + QStringLiteral(" von ") + number(all)
+            + (all == 1 ? QStringLiteral(" Teilnehmer") : QStringLiteral(" Teilnehmern"));
+    const int chosen = int(Table->selectionModel()->selectedRows().size());
+    if (chosen > 0)
+        text += QStringLiteral(", ") + number(chosen) + QStringLiteral(" ausgewählt");
+    LbCount->setText(text);
+}
+
+void ResultsWindow::fitColumns()
+{
+    QHeaderView *columns = Table->horizontalHeader();
+    for (int c = 0; c < ResultsTable::ColumnCount; ++c) {
+        // The view measures a sample of the rows (the header's resize precision), not all of them.
+        const int before = columns->sectionSize(c);
+        Table->resizeColumnToContents(c);
+        if (columns->sectionSize(c) < before)
+            columns->resizeSection(c, before);
+    }
+}
+
+void ResultsWindow::ShowPrintOrder()
+{
+    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_filter->sort(-1);
+    updateActions();
+}
+
+void ResultsWindow::AskRaceAndAddRow()
+{
+    const auto races = m_results->Races();
+    if (races.empty())
+        return;
+    QStringList names;
+    for (const auto &race : races)
+        names << race.second;
+    // The race of the current row is proposed.
+    int proposed = 0;
+    const QModelIndex current = m_filter->mapToSource(Table->currentIndex());
+    if (current.isValid()) {
+        const std::pair<QString, QString> race {m_results->RaceId(current.row()),
+                                                m_results->Value(current.row(), ResultsTable::Lauf)};
+        const auto found = std::find(races.begin(), races.end(), race);
+        if (found != races.end())
+            proposed = int(found - races.begin());
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("AddRowRace"));
+    dialog.setWindowTitle(QStringLiteral("Zeile hinzufügen"));
+    dialog.setLabelText(QStringLiteral("Lauf des Teilnehmers:"));
+    dialog.setComboBoxItems(names);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(names.value(proposed));
+    dialog.setOkButtonText(QStringLiteral("Hinzufügen"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int chosen = int(names.indexOf(dialog.textValue()));
+    if (chosen < 0)
+        return;
+    AddRowToRace(races[size_t(chosen)].first, races[size_t(chosen)].second);
+}
+
+void ResultsWindow::AddRowToRace(const QString &raceId, const QString &lauf)
+{
+    QPointer<ResultsWindow> self(this);
+    m_results->AddRow(raceId, lauf, [self](qint64 rowId) {
+        if (!self)
+            return;
+        // A search would hide the empty row.
+        if (!self->m_filter->SearchText().isEmpty())
+            self->EdSearch->clear();
+        self->SelectRowIds({rowId});
+        const int source = self->m_results->RowOf(rowId);
+        const QModelIndex name = self->m_filter->mapFromSource(self->m_results->index(source, ResultsTable::Name));
+        if (name.isValid()) {
+            self->Table->setCurrentIndex(name);
+            self->Table->setFocus();
+            self->Table->edit(name);
+        }
+    });
 }
 
 std::vector<int> ResultsWindow::SelectedRows() const
@@ -383,8 +515,11 @@ void ResultsWindow::SaveSelectedAsOnePdf()
     if (file.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [file](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
-                     CertificatePdf::WriteDocument(document, info, file);
+                 [file, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                                                     const SelectionRun &) {
+                     TRvRenderPDF settings = info;
+                     settings.PdfA = pdfa;
+                     CertificatePdf::WriteDocument(document, settings, file);
                      const int pages = int(document.pages.size());
                      return (pages == 1 ? QStringLiteral("1 Urkunde gespeichert in „%2“.")
                                         : QStringLiteral("%1 Urkunden gespeichert in „%2“."))
@@ -400,8 +535,11 @@ void ResultsWindow::SaveSelectedAsPdfPerAthlete()
     if (folder.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [folder](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
-                     const int files = int(CertificatePdf::WriteEach(document, run.Rows(), info, folder).size());
+                 [folder, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                                                       const SelectionRun &run) {
+                     TRvRenderPDF settings = info;
+                     settings.PdfA = pdfa;
+                     const int files = int(CertificatePdf::WriteEach(document, run.Rows(), settings, folder).size());
                      return (files == 1 ? QStringLiteral("1 PDF-Datei gespeichert im Ordner „%2“.")
                                         : QStringLiteral("%1 PDF-Dateien gespeichert im Ordner „%2“."))
                          .arg(number(files), QDir::toNativeSeparators(folder));

@@ -1,7 +1,9 @@
 #pragma once
 // The results window "Ergebnisse": the rows of the configured results file in print order,
-// a search field that filters as one types, cells corrected in place and rows deleted after
-// a question. Reading and writing wait for a running command (the command gate).
+// a search field that filters as one types, columns sorted by a click on their heading
+// ("Druckreihenfolge" returns to the print order), cells corrected in place, rows added for a
+// race or deleted after a question, and the edits undone and redone (Ctrl+Z, Ctrl+Y).
+// Reading and writing wait for a running command (the command gate).
 //
 // The certificates of the chosen rows ("Vorschau", "Drucken", "Als PDF speichern ...") are
 // the print run restricted to those rows, run through the output commands: at once or, like
@@ -63,6 +65,12 @@ public:
 
     // Asks, then deletes the chosen rows (also the "Löschen" action and the Delete key).
     void DeleteSelectedRows();
+    // "Zeile hinzufügen": asks for the race among those of the table, then adds a row to it.
+    void AskRaceAndAddRow();
+    // Adds a row to the race, then makes it current with its name cell open for typing.
+    void AddRowToRace(const QString &raceId, const QString &lauf);
+    // Back to the print order after a sort by a column.
+    void ShowPrintOrder();
 
     ResultsTableModel &Results() const { return *m_results; }
     ResultsFilterModel &Filter() const { return *m_filter; }
@@ -71,14 +79,19 @@ public:
     QToolBar *ToolBar = nullptr;
     QAction *ActRefresh = nullptr;       // "Aktualisieren", F5
     QAction *ActDelete = nullptr;        // "Löschen", Delete key
+    QAction *ActAddRow = nullptr;        // "Zeile hinzufügen"
+    QAction *ActUndo = nullptr;          // "Rückgängig", Ctrl+Z
+    QAction *ActRedo = nullptr;          // "Wiederholen", Ctrl+Y
+    QAction *ActPrintOrder = nullptr;    // "Druckreihenfolge"
     QAction *ActSelectRace = nullptr;    // "alle dieses Laufs"
     QAction *ActPreview = nullptr;       // "Vorschau"
     QAction *ActPrint = nullptr;         // "Drucken", Ctrl+P
     QAction *ActSavePdf = nullptr;       // "Als PDF speichern ...": the menu of the two below
     QAction *ActSavePdfOne = nullptr;    // "Alle in eine PDF-Datei ..."
     QAction *ActSavePdfEach = nullptr;   // "Je Teilnehmer eine PDF-Datei ..."
+    QAction *ActPdfA = nullptr;          // "PDF/A (Archiv)": a tick for both of the above
     QMenu *MenuSelection = nullptr;      // "Auswahl" in the window's menu bar
-    QLabel *LbCount = nullptr;           // "12 von 512 Teilnehmern"
+    QLabel *LbCount = nullptr;           // "12 von 512 Teilnehmern, 3 ausgewählt"
 
 signals:
     // The choice of rows changed (also after the rows were read again).
@@ -98,6 +111,8 @@ private:
     // The save dialog for one PDF file or the dialog for a folder; empty when cancelled.
     QString askPdfTarget(bool folder);
     void updateCount();
+    // Widens the columns to their contents (never narrower than the user made them).
+    void fitColumns();
     void rememberPlace();
     void restorePlace();
 

@@ -1,0 +1,353 @@
+// The PDF outputs side by side: the web export, --pdf-dir (one file per athlete, as "Je
+// Teilnehmer eine PDF-Datei") and --pdf (one document, as "Alle in eine PDF-Datei") of the
+// sample certificate, for each number of athletes and of cores: wall time, CPU ms per
+// certificate, peak memory, the file size and the file-writing floor (CPU ms per file of
+// writing the same bytes under a temporary name and renaming it). Each run is a process of its
+// own, bound to that many cores. Then the CPU time of a single certificate made in memory in a
+// running process whose fonts and background are ready (as the finish-line server makes one).
+//
+//   ./build/bin/bench_pdf_outputs [--cores 1,2,0] [--athletes 100,1000,10000] [--kinds web,dir,pdf]
+//
+// Cores 0 means all cores the program may use.
+
+#include "bench/BenchSupport.h"
+#include "certificate/CertificatePdf.h"
+#include "certificate/CommandGate.h"
+#include "certificate/DataCore.h"
+#include "certificate/OutputCommands.h"
+#include "certificate/RvRenderPDF.h"
+#include "certificate/SelectionRun.h"
+#include "store/Errors.h"
+#include "store/FileCopy.h"
+#include "tests/support/FakeOutputHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <ctime>
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Fills the results file with athletes in ten races.
+bool fillResults(const QString &file, int athletes)
+{
+    return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [](int i) {
+        const int race = i % 10;
+        return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
+                            QStringLiteral("Müller-%1").arg(i),
+                            QStringLiteral("Jürgen"),
+                            QStringLiteral("LG Lindenhain & Söhne"),
+                            QStringLiteral("%1 km Lauf").arg(race + 5),
+                            QLatin1String(i % 2 ? "M40" : "W35"),
+                            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+                            QString::number(i / 10 + 1),
+                            QString::number(i / 20 + 1),
+                            QStringLiteral("Lindenhainer Herbstlauf"),
+                            QStringLiteral("Lindenhain"),
+                            QStringLiteral("18.10.2026")};
+    });
+}
+
+// Binds the process to the first `cores` of the cores it may use (0: all); returns how many
+// it runs on.
+int bindToCores(int cores)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return QThread::idealThreadCount();
+    const int available = CPU_COUNT(&allowed);
+    if (cores <= 0 || cores >= available)
+        return available;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    sched_setaffinity(0, sizeof(chosen), &chosen);
+    return taken;
+}
+
+// CPU seconds of the process so far: in the program and in the kernel on its behalf.
+struct CpuTime
+{
+    double user = 0, system = 0;
+    static CpuTime now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
+                double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
+    }
+};
+
+// What the file system alone costs here: writing files of the given size under a temporary
+// name and renaming each into place, CPU ms per file.
+double fileFloorMs(const QString &folder, int files, qint64 size)
+{
+    QDir().mkpath(folder);
+    const QByteArray bytes(size, 'x');
+    const CpuTime before = CpuTime::now();
+    for (int i = 0; i < files; ++i) {
+        const QString name = folder + QStringLiteral("/f%1.pdf").arg(i);
+        QFile file(name + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+            return -1;
+        file.close();
+        if (std::rename(QFile::encodeName(name + QStringLiteral(".part")).constData(),
+                        QFile::encodeName(name).constData())
+            != 0)
+            return -1;
+    }
+    const CpuTime after = CpuTime::now();
+    QDir(folder).removeRecursively();
+    return 1000.0 * (after.user - before.user + after.system - before.system) / files;
+}
+
+QList<int> numbers(const QString &list)
+{
+    QList<int> result;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result << part.toInt();
+    return result;
+}
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One output in this process; prints one line of figures. Returns the exit code.
+int runOne(const QString &kind, int athletes, int cores)
+{
+    QTextStream out(stdout);
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    QTemporaryDir workDir;
+    const QString project = workDir.path() + QStringLiteral("/Ehrenblatt");
+    if (!FileCopy::Copy(sample, workDir.path(), FileCopy::Collision::Replace)
+        || !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes)) {
+        out << "cannot prepare " << athletes << " athletes\n";
+        return 1;
+    }
+    DataCore core;
+    lbtest::FakeOutputHost host;
+    host.showPreview = false;
+    TCommandGate gate;
+    TOutputCommands commands(core, host, gate);
+    host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
+    host.resultsPath = project + QStringLiteral("/Results/Results.abs");
+    host.webOutDir = workDir.path() + QStringLiteral("/Export");
+    const QString folder = workDir.path() + QStringLiteral("/Einzeln");
+    const QString document = workDir.path() + QStringLiteral("/Alle.pdf");
+
+    const CpuTime cpuBefore = CpuTime::now();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (kind == QLatin1String("web")) {
+            commands.RunCommand(TOutputCommands::TagWebExport);
+        } else {
+            auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
+            run->OnDocument = [&](const ReportDocument &pages, const TRvRenderPDF &info, const SelectionRun &chosen) {
+                if (kind == QLatin1String("dir"))
+                    CertificatePdf::WriteEach(pages, chosen.Rows(), info, folder);
+                else
+                    CertificatePdf::WriteDocument(pages, info, document);
+            };
+            commands.RunCommand(TOutputCommands::TagPrint, run);
+        }
+    } catch (const ELorbeerblatt &e) {
+        out << kind << " failed: " << e.message() << "\n";
+        return 1;
+    }
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    const CpuTime cpuAfter = CpuTime::now();
+    const double cpu = cpuAfter.user - cpuBefore.user + cpuAfter.system - cpuBefore.system;
+    qint64 bytes = 0;
+    int written = 0;
+    const QString writtenFolder = kind == QLatin1String("web") ? host.webOutDir + QStringLiteral("/PDF")
+        : kind == QLatin1String("dir")                         ? folder
+                                                               : QString();
+    if (writtenFolder.isEmpty()) {
+        bytes = QFileInfo(document).size();
+        written = 1;
+    } else {
+        for (QDirIterator it(writtenFolder, QDir::Files); it.hasNext();) {
+            it.next();
+            bytes += it.fileInfo().size();
+            ++written;
+        }
+    }
+    const qint64 fileSize = bytes / qMax(1, written);
+    const double floor =
+        written > 1 ? fileFloorMs(workDir.path() + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize) : 0.0;
+    const char *name = kind == QLatin1String("web") ? "web export"
+        : kind == QLatin1String("dir")              ? "--pdf-dir"
+                                                    : "--pdf";
+    std::printf("%-11s %5d %9d %9.2f %12.3f %12.3f %8.0f %9.1f %11.3f%s\n", name, cores, athletes, wall,
+                1000.0 * cpu / athletes, 1000.0 * wall / athletes, bench::peakMemoryMb(), double(fileSize) / 1024.0,
+                floor, writtenFolder.isEmpty() || written == athletes ? "" : "   (files missing!)");
+    return 0;
+}
+
+// A single certificate made in memory, again and again, in this warm process.
+void timeSingleCertificate()
+{
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Ehrenblatt");
+    QTemporaryDir workDir;
+    const QString project = workDir.path() + QStringLiteral("/Ehrenblatt");
+    if (!FileCopy::Copy(sample, workDir.path(), FileCopy::Collision::Replace)
+        || !fillResults(project + QStringLiteral("/Results/Results.abs"), 200))
+        return;
+    DataCore core;
+    lbtest::FakeOutputHost host;
+    host.showPreview = false;
+    TCommandGate gate;
+    TOutputCommands commands(core, host, gate);
+    host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
+    host.resultsPath = project + QStringLiteral("/Results/Results.abs");
+    ReportDocument pages;
+    TRvRenderPDF settings;
+    auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
+    run->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
+        pages = document;
+        settings = info;
+    };
+    commands.RunCommand(TOutputCommands::TagPrint, run);
+    if (pages.pages.empty())
+        return;
+    qint64 bytes = 0;
+    for (int i = 0; i < 20; ++i) {   // the fonts and background made ready
+        ReportDocument one;
+        one.pages.push_back(pages.pages[size_t(i) % pages.pages.size()]);
+        bytes += settings.FileBytes(one).size();
+    }
+    const int rounds = 500;
+    const double before = threadCpuMs();
+    for (int i = 0; i < rounds; ++i) {
+        ReportDocument one;
+        one.pages.push_back(pages.pages[size_t(i) % pages.pages.size()]);
+        bytes += settings.FileBytes(one).size();
+    }
+    const double each = (threadCpuMs() - before) / rounds;
+    std::printf("a single certificate in a warm process: %.3f ms CPU (its file %.0f KB, in memory)\n", each,
+                double(bytes) / (rounds + 20) / 1024.0);
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    bench::useOffscreenUnlessChosen();
+    // A child run: bound to its cores before any thread starts.
+    int childCores = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--run-cores") == 0)
+            childCores = bindToCores(atoi(argv[i + 1]));
+    }
+    QApplication app(argc, argv);
+    QList<int> cores {1, 2, 0}, sizes {100, 1000, 10000};
+    QStringList kinds {QStringLiteral("web"), QStringLiteral("dir"), QStringLiteral("pdf")};
+    QString childKind;
+    int childAthletes = -1;
+    bool coresGiven = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--cores")) {
+            cores = numbers(args[++i]);
+            coresGiven = true;
+        } else if (args[i] == QLatin1String("--athletes"))
+            sizes = numbers(args[++i]);
+        else if (args[i] == QLatin1String("--kinds"))
+            kinds = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--run-athletes"))
+            childAthletes = args[++i].toInt();
+        else if (args[i] == QLatin1String("--run-kind"))
+            childKind = args[++i];
+    }
+    if (childCores >= 0 && childAthletes > 0)
+        return runOne(childKind, childAthletes, childCores);
+
+    const int available = bindToCores(0);
+    if (!coresGiven) {
+        // The speed-up is judged on up to nine cores.
+        cores = {1, 2};
+        if (available > 9)
+            cores << 9;
+        cores << 0;
+    }
+    std::printf("PDF outputs of the sample certificate, %d cores available\n", available);
+    std::printf("%-11s %5s %9s %9s %12s %12s %8s %9s %11s\n", "output", "cores", "athletes", "wall s", "CPU ms/cert",
+                "wall ms/cert", "peak MB", "KB/file", "floor ms/f");
+    std::fflush(stdout);
+    struct Figures
+    {
+        double wall = 0, cpu = 0, floor = 0;
+    };
+    QHash<QString, Figures> figures;   // by kind, athletes and cores
+    const auto key = [](const QString &kind, int athletes, int cores) {
+        return QStringLiteral("%1/%2/%3").arg(kind).arg(athletes).arg(cores);
+    };
+    for (int athletes : sizes) {
+        for (int c : cores) {
+            for (const QString &kind : kinds) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--run-cores"), QString::number(c), QStringLiteral("--run-athletes"),
+                             QString::number(athletes), QStringLiteral("--run-kind"), kind});
+                if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                    return 1;
+                const QByteArray line = child.readAllStandardOutput();
+                std::fputs(line.constData(), stdout);
+                std::fflush(stdout);
+                // The figures after the output's name: cores, athletes, wall, CPU, ..., floor.
+                const QStringList fields = QString::fromUtf8(line).mid(11).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (fields.size() >= 8)
+                    figures.insert(key(kind, athletes, c),
+                                   {fields[2].toDouble(), fields[3].toDouble(), fields[7].toDouble()});
+            }
+        }
+    }
+    std::printf("(cores 0 rows: all %d cores; floor: CPU ms per file of writing the same bytes under a temporary\n"
+                " name and renaming it, on this file system; one document has no floor)\n",
+                available);
+    // The targets: on one core within five times the floor; the web export on min(cores, 9)
+    // cores at least six times faster than on one.
+    const int many = std::min(available, 9);
+    const int manyKey = many == available ? 0 : many;
+    for (int athletes : sizes) {
+        for (const QString &kind : kinds) {
+            const Figures one = figures.value(key(kind, athletes, 1));
+            if (one.cpu > 0 && one.floor > 0)
+                std::printf("%s, %d athletes, one core: %.1f times the file-writing floor (target: 5 or less)\n",
+                            qPrintable(kind), athletes, one.cpu / one.floor);
+            if (kind == QLatin1String("web") && figures.contains(key(kind, athletes, manyKey)) && one.wall > 0) {
+                const double speedUp = one.wall / figures.value(key(kind, athletes, manyKey)).wall;
+                std::printf("web, %d athletes: %.1f times faster on %d cores than on one%s\n", athletes, speedUp, many,
+                            many < 9 ? " (fewer than 9 cores here: the target of 6 on 9 cores cannot be judged)"
+                                     : " (target: 6 or more)");
+            }
+        }
+    }
+    timeSingleCertificate();
+    return 0;
+}
