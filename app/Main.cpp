@@ -158,6 +158,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     SBarResult->hide();
     SBar->addWidget(SBarResult, 1);
     connect(SBarResult, &QLabel::linkActivated, this, &TFormMain::openOutcomeLink);
+    // What a job of the timing software has to say stands here instead of in a box.
+    m_formerNotes = lb::setNoteHandler([this](const QString &note) { ShowOutcome(note, QString()); });
 
     buildMenu();
     setAcceptDrops(true);
@@ -166,6 +168,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
 
 TFormMain::~TFormMain()
 {
+    lb::setNoteHandler(std::move(m_formerNotes));
     if (m_helpWindow)
         delete m_helpWindow;
 }

@@ -8,6 +8,7 @@
 #include "store/RecentProjects.h"
 #include "store/Regstry.h"
 #include "store/ResultsImport.h"
+#include "store/UnattendedNotes.h"
 #include "ui/Aboutdlg.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
@@ -190,4 +191,5 @@ private:
     QList<ProjectPaths> m_recent;
     QString m_copiedSample;                   // the sample project copied at this first start
     QString m_outcomeText, m_outcomeFolder;   // what the status bar shows in place of the printer
+    lb::NoteHandler m_formerNotes;            // the note handler before this window's
 };

@@ -34,12 +34,16 @@ public:
     // and hold a row). Engine errors count as not usable, except for the intake an error
     // while adding the two columns to a newly named results file, which passes to the caller.
     bool Open(const QString &templatePath, const QString &resultsPath);
+    // Why the last Open found the files not usable, in German (empty after a good Open).
+    const QString &Reason() const { return m_reason; }
 
 private:
     bool openTemplate(const QString &path);
     bool openResults(const QString &path);
+    void appendReason(const QString &reason);
 
     DataCore &m_core;
     Purpose m_purpose;
     QString m_columnsAddedTo;   // intake: results file whose optional columns are in place
+    QString m_reason;
 };

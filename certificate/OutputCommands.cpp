@@ -176,8 +176,12 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     m_vanished = 0;
-    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath()))
-        throw ELorbeerblatt(lb::withMissingFileHint(OpenFailedText, m_host.TemplatePath(), m_host.ResultsPath()));
+    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
+        // A missing file is named with the way out; any other reason follows the text.
+        const QString hint = lb::missingFileHint(m_host.TemplatePath(), m_host.ResultsPath());
+        throw ELorbeerblatt(hint.isEmpty() ? OpenFailedText + u'\n' + m_data.Reason()
+                                           : OpenFailedText + QStringLiteral("\n\n") + hint);
+    }
     const ResultRows rows = ResultRowReader::FromQuery(m_core.ABSQNames);
     std::vector<int> inRun;   // places in rows, in print order
     if (selection) {

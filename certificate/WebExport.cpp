@@ -2,6 +2,7 @@
 
 #include "certificate/CertificatePage.h"
 #include "certificate/EmptyValueRules.h"
+#include "certificate/ExportFolder.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
 #include "certificate/RvRenderPDF.h"
@@ -407,10 +408,13 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
                                 .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
     }
 
-    createFolder(exportDir + QStringLiteral("index_htm_files"));
-    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"),
-                   exportDir + QStringLiteral("index_htm_files"), FileCopy::Collision::Replace);
-    const QString pdfDir = exportDir + QStringLiteral("PDF/");
+    // Into a new folder: written beside it and put in place at the end, or nothing stays.
+    ExportFolder exportFolder(exportDir);
+    const QString &workDir = exportFolder.WorkDir();
+    createFolder(workDir + QStringLiteral("index_htm_files"));
+    FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), workDir + QStringLiteral("index_htm_files"),
+                   FileCopy::Collision::Replace);
+    const QString pdfDir = workDir + QStringLiteral("PDF/");
     createFolder(pdfDir);
     removeLeftoverTemporaries(pdfDir);
 
@@ -434,6 +438,7 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
             status.Show(done + 1);
 
             const QString fileName = names.Claim(field(row, "RaceID"), field(row, "AthleteID"));
+            exportFolder.Wrote(fileName);
             ReportDocument document;
             bool vanished = false;
             document.pages.push_back(certificatePage(input.certificate, row, input.fit, &vanished));
@@ -476,7 +481,8 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
         beforePageHook()();
 
     page.FinishPage();
-    writePage(exportDir + QStringLiteral("index.htm"), o);
+    writePage(workDir + QStringLiteral("index.htm"), o);
+    exportFolder.Finish();
 
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));
     const QString seconds = QLocale(QLocale::German).toString(double(elapsed.elapsed()) / 1000.0, 'f', 1);

@@ -4,6 +4,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "store/ResultsStore.h"
+#include "store/UnattendedNotes.h"
 #include "store/UserMessages.h"
 
 #include <QPointer>
@@ -108,6 +109,8 @@ void TJobIntake::refused(const QString &host, int errorNo, const QString &msg)
 
 void TJobIntake::report(const QString &text, bool followsBox)
 {
+    // A station with no one at the keyboard: a note where the windows show notes.
+    const lb::UnattendedScope unattended;
     m_reports.Report({lb::MessageIcon::Error, lb::programName(), text, lb::MessageButtons::Ok}, followsBox);
 }
 
@@ -155,7 +158,7 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
         // table, so that a long job could outrun the socket's buffer and lose datagrams.
         if (JsonRxBuffer.isEmpty() || completesFirstValue(bytes)) {
             if (!openDatabases()) {
-                report(CommandData::NotOpenedText, followsBox);
+                report(CommandData::NotOpenedText + u'\n' + m_data.Reason(), followsBox);
                 return;
             }
         }
@@ -223,8 +226,18 @@ bool TJobIntake::openDatabases()
 std::shared_ptr<const JsonDocument> TJobIntake::collectedDocument()
 {
     syncScanner();
-    if (m_scanner.Current() != JsonCompletionScanner::State::Complete)
+    if (m_scanner.Current() != JsonCompletionScanner::State::Complete) {
+        // Said once for the text: it can never become a job.
+        if (m_scanner.TooDeep() && !m_tooDeepReported) {
+            m_tooDeepReported = true;
+            report(
+                QStringLiteral("Der Auftrag der Zeitmessung ist mehr als %1 Ebenen tief verschachtelt und wird nicht "
+                               "ausgeführt.")
+                    .arg(JsonDocument::MaxDepth),
+                false);
+        }
         return nullptr;
+    }
     if (!m_documentRead) {
         m_documentRead = true;
         auto document = std::make_shared<JsonDocument>();
@@ -242,6 +255,7 @@ void TJobIntake::syncScanner()
         m_documentRead = false;
         m_document.reset();
         m_jobCarriedOut = false;
+        m_tooDeepReported = false;
     }
     m_scanner.Feed(JsonRxBuffer);
     m_scannedSize = JsonRxBuffer.size();
@@ -255,6 +269,7 @@ void TJobIntake::emptyBuffer()
     m_documentRead = false;
     m_document.reset();
     m_jobCarriedOut = false;
+    m_tooDeepReported = false;
 }
 
 void TJobIntake::runJob(const JsonDocument &document)
@@ -288,6 +303,9 @@ void TJobIntake::runJob(const JsonDocument &document)
                 }
             } else if (node.name == u"PRINT" || node.name == u"WEB") {
                 commit();
+                // What the run has to say (no rows, a file it cannot write) must not stop the
+                // next job behind a box.
+                const lb::UnattendedScope unattended;
                 if (m_runCommand)
                     m_runCommand(node.name == u"PRINT" ? CommandData::TagPrint : CommandData::TagWebExport);
             }

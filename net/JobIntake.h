@@ -77,6 +77,7 @@ private:
     bool m_documentRead = false;
     std::shared_ptr<const JsonDocument> m_document;
     bool m_jobCarriedOut = false;   // a job without "SDIJ" already ran from this text
+    bool m_tooDeepReported = false;
 
     // Datagrams that wait behind a running command, and when the last counted one arrived,
     // so that the time-out measures the sender's pauses, not the command's duration.

@@ -94,14 +94,81 @@ public:
         : p(data), end(data + size), nodes(nodes)
     {}
 
-    bool parseValue(int node, int depth)
+    // Reads the value into node: objects and arrays with an explicit stack of the open ones,
+    // so that nesting costs no recursion; deeper than JsonDocument::MaxDepth gives no value.
+    bool parseDocument(int node)
+    {
+        struct Open
+        {
+            int node;
+            int last;   // its last child so far, -1 for none
+            JsonDocument::Kind kind;
+            char closing;
+        };
+        std::vector<Open> open;
+        for (;;) {
+            // A value for node.
+            skipSpace();
+            if (p >= end)
+                return false;
+            if (*p == '{' || *p == '[') {
+                if (int(open.size()) >= JsonDocument::MaxDepth) {
+                    tooDeep = true;
+                    return false;
+                }
+                const bool object = *p == '{';
+                const JsonDocument::Kind kind = object ? JsonDocument::Kind::Object : JsonDocument::Kind::Array;
+                nodes[node].kind = kind;
+                ++p;
+                open.push_back({node, -1, kind, object ? '}' : ']'});
+            } else if (!parseScalar(node)) {
+                return false;
+            } else if (open.empty()) {
+                return true;
+            } else {
+                afterElement();
+            }
+            // The next member or element of the innermost open container, closing those that end.
+            for (;;) {
+                skipSpace();
+                if (p >= end)
+                    return false;
+                Open &top = open.back();
+                if (*p == top.closing) {
+                    ++p;
+                    open.pop_back();
+                    if (open.empty())
+                        return true;
+                    afterElement();
+                    continue;
+                }
+                QString name;
+                if (top.kind == JsonDocument::Kind::Object && !parseMemberName(name))
+                    return false;
+                const int child = newNode();
+                if (top.kind == JsonDocument::Kind::Object)
+                    nodes[child].name = intern(name);
+                link(top.node, top.last, child);
+                node = child;
+                break;
+            }
+        }
+    }
+
+    bool tooDeep = false;
+
+private:
+    // A comma after an element or member is taken; a missing one is accepted.
+    void afterElement()
     {
         skipSpace();
-        if (p >= end)
-            return false;
+        if (p < end && *p == ',')
+            ++p;
+    }
+
+    bool parseScalar(int node)
+    {
         switch (*p) {
-        case '{': return parseContainer(node, depth + 1, JsonDocument::Kind::Object, '}');
-        case '[': return parseContainer(node, depth + 1, JsonDocument::Kind::Array, ']');
         case '"': {
             nodes[node].kind = JsonDocument::Kind::String;
             return parseString(nodes[node].text);
@@ -113,7 +180,6 @@ public:
         }
     }
 
-private:
     void skipSpace()
     {
         while (p < end && isSpace(*p))
@@ -134,38 +200,6 @@ private:
         else
             nodes[last].nextSibling = child;
         last = child;
-    }
-
-    // An object or an array: members or elements until the closing bracket; a comma after
-    // the last one, and a missing comma between two, are accepted.
-    bool parseContainer(int node, int depth, JsonDocument::Kind kind, char closing)
-    {
-        if (depth > JsonDocument::MaxDepth)
-            return false;
-        nodes[node].kind = kind;
-        ++p;
-        int last = -1;
-        for (;;) {
-            skipSpace();
-            if (p >= end)
-                return false;
-            if (*p == closing) {
-                ++p;
-                return true;
-            }
-            QString name;
-            if (kind == JsonDocument::Kind::Object && !parseMemberName(name))
-                return false;
-            const int child = newNode();
-            if (kind == JsonDocument::Kind::Object)
-                nodes[child].name = intern(name);
-            link(node, last, child);
-            if (!parseValue(child, depth))
-                return false;
-            skipSpace();
-            if (p < end && *p == ',')
-                ++p;
-        }
     }
 
     // A member's name and its colon.
@@ -335,6 +369,7 @@ private:
 bool JsonDocument::Read(const char *data, qsizetype size)
 {
     m_nodes.clear();
+    m_tooDeep = false;
     if (startsWithBom(data, size)) {
         data += 3;
         size -= 3;
@@ -346,7 +381,8 @@ bool JsonDocument::Read(const char *data, qsizetype size)
         return false;
     Parser parser(data, size, m_nodes);
     m_nodes.emplace_back();
-    if (!parser.parseValue(Root, 0)) {
+    if (!parser.parseDocument(Root)) {
+        m_tooDeep = parser.tooDeep;
         m_nodes.clear();
         return false;
     }
@@ -429,8 +465,10 @@ JsonCompletionScanner::State JsonCompletionScanner::Feed(const QByteArray &text)
             break;
         default: break;
         }
-        if (int(m_open.size()) > JsonDocument::MaxDepth)
+        if (int(m_open.size()) > JsonDocument::MaxDepth) {
+            m_tooDeep = true;
             return m_state = State::Hopeless;
+        }
     }
     return m_state;
 }

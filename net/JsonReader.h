@@ -51,11 +51,15 @@ public:
     // The member's value when it is a string; nothing when missing or of another kind.
     std::optional<QString> StringMember(int object, QStringView name) const;
 
-    // Deeper nesting than this is refused (the text gives no document).
+    // Deeper nesting than this is refused (the text gives no document). The reader keeps the
+    // open objects and arrays in a list of its own: nesting never becomes recursion.
     static constexpr int MaxDepth = 256;
+    // Whether the last Read gave no document because of nesting deeper than MaxDepth.
+    bool TooDeep() const { return m_tooDeep; }
 
 private:
     std::vector<Node> m_nodes;
+    bool m_tooDeep = false;
 };
 
 // Follows a text as it grows, datagram by datagram, and tells when its first value is
@@ -76,6 +80,8 @@ public:
     // Bytes up to and including the end of the first value (when Complete).
     qsizetype End() const { return m_end; }
     qsizetype Scanned() const { return m_pos; }
+    // Hopeless because the first value nests deeper than JsonDocument::MaxDepth.
+    bool TooDeep() const { return m_tooDeep; }
     void Reset() { *this = JsonCompletionScanner(); }
 
 private:
@@ -83,6 +89,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
     bool m_started = false;   // the opening brace has been seen
+    bool m_tooDeep = false;
     bool m_inString = false;
     bool m_escape = false;
     std::vector<char> m_open;   // closing brackets still expected

@@ -1,5 +1,6 @@
 #include "store/AbsDatabase.h"
 
+#include "store/SqliteReasons.h"
 #include "store/StoredText.h"
 
 #include <QDir>
@@ -169,7 +170,7 @@ void ABSDatabase::Close()
 
 QString ABSDatabase::errorText(const QString &engineText) const
 {
-    return QStringLiteral("%1: %2").arg(displayName(m_fileName), engineText);
+    return QStringLiteral("%1: %2").arg(displayName(m_fileName), SqliteReasons::German(engineText));
 }
 
 sqlite3 *ABSDatabase::Handle()

@@ -1,7 +1,9 @@
 #include "store/CsvReader.h"
 
+#include "store/ImportLimits.h"
 #include "store/ImportTextDecoder.h"
 
+#include <QBuffer>
 #include <array>
 
 namespace CsvReader {
@@ -49,26 +51,42 @@ QChar DetectDelimiter(QStringView text)
     return QChar(u';');
 }
 
-std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine)
+namespace {
+
+// Where a parse stands between two pieces of a text read piece by piece.
+struct ParseState
 {
-    std::vector<ImportRecord> records;
+    int line = 1;
+    bool quotesOpen = true;   // false once a quote was never closed: the rest reads plainly
+};
+
+// Parses the records of text and gives each to sink. Unless final, text is only a first part
+// of the whole: a record that reaches its end stays unread, and the return value says where
+// it begins (the caller reads it again with more text behind it); final parses to the end.
+// A quoted field that stays open over more than a row's worth of text counts as never
+// closed, as it would at the end of the file.
+qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool final, const ImportRecordSink &sink,
+                    bool &stopped)
+{
     const qsizetype n = text.size();
     qsizetype i = 0;
-    int line = firstLine;
-    bool quotesOpen = true;   // false once a quote was never closed: the rest reads plainly
     const bool tabIsBlank = delimiter != u'\t';
     QString quotedValue;
 
-    while (i < n) {
+    while (i < n && !stopped) {
+        const qsizetype recordStart = i;
+        const int recordLine = state.line;
+        const ParseState atStart = state;
         ImportRecord record;
-        record.line = line;
+        record.line = state.line;
         bool anyText = false;
+        bool incomplete = false;
         for (;;) {
             qsizetype j = i;
             while (j < n && (text[j] == u' ' || (tabIsBlank && text[j] == u'\t')))
                 ++j;
             bool readQuoted = false;
-            if (quotesOpen && j < n && text[j] == u'"') {
+            if (state.quotesOpen && j < n && text[j] == u'"') {
                 quotedValue.clear();
                 int innerLines = 0;
                 bool closed = false;
@@ -81,11 +99,15 @@ std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine
                             k += 2;
                             continue;
                         }
+                        if (k + 1 == n && !final)
+                            break;   // the next piece may begin with the second quote of a pair
                         closed = true;
                         ++k;
                         break;
                     }
                     if (c == u'\r' || c == u'\n') {
+                        if (c == u'\r' && k + 1 == n && !final)
+                            break;   // its LF may begin the next piece
                         // A line break inside a field is kept as one LF, whatever the file used.
                         if (c == u'\r' && k + 1 < n && text[k + 1] == u'\n')
                             ++k;
@@ -97,12 +119,20 @@ std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine
                     quotedValue += c;
                     ++k;
                 }
+                if (!closed && !final && k - recordStart <= ImportLimits::MaxRecordCharacters) {
+                    incomplete = true;
+                    break;
+                }
                 if (closed) {
-                    line += innerLines;
                     // Text after the closing quote belongs to the field.
                     const qsizetype tail = k;
                     while (k < n && text[k] != delimiter && !isLineEnd(text[k]))
                         ++k;
+                    if (k == n && !final) {
+                        incomplete = true;
+                        break;
+                    }
+                    state.line += innerLines;
                     quotedValue += text.sliced(tail, k - tail);
                     const QString value = quotedValue.trimmed();
                     anyText = anyText || !value.isEmpty();
@@ -110,13 +140,17 @@ std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine
                     i = k;
                     readQuoted = true;
                 } else {
-                    quotesOpen = false;
+                    state.quotesOpen = false;
                 }
             }
             if (!readQuoted) {
                 qsizetype k = i;
                 while (k < n && text[k] != delimiter && !isLineEnd(text[k]))
                     ++k;
+                if (k == n && !final) {
+                    incomplete = true;
+                    break;
+                }
                 const QString value = text.sliced(i, k - i).trimmed().toString();
                 anyText = anyText || !value.isEmpty();
                 record.cells << value;
@@ -127,43 +161,123 @@ std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine
                 continue;
             }
             if (i < n) {   // a line end
+                if (text[i] == u'\r' && i + 1 == n && !final) {
+                    incomplete = true;
+                    break;
+                }
                 if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                     ++i;
                 ++i;
-                ++line;
+                ++state.line;
             }
             break;
         }
+        if (incomplete) {
+            // Read again, from the start of the record, once more text is there; a quote
+            // given up on above stays given up on.
+            const bool quotesOpen = state.quotesOpen && atStart.quotesOpen;
+            state = atStart;
+            state.quotesOpen = quotesOpen;
+            state.line = recordLine;
+            return recordStart;
+        }
         if (anyText)
-            records.push_back(std::move(record));
+            stopped = !sink(std::move(record));
     }
+    return i;
+}
+
+}   // namespace
+
+std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine)
+{
+    std::vector<ImportRecord> records;
+    ParseState state;
+    state.line = firstLine;
+    bool stopped = false;
+    parseSome(
+        text, delimiter, state, true,
+        [&records](ImportRecord &&record) {
+            records.push_back(std::move(record));
+            return true;
+        },
+        stopped);
     return records;
+}
+
+ImportTable Read(QIODevice &device, const ImportRecordSink &sink, ImportLimits &limits, ImportEncoding encoding,
+                 QChar delimiter)
+{
+    ImportTable table;
+    table.format = ImportTable::Format::Text;
+    ImportTextPieces pieces;
+    if (!pieces.Start(device, encoding)) {
+        table.error = QStringLiteral("Lesefehler");
+        return table;
+    }
+    table.encoding = pieces.Encoding();
+    table.byteOrderMark = pieces.ByteOrderMark();
+
+    QString pending = pieces.Next();
+    ParseState state;
+    // "sep=;" alone on the first line.
+    if (pending.size() >= 5 && QStringView(pending).first(4).compare(u"sep=", Qt::CaseInsensitive) == 0
+        && (pending.size() == 5 || isLineEnd(pending[5]))) {
+        const QChar hinted = pending[4];
+        qsizetype next = 5;
+        if (next < pending.size() && pending[next] == u'\r')
+            ++next;
+        if (next < pending.size() && pending[next] == u'\n')
+            ++next;
+        pending.remove(0, next);
+        state.line = 2;
+        table.delimiter = hinted;
+    }
+    if (!delimiter.isNull())
+        table.delimiter = delimiter;
+    else if (table.delimiter.isNull())
+        table.delimiter = DetectDelimiter(pending);
+
+    const ImportRecordSink counted = [&sink, &limits](ImportRecord &&record) {
+        return limits.CountRecord(record) && sink(std::move(record));
+    };
+    bool stopped = false;
+    for (;;) {
+        const bool final = pieces.AtEnd();
+        const qsizetype done = parseSome(pending, table.delimiter, state, final, counted, stopped);
+        if (stopped || final)
+            break;
+        pending.remove(0, done);
+        // A record that no line end closes within a row's worth of text.
+        if (pending.size() > ImportLimits::MaxRecordCharacters) {
+            limits.StartRow();
+            limits.CountRowText(pending.size());
+            break;
+        }
+        pending += pieces.Next();
+    }
+    if (limits.Exceeded())
+        table.error = limits.Reason();
+    else if (pieces.Failed())
+        table.error = QStringLiteral("Lesefehler");
+    return table;
 }
 
 ImportTable Read(const QByteArray &bytes, ImportEncoding encoding, QChar delimiter)
 {
-    ImportTable table;
-    table.format = ImportTable::Format::Text;
-    const DecodedText decoded = ImportTextDecoder::Decode(bytes, encoding);
-    table.encoding = decoded.encoding;
-    table.byteOrderMark = decoded.byteOrderMark;
-    QStringView text = decoded.text;
-    int firstLine = 1;
-    QChar hinted;
-    // "sep=;" alone on the first line.
-    if (text.size() >= 5 && text.first(4).compare(u"sep=", Qt::CaseInsensitive) == 0
-        && (text.size() == 5 || isLineEnd(text[5]))) {
-        hinted = text[4];
-        qsizetype next = 5;
-        if (next < text.size() && text[next] == u'\r')
-            ++next;
-        if (next < text.size() && text[next] == u'\n')
-            ++next;
-        text = text.sliced(qMin(next, text.size()));
-        firstLine = 2;
-    }
-    table.delimiter = !delimiter.isNull() ? delimiter : !hinted.isNull() ? hinted : DetectDelimiter(text);
-    table.records = Parse(text, table.delimiter, firstLine);
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    ImportLimits limits;
+    std::vector<ImportRecord> records;
+    ImportTable table = Read(
+        buffer,
+        [&records](ImportRecord &&record) {
+            records.push_back(std::move(record));
+            return true;
+        },
+        limits, encoding, delimiter);
+    table.records = std::move(records);
     return table;
 }
 

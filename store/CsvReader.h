@@ -8,8 +8,11 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QIODevice>
 #include <QStringView>
 #include <vector>
+
+class ImportLimits;
 
 namespace CsvReader {
 
@@ -28,5 +31,10 @@ std::vector<ImportRecord> Parse(QStringView text, QChar delimiter, int firstLine
 // delimiter and is no record.
 ImportTable Read(const QByteArray &bytes, ImportEncoding encoding = ImportEncoding::Automatic,
                  QChar delimiter = QChar());
+// The same for a file read piece by piece (device open, able to go back to its start): each
+// record goes to sink as it is read, within limits (table.error then says which limit was
+// passed). Memory stays that of a piece, whatever the file's size.
+ImportTable Read(QIODevice &device, const ImportRecordSink &sink, ImportLimits &limits,
+                 ImportEncoding encoding = ImportEncoding::Automatic, QChar delimiter = QChar());
 
 }   // namespace CsvReader

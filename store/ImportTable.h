@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // Text encodings of a results file.
@@ -26,6 +27,9 @@ struct ImportRecord
     QStringList cells;
 };
 
+// Takes each record as a reader reads it; false ends the reading there (no error).
+using ImportRecordSink = std::function<bool(ImportRecord &&record)>;
+
 struct ImportTable
 {
     enum class Format {
@@ -36,8 +40,9 @@ struct ImportTable
     Format format = Format::Text;
     ImportEncoding encoding = ImportEncoding::Utf8;   // as read (text files)
     bool byteOrderMark = false;
-    QChar delimiter;                     // as read (text files)
-    std::vector<ImportRecord> records;   // every non-empty record, header included
-    QString error;                       // German reason when the file cannot be read
+    QChar delimiter;   // as read (text files)
+    // Every non-empty record, header included; empty where the records went to a sink.
+    std::vector<ImportRecord> records;
+    QString error;   // German reason when the file cannot be read
     bool Ok() const { return error.isEmpty(); }
 };

@@ -6,7 +6,9 @@
 #include "store/ImportTable.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <QStringDecoder>
 
 struct DecodedText
 {
@@ -23,3 +25,34 @@ DecodedText Decode(const QByteArray &bytes, ImportEncoding wanted = ImportEncodi
 QString FromWindows1252(const QByteArray &bytes);
 
 }   // namespace ImportTextDecoder
+
+// The same rules for a file read piece by piece, so that the file never needs to be in memory
+// whole: Start() reads the byte-order mark and, where the encoding is to be found out, the
+// whole file once to see whether it is valid UTF-8; Next() then gives the text a piece at a
+// time, each ending between two characters.
+class ImportTextPieces
+{
+public:
+    static constexpr qint64 PieceSize = qint64(1) << 20;
+
+    // device is open for reading and can go back to its start. False when it cannot be read.
+    bool Start(QIODevice &device, ImportEncoding wanted = ImportEncoding::Automatic);
+    // The next piece; empty once the text has ended.
+    QString Next();
+    bool AtEnd() const { return m_atEnd; }
+    // Read errors on the way (after Start).
+    bool Failed() const { return m_failed; }
+    ImportEncoding Encoding() const { return m_encoding; }
+    bool ByteOrderMark() const { return m_byteOrderMark; }
+
+private:
+    QByteArray readPiece();
+
+    QIODevice *m_device = nullptr;
+    ImportEncoding m_encoding = ImportEncoding::Utf8;
+    bool m_byteOrderMark = false;
+    bool m_atEnd = false;
+    bool m_failed = false;
+    QByteArray m_carry;   // bytes of a character that the previous piece cut
+    QStringDecoder m_utf16;
+};

@@ -1,12 +1,14 @@
 #include "store/OdsReader.h"
 
+#include "store/ImportLimits.h"
+#include "store/ImportXml.h"
 #include "store/XlsxReader.h"
 #include "store/ZipArchive.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <algorithm>
+#include <limits>
 
 namespace OdsReader {
 
@@ -36,20 +38,32 @@ bool hasAttribute(const QXmlStreamAttributes &attributes, QStringView localName)
                        [localName](const QXmlStreamAttribute &a) { return a.name() == localName; });
 }
 
-// The text of a <text:p>: spans, spaces (<text:s text:c="n"/>), tabs and line breaks.
-QString paragraphText(QXmlStreamReader &xml)
+// The text of a <text:p>: spans, spaces (<text:s text:c="n"/>), tabs and line breaks. All
+// of it counts against the text one row may make.
+QString paragraphText(ImportXml &xml)
 {
     QString text;
     int depth = 1;
+    const auto add = [&xml](qsizetype size) {
+        if (xml.Limits.CountRowText(size))
+            return true;
+        xml.raiseError(xml.Limits.Reason());
+        return false;
+    };
     while (!xml.atEnd() && depth > 0) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Characters) {
+            if (!add(xml.text().size()))
+                break;
             text += xml.text();
         } else if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (xml.name() == u"s")
-                text += QString(qBound(1, attribute(xml.attributes(), u"c").toInt(), MaxSpaceRun), u' ');
-            else if (xml.name() == u"tab")
+            if (xml.name() == u"s") {
+                const int run = qBound(1, attribute(xml.attributes(), u"c").toInt(), MaxSpaceRun);
+                if (!add(run))
+                    break;
+                text += QString(run, u' ');
+            } else if (xml.name() == u"tab")
                 text += u'\t';
             else if (xml.name() == u"line-break")
                 text += u'\n';
@@ -109,27 +123,27 @@ QString DurationText(const QString &duration)
     return text;
 }
 
-ImportTable Read(const QByteArray &bytes)
+ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimits &limits)
 {
     ImportTable table;
     table.format = ImportTable::Format::Ods;
-    const ZipArchive zip(bytes);
-    bool found = false;
-    const QByteArray content = zip.IsOpen() ? zip.Read(QStringLiteral("content.xml"), &found) : QByteArray();
-    if (!found) {
+    std::unique_ptr<QIODevice> content = zip.IsOpen() ? zip.Open(QStringLiteral("content.xml"), limits) : nullptr;
+    if (!content) {
         table.error = QStringLiteral("keine lesbare OpenDocument-Tabelle");
         return table;
     }
 
-    QXmlStreamReader xml(content);
+    ImportXml xml(content.get(), limits);
     int tables = 0;
-    int rowNumber = 0;
+    qint64 rowNumber = 0;
     ImportRecord record;
+    bool inRow = false;
     int rowRepeat = 1;
     int pendingEmpty = 0;   // empty cells not yet added: they matter only before a filled one
     OdsCell cell;
     bool inCell = false;
-    while (!xml.atEnd()) {
+    bool stopped = false;   // the sink wants no more records
+    while (!xml.atEnd() && !stopped) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
@@ -137,10 +151,15 @@ ImportTable Read(const QByteArray &bytes)
                 if (++tables > 1)
                     break;   // the first table only
             } else if (tables == 1 && name == u"table-row") {
+                if (inRow) {
+                    xml.raiseError(QStringLiteral("eine Zeile steht in einer anderen"));
+                    break;
+                }
+                inRow = true;
                 record = ImportRecord();
-                record.line = rowNumber + 1;
                 rowRepeat = qBound(1, attribute(xml.attributes(), u"number-rows-repeated").toInt(), MaxRowRepeat);
                 pendingEmpty = 0;
+                limits.StartRow();
             } else if (tables == 1 && (name == u"table-cell" || name == u"covered-table-cell")) {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 cell = OdsCell();
@@ -168,7 +187,7 @@ ImportTable Read(const QByteArray &bytes)
                 inCell = false;
                 const QString text = (cell.hasText ? cell.text : valueText(cell)).trimmed();
                 if (text.isEmpty()) {
-                    pendingEmpty += cell.repeat;
+                    pendingEmpty = qMin(pendingEmpty + cell.repeat, MaxColumns);
                     continue;
                 }
                 for (; pendingEmpty > 0 && record.cells.size() < MaxColumns; --pendingEmpty)
@@ -176,20 +195,50 @@ ImportTable Read(const QByteArray &bytes)
                 pendingEmpty = 0;
                 for (int i = 0; i < cell.repeat && record.cells.size() < MaxColumns; ++i)
                     record.cells << text;
-            } else if (tables == 1 && name == u"table-row") {
-                const bool filled = !record.cells.isEmpty();
-                for (int i = 0; i < rowRepeat; ++i) {
-                    ++rowNumber;
-                    if (filled) {
-                        record.line = rowNumber;
-                        table.records.push_back(record);
+            } else if (tables == 1 && inRow && name == u"table-row") {
+                inRow = false;
+                if (record.cells.isEmpty()) {
+                    rowNumber += rowRepeat;   // empty rows only move the row number on
+                    continue;
+                }
+                // Each repetition of a filled row is a row of its own and counts as one.
+                for (int i = 0; i < rowRepeat && !stopped; ++i) {
+                    if (++rowNumber > std::numeric_limits<int>::max()) {
+                        limits.RowNumberTooLarge();
+                        xml.raiseError(limits.Reason());
+                        break;
                     }
+                    record.line = int(rowNumber);
+                    if (!limits.CountRecord(record)) {
+                        xml.raiseError(limits.Reason());
+                        break;
+                    }
+                    ImportRecord copy = record;   // the cells are shared, not copied
+                    stopped = !sink(std::move(copy));
                 }
             }
         }
     }
-    if (xml.hasError() && tables <= 1)
+    if (limits.Exceeded())
+        table.error = limits.Reason();
+    else if (xml.hasError() && tables <= 1)
         table.error = QStringLiteral("die Tabelle ist beschädigt (%1)").arg(xml.errorString());
+    return table;
+}
+
+ImportTable Read(const QByteArray &bytes)
+{
+    const ZipArchive zip(bytes);
+    ImportLimits limits;
+    std::vector<ImportRecord> records;
+    ImportTable table = Read(
+        zip,
+        [&records](ImportRecord &&record) {
+            records.push_back(std::move(record));
+            return true;
+        },
+        limits);
+    table.records = std::move(records);
     return table;
 }
 

@@ -8,10 +8,16 @@
 #include <QByteArray>
 #include <QString>
 
+class ImportLimits;
+class ZipArchive;
+
 namespace OdsReader {
 
 // Reads the spreadsheet in bytes (a ZIP archive holding content.xml).
 ImportTable Read(const QByteArray &bytes);
+// Reads the spreadsheet of zip record by record into sink, within limits (table.error then
+// says which limit was passed).
+ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimits &limits);
 
 // "PT01H02M03S" -> "1:02:03", "PT00H19M55S" -> "19:55"; other text stays.
 QString DurationText(const QString &duration);

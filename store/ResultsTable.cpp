@@ -1,5 +1,7 @@
 #include "store/ResultsTable.h"
 
+#include "store/SqliteReasons.h"
+
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/StoredText.h"
@@ -127,7 +129,7 @@ Contents Read(const QString &path)
     sqlite3_stmt *stmt = nullptr;
     const QByteArray sql = select.toUtf8();
     auto fail = [&](sqlite3_stmt *statement) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString text = SqliteReasons::German(QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_finalize(statement);
         throw EABSError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), text));
     };

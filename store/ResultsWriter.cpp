@@ -1,9 +1,6 @@
 #include "store/ResultsWriter.h"
 
-#include "store/AbsDatabase.h"
 #include "store/ImportComputations.h"
-#include "store/ImportField.h"
-#include "store/QOMMySQLTools.h"
 #include "store/RaceIdAssigner.h"
 
 #include <QDir>
@@ -12,8 +9,6 @@
 namespace ResultsWriter {
 
 namespace {
-const QString kExistingRaces = QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords");
-
 // The row as it is stored: a NUL character ends the text for many readers of the file, so it
 // is dropped, as it always was.
 RaceRecords::RowValues withoutNul(RaceRecords::RowValues row)
@@ -25,68 +20,144 @@ RaceRecords::RowValues withoutNul(RaceRecords::RowValues row)
     return row;
 }
 
-constexpr int RaceIdIndex = int(ImportField::RaceID);
-constexpr int LaufIndex = int(ImportField::Lauf);
-constexpr int ProgressStep = 1000;
+constexpr size_t ProgressStep = 1000;
 }   // namespace
+
+Session::Session(QString resultsPath, bool replace, AfterInsert afterInsert)
+    : m_path(std::move(resultsPath)), m_replace(replace), m_afterInsert(std::move(afterInsert)),
+      m_database(QStringLiteral("ImportDB")), m_query(std::make_unique<ABSQuery>(m_database))
+{
+    m_database.SetDatabaseFileName(m_path);
+}
+
+Session::~Session()
+{
+    if (m_database.InTransaction()) {
+        try {
+            m_database.Rollback();
+        } catch (...) {}
+    }
+    m_query.reset();
+    m_database.Close();
+}
+
+QString Session::failed(const std::exception &error)
+{
+    try {
+        m_database.Rollback();
+    } catch (...) {}
+    m_query.reset();
+    m_database.Close();
+    const QString text = dynamic_cast<const ELorbeerblatt *>(&error)
+        ? static_cast<const ELorbeerblatt &>(error).message()
+        : QString::fromLocal8Bit(error.what());
+    m_error = QStringLiteral("Die Ergebnisse konnten nicht in „%1“ geschrieben werden, nichts wurde importiert: %2")
+                  .arg(QFileInfo(m_path).fileName(), text);
+    return m_error;
+}
+
+QString Session::Begin()
+{
+    if (!QFileInfo(m_path).isFile())
+        return m_error = QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
+                             .arg(QDir::toNativeSeparators(m_path));
+    try {
+        m_database.StartTransaction();
+        RaceRecords::AddOptionalColumns(m_sql, *m_query);
+        if (m_replace)
+            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+        m_lastRowBefore = ImportComputations::LastRowId(m_database);
+        m_begun = true;
+    } catch (const std::exception &error) {
+        return failed(error);
+    }
+    return QString();
+}
+
+QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
+{
+    if (!m_error.isEmpty())
+        return m_error;
+    try {
+        for (const RaceRecords::RowValues &row : rows)
+            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(withoutNul(row)));
+    } catch (const std::exception &error) {
+        return failed(error);
+    }
+    return QString();
+}
+
+void Session::assignRaceIds()
+{
+    // Identifiers for rows without one: those of the file's races first (in the file's
+    // order), then those of the races the results file kept, then new ones.
+    RaceIdAssigner raceIds;
+    const QVariantList after = {m_lastRowBefore};
+    const auto know = [this, &raceIds](const SqlStatement &select) {
+        if (!m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen, select))
+            return;
+        for (; !m_query->Eof(); m_query->Next())
+            raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
+                         m_query->FieldByName(QStringLiteral("RaceID")).AsString());
+    };
+    know({QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
+                         "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
+          after});
+    know({QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), after});
+
+    std::vector<QString> missing;
+    if (m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen,
+                     {QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > ? AND (RaceID IS NULL OR RaceID = '') "
+                                     "GROUP BY Lauf ORDER BY MIN(rowid)"),
+                      after})) {
+        for (; !m_query->Eof(); m_query->Next())
+            missing.push_back(m_query->FieldByName(QStringLiteral("Lauf")).AsString());
+    }
+    for (const QString &race : missing)
+        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute,
+                     {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
+                                     "RaceID = '') AND Lauf = ?"),
+                      {raceIds.For(race), m_lastRowBefore, race}});
+}
+
+QString Session::Finish()
+{
+    if (!m_error.isEmpty())
+        return m_error;
+    try {
+        assignRaceIds();
+        if (m_afterInsert)
+            m_afterInsert(m_database, m_lastRowBefore);
+        RaceRecords::DeriveDayAndYearWhereMissing(m_sql, *m_query);
+        m_database.Commit();
+    } catch (const std::exception &error) {
+        return failed(error);
+    }
+    m_query.reset();
+    m_database.Close();
+    return QString();
+}
 
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,
               const std::function<void(int, int)> &progress, const AfterInsert &afterInsert)
 {
-    if (!QFileInfo(resultsPath).isFile())
-        return QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
-            .arg(QDir::toNativeSeparators(resultsPath));
-    ABSDatabase database(QStringLiteral("ImportDB"));
-    ABSQuery query(database);
-    TQOMMySQLTools sql;
-    database.SetDatabaseFileName(resultsPath);
+    Session session(resultsPath, replace, afterInsert);
+    QString reason = session.Begin();
     const int total = int(rows.size());
-    try {
-        database.StartTransaction();
-        RaceRecords::AddOptionalColumns(sql, query);
-
-        // Identifiers for rows without one: those of the file's races first, then those of
-        // the races the results file keeps.
-        RaceIdAssigner raceIds;
-        for (const RaceRecords::RowValues &row : rows)
-            raceIds.Know(row[LaufIndex], row[RaceIdIndex]);
-        if (replace) {
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
-        } else if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, kExistingRaces)) {
-            for (; !query.Eof(); query.Next())
-                raceIds.Know(query.FieldByName(QStringLiteral("Lauf")).AsString(),
-                             query.FieldByName(QStringLiteral("RaceID")).AsString());
-        }
-
-        for (RaceRecords::RowValues &row : rows) {
-            if (row[RaceIdIndex].isEmpty())
-                row[RaceIdIndex] = raceIds.For(row[LaufIndex]);
-        }
-        const qint64 lastRowBefore = afterInsert ? ImportComputations::LastRowId(database) : 0;
-        int done = 0;
-        for (const RaceRecords::RowValues &row : rows) {
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(withoutNul(row)));
-            if (progress && ++done % ProgressStep == 0)
-                progress(done, total);
-        }
-        if (afterInsert)
-            afterInsert(database, lastRowBefore);
-        RaceRecords::DeriveDayAndYearWhereMissing(sql, query);
-        database.Commit();
-    } catch (const std::exception &error) {
-        try {
-            database.Rollback();
-        } catch (...) {}
-        database.Close();
-        const QString text = dynamic_cast<const ELorbeerblatt *>(&error)
-            ? static_cast<const ELorbeerblatt &>(error).message()
-            : QString::fromLocal8Bit(error.what());
-        return QStringLiteral("Die Ergebnisse konnten nicht in „%1“ geschrieben werden, nichts wurde importiert: %2")
-            .arg(QFileInfo(resultsPath).fileName(), text);
+    std::vector<RaceRecords::RowValues> piece;
+    for (size_t first = 0; reason.isEmpty() && first < rows.size(); first += ProgressStep) {
+        const size_t end = qMin(rows.size(), first + ProgressStep);
+        piece.assign(std::make_move_iterator(rows.begin() + qsizetype(first)),
+                     std::make_move_iterator(rows.begin() + qsizetype(end)));
+        reason = session.Append(piece);
+        if (reason.isEmpty() && progress && end < rows.size())
+            progress(int(end), total);
     }
-    if (progress)
+    if (reason.isEmpty())
+        reason = session.Finish();
+    if (reason.isEmpty() && progress)
         progress(total, total);
-    return QString();
+    return reason;
 }
 
 }   // namespace ResultsWriter

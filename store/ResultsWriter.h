@@ -6,19 +6,54 @@
 // and bound again for each row. On any error the transaction is rolled back and the file
 // holds what it held before.
 
+#include "store/AbsDatabase.h"
+#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
-
-class ABSDatabase;
 
 namespace ResultsWriter {
 
 // Computations run on the written rows in the same transaction, given the largest rowid of
 // RaceRecords before them; an EABSError raised there rolls the whole import back.
 using AfterInsert = std::function<void(ABSDatabase &database, qint64 lastRowBefore)>;
+
+// One import written piece by piece in one transaction, so that the rows of a file never
+// need to be in memory all at once. Race identifiers are given at the end, in the file, as
+// Write gives them; then the computations run. Rolled back unless Finish succeeded.
+class Session
+{
+public:
+    Session(QString resultsPath, bool replace, AfterInsert afterInsert = {});
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Each returns the empty text, or the German reason (the engine's text included); after
+    // a failure the transaction is rolled back and further calls fail at once.
+    QString Begin();
+    QString Append(const std::vector<RaceRecords::RowValues> &rows);
+    QString Finish();
+
+    bool Begun() const { return m_begun; }
+
+private:
+    QString failed(const std::exception &error);
+    void assignRaceIds();
+
+    QString m_path;
+    bool m_replace;
+    AfterInsert m_afterInsert;
+    ABSDatabase m_database;
+    std::unique_ptr<ABSQuery> m_query;
+    TQOMMySQLTools m_sql;
+    qint64 m_lastRowBefore = 0;   // rows of this import have a rowid above this
+    bool m_begun = false;
+    QString m_error;
+};
 
 // Empty on success, else the German reason (the engine's text included).
 QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &rows, bool replace,

@@ -1,6 +1,7 @@
 #include "store/UserMessages.h"
 
 #include "store/Errors.h"
+#include "store/UnattendedNotes.h"
 
 #include <QTextStream>
 #include <exception>
@@ -41,6 +42,8 @@ MessagePresenter setMessagePresenter(MessagePresenter p)
 
 MessageAnswer showMessage(const UserMessage &message)
 {
+    if (takeAsNote(message))
+        return MessageAnswer::Ok;
     if (presenter())
         return presenter()(message);
     QTextStream(stderr) << message.title << ": " << message.text << "\n";

@@ -1,12 +1,15 @@
 #include "store/XlsxReader.h"
 
+#include "store/ImportLimits.h"
+#include "store/ImportXml.h"
 #include "store/ZipArchive.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace XlsxReader {
@@ -15,6 +18,8 @@ namespace {
 
 // Columns beyond this are not read (Excel itself has 16,384).
 constexpr int MaxColumns = 1024;
+// Cell styles beyond this are not read (Excel's own limit is 64,000).
+constexpr size_t MaxStyles = 65536;
 
 QString workbookPath(const QString &target)
 {
@@ -32,12 +37,13 @@ struct Workbook
     bool date1904 = false;
 };
 
-Workbook readWorkbook(const ZipArchive &zip)
+Workbook readWorkbook(const ZipArchive &zip, ImportLimits &limits)
 {
     Workbook book;
     QString firstSheetId;
-    QXmlStreamReader xml(zip.Read(QStringLiteral("xl/workbook.xml")));
-    while (!xml.atEnd()) {
+    std::unique_ptr<QIODevice> workbook = zip.Open(QStringLiteral("xl/workbook.xml"), limits);
+    ImportXml xml(workbook.get(), limits);
+    while (workbook && !xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"workbookPr") {
@@ -50,8 +56,10 @@ Workbook readWorkbook(const ZipArchive &zip)
             }
         }
     }
-    QXmlStreamReader rels(zip.Read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (!rels.atEnd()) {
+    workbook.reset();
+    std::unique_ptr<QIODevice> relations = zip.Open(QStringLiteral("xl/_rels/workbook.xml.rels"), limits);
+    ImportXml rels(relations.get(), limits);
+    while (relations && !rels.atEnd()) {
         if (rels.readNext() != QXmlStreamReader::StartElement || rels.name() != u"Relationship")
             continue;
         const QXmlStreamAttributes attributes = rels.attributes();
@@ -67,38 +75,60 @@ Workbook readWorkbook(const ZipArchive &zip)
     return book;
 }
 
-// The text of the element the reader stands on (<si> or <is>): every <t> inside it, without
-// the phonetic runs.
-QString richText(QXmlStreamReader &xml)
+// The text of the element the reader stands on (<si> or <is>): every <t> inside it (with
+// whatever its child elements hold), without the phonetic runs. Read token by token: the
+// nesting of the file never becomes recursion.
+QString richText(ImportXml &xml)
 {
     QString text;
-    int phonetic = 0;
-    const QString end = xml.name().toString();
-    while (!xml.atEnd()) {
+    int depth = 1;
+    int phoneticDepth = 0;   // depth of the open <rPh>, 0 outside
+    int textDepth = 0;       // depth of the open <t>, 0 outside
+    while (depth > 0 && !xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"rPh")
-                ++phonetic;
-            else if (xml.name() == u"t" && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            ++depth;
+            if (phoneticDepth == 0 && textDepth == 0) {
+                if (xml.name() == u"rPh")
+                    phoneticDepth = depth;
+                else if (xml.name() == u"t")
+                    textDepth = depth;
+            }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == u"rPh")
-                --phonetic;
-            else if (xml.name() == end)
+            if (depth == phoneticDepth)
+                phoneticDepth = 0;
+            if (depth == textDepth)
+                textDepth = 0;
+            --depth;
+        } else if (token == QXmlStreamReader::Characters && textDepth > 0) {
+            if (!xml.Limits.CountRowText(xml.text().size())) {
+                xml.raiseError(xml.Limits.Reason());
                 break;
+            }
+            text += xml.text();
         }
     }
     return text;
 }
 
-std::vector<QString> readSharedStrings(const QByteArray &bytes)
+// The shared strings, each trimmed once: cells refer to them and share their text.
+std::vector<QString> readSharedStrings(const ZipArchive &zip, const QString &path, ImportLimits &limits)
 {
     std::vector<QString> strings;
-    QXmlStreamReader xml(bytes);
+    std::unique_ptr<QIODevice> stream = zip.Open(path, limits);
+    if (!stream)
+        return strings;
+    ImportXml xml(stream.get(), limits);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.push_back(richText(xml));
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            limits.StartRow();
+            QString text = richText(xml).trimmed();
+            if (!limits.CountSharedString(text.size()))
+                break;
+            strings.push_back(std::move(text));
+        }
     }
+    limits.StartRow();
     return strings;
 }
 
@@ -124,13 +154,16 @@ struct CellFormat
 };
 
 // The number format of each cell style (the s attribute of a cell).
-std::vector<CellFormat> readStyles(const QByteArray &bytes)
+std::vector<CellFormat> readStyles(const ZipArchive &zip, const QString &path, ImportLimits &limits)
 {
     QHash<int, QString> codes;
     std::vector<CellFormat> formats;
-    QXmlStreamReader xml(bytes);
+    std::unique_ptr<QIODevice> stream = zip.Open(path, limits);
+    if (!stream)
+        return formats;
+    ImportXml xml(stream.get(), limits);
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && formats.size() < MaxStyles && codes.size() < qsizetype(MaxStyles)) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == u"numFmt") {
@@ -227,35 +260,49 @@ QString cellText(const SheetCell &cell, const std::vector<QString> &shared, cons
     return NumberText(number);
 }
 
-void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, const std::vector<CellFormat> &formats,
-               bool date1904, ImportTable &table)
+void readSheet(ImportXml &xml, const std::vector<QString> &shared, const std::vector<CellFormat> &formats,
+               bool date1904, ImportTable &table, const ImportRecordSink &sink)
 {
-    QXmlStreamReader xml(bytes);
-    int rowNumber = 0;
+    ImportLimits &limits = xml.Limits;
+    qint64 rowNumber = 0;
     ImportRecord record;
+    bool inRow = false;
     bool anyText = false;
     SheetCell cell;
     int nextColumn = 0;
-    while (!xml.atEnd()) {
+    bool stopped = false;   // the sink wants no more records
+    while (!xml.atEnd() && !stopped) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
             if (name == u"row") {
-                const int r = xml.attributes().value(QStringLiteral("r")).toInt();
+                if (inRow) {
+                    xml.raiseError(QStringLiteral("eine Zeile steht in einer anderen"));
+                    break;
+                }
+                const qint64 r = xml.attributes().value(QStringLiteral("r")).toLongLong();
                 rowNumber = r > 0 ? r : rowNumber + 1;
+                if (rowNumber > std::numeric_limits<int>::max()) {
+                    limits.RowNumberTooLarge();
+                    xml.raiseError(limits.Reason());
+                    break;
+                }
                 record = ImportRecord();
-                record.line = rowNumber;
+                record.line = int(rowNumber);
+                inRow = true;
                 anyText = false;
                 nextColumn = 0;
+                limits.StartRow();
             } else if (name == u"c") {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 cell = SheetCell();
                 const int column = columnOf(attributes.value(QStringLiteral("r")));
-                cell.column = column >= 0 ? column : nextColumn;
+                cell.column = column >= 0 ? column : qMin(nextColumn, MaxColumns);
                 cell.type = attributes.value(QStringLiteral("t")).toString();
                 cell.style = attributes.value(QStringLiteral("s")).toInt();
             } else if (name == u"v") {
-                cell.value = xml.readElementText();
+                if (!xml.appendElementText(cell.value))
+                    break;
             } else if (name == u"is") {
                 cell.inlineText = richText(xml);
                 cell.hasInline = true;
@@ -264,7 +311,7 @@ void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, cons
             const QStringView name = xml.name();
             if (name == u"c") {
                 nextColumn = cell.column + 1;
-                if (cell.column >= MaxColumns)
+                if (!inRow || cell.column >= MaxColumns)
                     continue;
                 const QString text = cellText(cell, shared, formats, date1904).trimmed();
                 if (text.isEmpty())
@@ -277,13 +324,21 @@ void readSheet(const QByteArray &bytes, const std::vector<QString> &shared, cons
                     record.cells[cell.column] = text;
                 anyText = true;
             } else if (name == u"row") {
-                if (anyText)
-                    table.records.push_back(std::move(record));
+                inRow = false;
+                if (anyText) {
+                    if (!limits.CountRecord(record)) {
+                        xml.raiseError(limits.Reason());
+                        break;
+                    }
+                    stopped = !sink(std::move(record));
+                }
                 record = ImportRecord();
             }
         }
     }
-    if (xml.hasError())
+    if (limits.Exceeded())
+        table.error = limits.Reason();
+    else if (xml.hasError())
         table.error = QStringLiteral("das Tabellenblatt ist beschädigt (%1)").arg(xml.errorString());
 }
 
@@ -368,11 +423,10 @@ QString NumberText(double value)
     return text;
 }
 
-ImportTable Read(const QByteArray &bytes)
+ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimits &limits)
 {
     ImportTable table;
     table.format = ImportTable::Format::Xlsx;
-    const ZipArchive zip(bytes);
     if (!zip.IsOpen()) {
         table.error = QStringLiteral("keine lesbare Excel- oder OpenDocument-Datei");
         return table;
@@ -381,15 +435,36 @@ ImportTable Read(const QByteArray &bytes)
         table.error = QStringLiteral("keine Excel-Arbeitsmappe");
         return table;
     }
-    const Workbook book = readWorkbook(zip);
-    bool found = false;
-    const QByteArray sheet = zip.Read(book.sheetPath, &found);
-    if (!found) {
+    const Workbook book = readWorkbook(zip, limits);
+    const std::vector<QString> shared = readSharedStrings(zip, book.sharedStringsPath, limits);
+    const std::vector<CellFormat> formats = readStyles(zip, book.stylesPath, limits);
+    if (limits.Exceeded()) {
+        table.error = limits.Reason();
+        return table;
+    }
+    std::unique_ptr<QIODevice> sheet = zip.Open(book.sheetPath, limits);
+    if (!sheet) {
         table.error = QStringLiteral("die Arbeitsmappe enthält kein lesbares Tabellenblatt");
         return table;
     }
-    readSheet(sheet, readSharedStrings(zip.Read(book.sharedStringsPath)), readStyles(zip.Read(book.stylesPath)),
-              book.date1904, table);
+    ImportXml xml(sheet.get(), limits);
+    readSheet(xml, shared, formats, book.date1904, table, sink);
+    return table;
+}
+
+ImportTable Read(const QByteArray &bytes)
+{
+    const ZipArchive zip(bytes);
+    ImportLimits limits;
+    std::vector<ImportRecord> records;
+    ImportTable table = Read(
+        zip,
+        [&records](ImportRecord &&record) {
+            records.push_back(std::move(record));
+            return true;
+        },
+        limits);
+    table.records = std::move(records);
     return table;
 }
 

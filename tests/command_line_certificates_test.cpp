@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using lbtest::ProgramRun;
@@ -223,6 +224,35 @@ TEST_F(CertificateCommands, UnknownAthleteRaceFileOrPrinterEndsWithOneAndWritesN
         for (const QString &written : {pdf, folder, web, missing})
             EXPECT_FALSE(QFileInfo::exists(written)) << written.toStdString();
     }
+}
+
+TEST_F(CertificateCommands, AnEmptyTableAndALockedFileEachGetTheirOwnReason)
+{
+    const QString pdf = path("Urkunden.pdf");
+    const QString opened = QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
+
+    lbtest::runSqlite(results, QStringLiteral("DELETE FROM RaceRecords;"));
+    const ProgramRun empty = runProgram(withFiles({"--pdf", pdf}));
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(empty.err.contains(
+        opened + u'\n'
+        + QStringLiteral("Die Ergebnisdatei %1 enthält keine Ergebnisse.").arg(QDir::toNativeSeparators(results))))
+        << empty.err.toStdString();
+
+    // Another program holds the file (for longer than the program waits for it).
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(results).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ProgramRun locked = runProgram(withFiles({"--pdf", pdf}));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_TRUE(locked.err.contains(opened + u'\n')) << locked.err.toStdString();
+    EXPECT_TRUE(
+        locked.err.contains(QStringLiteral("Die Datei wird gerade von einem anderen Programm benutzt (gesperrt)")))
+        << locked.err.toStdString();
+    EXPECT_FALSE(locked.err.contains(QStringLiteral("database is locked"))) << locked.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 // --- the PDF print queue of the test set-up (tools/start-print-queue.sh) ------------------

@@ -11,6 +11,7 @@
 #include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -106,6 +107,14 @@ protected:
     }
 
     // The surnames in the results file, as another program would read them.
+    // The intake's text for a template without its Template row.
+    QString noTemplateRow() const
+    {
+        return NotUsable
+            + QStringLiteral("\nDas Template %1 hat keine Zeile in der Tabelle Template.")
+                  .arg(QDir::toNativeSeparators(templatePath));
+    }
+
     QStringList names() const
     {
         QStringList result;
@@ -316,7 +325,7 @@ TEST_F(IntakeTest, UnusableTemplateShowsOneBoxPerDatagramAndTouchesNothing)
     send(job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\""));
     ASSERT_EQ(messages.count(), 3);
     for (const lb::UserMessage &m : messages.messages()) {
-        EXPECT_EQ(m.text, NotUsable);
+        EXPECT_EQ(m.text, noTemplateRow());
         EXPECT_EQ(m.title, lb::programName());
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);
     }
@@ -345,7 +354,7 @@ TEST_F(IntakeTest, DatagramsWhileTheBoxStandsAreSummedUpInOneBoxAfterIt)
     ASSERT_TRUE(waitFor([&] { return messages.count() == 2; }));
     pause(50);
     EXPECT_EQ(messages.texts(),
-              (QStringList {NotUsable, NotUsable + QStringLiteral("\n\n... und 2 weitere Meldungen")}));
+              (QStringList {noTemplateRow(), noTemplateRow() + QStringLiteral("\n\n... und 2 weitere Meldungen")}));
     EXPECT_EQ(deepest, 1);   // one after the other, never a box inside a box
     EXPECT_TRUE(intake->JsonRxBuffer.isEmpty());
     EXPECT_TRUE(commands.empty());
@@ -354,7 +363,7 @@ TEST_F(IntakeTest, DatagramsWhileTheBoxStandsAreSummedUpInOneBoxAfterIt)
     // Once the boxes are closed, the next datagram gets a box of its own again.
     messages.clear();
     send("{}");
-    EXPECT_EQ(messages.texts(), QStringList {NotUsable});
+    EXPECT_EQ(messages.texts(), QStringList {noTemplateRow()});
 }
 
 TEST_F(IntakeTest, FloodOfLongDatagramsNeverNestsBoxesAndTheNextJobRuns)
@@ -410,6 +419,18 @@ TEST_F(IntakeTest, FloodOfLongDatagramsNeverNestsBoxesAndTheNextJobRuns)
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_F(IntakeTest, AJobNestedBeyondTheLimitIsSaidOnceAndChangesNothing)
+{
+    const QByteArray deep = "{\"JIDS\":\"LBB1\",\"DBNAMES\":{\"CLEAR\":" + QByteArray(300, '[');
+    send(deep);
+    send(QByteArray(300, ']') + "},\"SDIJ\":\"LBB1\"}");
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.texts()[0],
+              QStringLiteral("Der Auftrag der Zeitmessung ist mehr als 256 Ebenen tief verschachtelt und wird nicht "
+                             "ausgeführt."));
+    EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
+}
+
 TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
 {
     const QByteArray text = job("\"CLEAR\":\"ALL\",\"PRINT\":\"START\"");
@@ -419,7 +440,7 @@ TEST_F(IntakeTest, DatabasesAreCheckedAgainBeforeACollectedJobRuns)
     EXPECT_EQ(messages.count(), 0);
     send(text.mid(20));   // would complete the job
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].text, NotUsable);
+    EXPECT_EQ(messages.messages()[0].text, noTemplateRow());
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(names(), QStringList {QStringLiteral("Alt")});
     EXPECT_EQ(intake->JsonRxBuffer, text.left(20));   // the refused datagram left it as it was
@@ -432,8 +453,9 @@ TEST_F(IntakeTest, MissingResultsFileIsReportedAndUsedOnceItIsThere)
     send(job("\"CLEAR\":\"ALL\""));
     send(job("\"CLEAR\":\"ALL\""));
     ASSERT_EQ(messages.count(), 2);
-    EXPECT_NE(messages.messages()[0].text, NotUsable);   // the engine's own text
-    EXPECT_EQ(messages.messages()[1].text, NotUsable);
+    EXPECT_FALSE(messages.messages()[0].text.startsWith(NotUsable));   // the engine's own text
+    EXPECT_EQ(messages.messages()[1].text,
+              NotUsable + u'\n' + QDir::toNativeSeparators(resultsPath) + QStringLiteral(": Die Datei gibt es nicht"));
     EXPECT_FALSE(QFile::exists(resultsPath));
 
     // The file appears under the same name, still without the two optional columns.

@@ -90,11 +90,19 @@ TEST(JsonReader, RefusesNestingBeyondTheLimitWithoutCrashing)
     const int deep = JsonDocument::MaxDepth + 10;
     const QByteArray text = "{\"a\":" + QByteArray(deep, '[') + QByteArray(deep, ']') + "}";
     EXPECT_EQ(read(text), QStringLiteral("<none>"));
-    const QByteArray allowed = "{\"a\":" + QByteArray(100, '[') + QByteArray(100, ']') + "}";
+    // Exactly the limit (the outer object counts) still reads, a million levels cost no stack.
+    const int limit = JsonDocument::MaxDepth - 1;
+    const QByteArray allowed = "{\"a\":" + QByteArray(limit, '[') + QByteArray(limit, ']') + "}";
     EXPECT_NE(read(allowed), QStringLiteral("<none>"));
+    JsonDocument document;
+    EXPECT_FALSE(document.Read("{\"a\":" + QByteArray(1000000, '[') + QByteArray(1000000, ']') + "}"));
+    EXPECT_TRUE(document.TooDeep());
+    EXPECT_TRUE(document.Read(allowed));
+    EXPECT_FALSE(document.TooDeep());
 
     JsonCompletionScanner scanner;
     EXPECT_EQ(scanner.Feed("{\"a\":" + QByteArray(100000, '[')), JsonCompletionScanner::State::Hopeless);
+    EXPECT_TRUE(scanner.TooDeep());
 }
 
 struct StringCase

@@ -290,12 +290,13 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
     {
         QString templatePath, resultsPath;
         const char *what;
+        QString reason;   // follows the command's text where no file is missing
     } cases[] = {
-        {goodTemplate, emptyResults, "empty RaceRecords"},
-        {noTemplateRow, goodResults, "no Template row"},
-        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file"},
-        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file"},
-        {goodTemplate, QString(), "no results path"},
+        {goodTemplate, emptyResults, "empty RaceRecords", QStringLiteral("enthält keine Ergebnisse.")},
+        {noTemplateRow, goodResults, "no Template row", QStringLiteral("hat keine Zeile in der Tabelle Template.")},
+        {dir.filePath(QStringLiteral("fehlt.abs")), goodResults, "missing template file", QString()},
+        {goodTemplate, dir.filePath(QStringLiteral("fehlt.abs")), "missing results file", QString()},
+        {goodTemplate, QString(), "no results path", QString()},
     };
     for (const auto &c : cases) {
         messages.clear();
@@ -316,6 +317,11 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
             EXPECT_TRUE(m.text.contains(QStringLiteral(" gibt es nicht."))
                         && m.text.contains(QStringLiteral("fehlt.abs")))
                 << c.what;
+        }
+        // Any other reason follows the text on the next line.
+        if (!missing) {
+            EXPECT_TRUE(m.text.startsWith(TOutputCommands::OpenFailedText + u'\n')) << m.text.toStdString();
+            EXPECT_TRUE(m.text.endsWith(c.reason)) << m.text.toStdString();
         }
         EXPECT_EQ(m.title, lb::programName());
         EXPECT_EQ(m.icon, lb::MessageIcon::Error);

@@ -503,8 +503,8 @@ TEST_F(ResultsWindowTest, AFileThatCannotBeReadIsSaidAndShowsNoRows)
         {folder.filePath(QStringLiteral("fehlt.abs")),
          QStringLiteral("Die Ergebnisdatei „%1“ gibt es nicht.").arg(folder.filePath(QStringLiteral("fehlt.abs")))},
         {QString(), QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen.")},
-        {notADatabase, QStringLiteral("not a database")},
-        {otherTable, QStringLiteral("no such table: RaceRecords")},
+        {notADatabase, QStringLiteral("Die Datei ist keine Datenbank")},
+        {otherTable, QStringLiteral("In der Datei fehlt die Tabelle „RaceRecords“")},
     };
     for (const Case &c : cases) {
         messages.clear();

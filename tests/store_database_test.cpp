@@ -101,7 +101,7 @@ TEST_F(DatabaseTest, FileThatIsNoDatabaseRaisesEngineText)
         exec(QStringLiteral("DELETE FROM t"));
         FAIL() << "no error for a file that is no database";
     } catch (const EABSError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("file is not a database"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Die Datei ist keine Datenbank"))) << e.what();
     }
     QFile back(junk);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
@@ -116,7 +116,7 @@ TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
         SqlStatement statement;
         QString text;
     } statements[] = {
-        {QStringLiteral("SELECT * FROM Missing"), QStringLiteral("no such table: Missing")},
+        {QStringLiteral("SELECT * FROM Missing"), QStringLiteral("In der Datei fehlt die Tabelle „Missing“")},
         {QStringLiteral("SELECT Nope FROM t"), QStringLiteral("no such column: Nope")},
         {QStringLiteral("SELEC * FROM t"), QStringLiteral("syntax error")},
         {QStringLiteral("SELECT * FROM t WHERE Name='open"), QStringLiteral("unrecognized token")},
@@ -214,7 +214,8 @@ TEST_F(DatabaseTest, AddColumnIfMissingAddsItOnce)
         db.AddColumnIfMissing(QStringLiteral("Missing"), QStringLiteral("c"), QStringLiteral("VARCHAR(5)"));
         ADD_FAILURE() << "no error for a missing table";
     } catch (const EABSError &e) {
-        EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": no such table: Missing"));
+        EXPECT_EQ(e.message(),
+                  QDir::toNativeSeparators(file) + QStringLiteral(": In der Datei fehlt die Tabelle „Missing“"));
     }
 
     // Where the column is there, the file is not written at all.
@@ -346,7 +347,7 @@ TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
         query.Open();
         ADD_FAILURE() << "no error for a dropped table";
     } catch (const EABSError &e) {
-        EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": no such table: t"));
+        EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": In der Datei fehlt die Tabelle „t“"));
     }
     runSqlite(file, QStringLiteral("CREATE TABLE t (Name TEXT, Wert INTEGER); INSERT INTO t VALUES ('Brandt', 7);"));
     open(all);

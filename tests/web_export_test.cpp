@@ -4,6 +4,7 @@
 
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
+#include "certificate/ExportFolder.h"
 #include "certificate/GenSerials.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/WebPage.h"
@@ -443,7 +444,9 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     const QString error = runExport();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(exportDir + u("/index.htm")), QByteArray("alte Seite"));
-    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList {u("index.htm")});
+    // Beside the page, only the list that names the PDFs this run put in place, for a later run.
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {u(".lorbeerblatt-export"), u("index.htm")}));
     // As one PDF after the other: the one before it is in place, none after it, no leftovers.
     EXPECT_EQ(QDir(exportDir + u("/PDF")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList {u("R1A1.pdf"), u("R1A2.pdf")}));
@@ -452,6 +455,49 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(host.progressVisible);
     EXPECT_FALSE(core.ABSDB.Connected());
     EXPECT_FALSE(core.ABSDBNames.Connected());
+}
+
+TEST_F(WebExportTest, ASecondExportRemovesOnlyThePdfsItsPreviousRunWrote)
+{
+    setTwoRaces();
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
+    // Files the export did not write, one of them named in a list changed by hand.
+    writeFile(exportDir + u("/PDF/eigene.pdf"), "eigene");
+    writeFile(exportDir + u("/notizen.pdf"), "Notizen");
+    QFile list(exportDir + u("/.lorbeerblatt-export"));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("PDF/../notizen.pdf\n../Export/notizen.pdf\nPDF/\n");
+    list.close();
+
+    // The next event, one race of it: the other race's PDFs go, once the new page is there.
+    host.resultsPath = lbtest::makeResultsFile(
+        projectDir, {row("R5", "A7", "Adler", "Eva", "", "Halbmarathon", "W50", "1", "1:40:00")}, u("Neu.abs"));
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(pdfFiles(), (QStringList {u("R5A7.pdf"), u("eigene.pdf")}));
+    EXPECT_TRUE(QFile::exists(exportDir + u("/notizen.pdf")));
+    EXPECT_TRUE(pageBytes().contains("R5A7.pdf"));
+    EXPECT_EQ(ExportFolder::ReadList(exportDir + u("/.lorbeerblatt-export")), QStringList {u("PDF/R5A7.pdf")});
+}
+
+TEST_F(WebExportTest, AnExportIntoANewFolderPutsItInPlaceWholeOrLeavesNothing)
+{
+    setTwoRaces();
+    {
+        lbtest::FullDisk disk;
+        host.webOutDir = disk.path() + u("/Lauf/Export");
+        EXPECT_FALSE(runExport().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(host.webOutDir));
+        // Beside it no half-written folder either.
+        EXPECT_EQ(QDir(disk.path() + u("/Lauf")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    host.webOutDir = exportDir;
+    ASSERT_EQ(runExport(), QString());
+    EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
+    EXPECT_TRUE(QFile::exists(exportDir + u("/index_htm_files/style.css")));
+    EXPECT_EQ(QDir(dir.filePath(u("Web"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {u("Export")});
 }
 
 TEST_F(WebExportTest, RemovesTheTemporaryPdfsOfAKilledExportAndNothingElse)
@@ -516,7 +562,9 @@ TEST_F(WebExportTest, AStoppedExportKeepsItsCertificatesAndTheOlderPage)
 
     // The older page whole, no temporary file beside it or among the PDFs.
     EXPECT_EQ(pageBytes(), QByteArray("alte Seite"));
-    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden), QStringList {u("index.htm")});
+    // Beside the page, only the list that names the PDFs this run put in place, for a later run.
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {u(".lorbeerblatt-export"), u("index.htm")}));
     QStringList first120;
     for (int i = 1; i <= 120; ++i)
         first120 << u("R%1.pdf").arg(i, 4, 10, QLatin1Char('0'));

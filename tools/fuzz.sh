@@ -25,7 +25,15 @@ for target in "${targets[@]}"; do
   # New inputs go to a work folder in the build; the seed corpus in the tree stays small.
   work=build-fuzz/corpus/$target
   mkdir -p "$work"
-  "build-fuzz/bin/$target" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=1536 \
+  # The import's targets get inputs long enough for deep nesting and the workbooks' XML words.
+  options=(-max_len=8192)
+  case "$target" in
+    fuzz_import*) options=(-max_len=1048576) ;;
+  esac
+  case "$target" in
+    fuzz_import_xlsx | fuzz_import_ods) options+=(-dict=tests/fuzz/xml.dict) ;;
+  esac
+  "build-fuzz/bin/$target" -max_total_time="$seconds" "${options[@]}" -timeout=20 -rss_limit_mb=1536 \
     -print_final_stats=1 -artifact_prefix="tests/fuzz/corpus/$target/" "$work" "tests/fuzz/corpus/$target" \
     >"build-fuzz/logs/$target.log" 2>&1 &
   pids+=($!)

@@ -3,6 +3,7 @@
 #include "store/UserMessages.h"
 #include "tests/support/SqliteRowText.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <quazip.h>
+#include <quazipfile.h>
 #include <sqlite3.h>
 
 namespace lbfuzz {
@@ -47,6 +50,24 @@ void StartApplication()
 int MessagesShown()
 {
     return messages;
+}
+
+QByteArray StoredZip(const std::vector<std::pair<QString, QByteArray>> &members)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        std::abort();
+    for (const auto &[name, content] : members) {
+        QuaZipFile member(&zip);
+        if (!member.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0, 0))
+            std::abort();
+        member.write(content);
+        member.close();
+    }
+    zip.close();
+    return bytes;
 }
 
 QString ScratchDir()

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace lbfuzz {
@@ -25,6 +26,10 @@ std::vector<QStringList> ReadRows(const QString &file, const char *sql);
 
 // A file of the source tree, by its path from the top folder.
 QByteArray SourceFile(const char *relative);
+
+// A ZIP archive in memory whose members are stored as they are (no compression: quick to
+// make for every input), for the workbook readers.
+QByteArray StoredZip(const std::vector<std::pair<QString, QByteArray>> &members);
 
 // Reports a broken property and ends the process, so libFuzzer keeps the input.
 [[noreturn]] void Fail(const char *property, const QString &detail = QString());
