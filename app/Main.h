@@ -66,8 +66,6 @@ public:
     QLabel *SBarPanel0 = nullptr;   // "Drucker:"
     QLabel *SBarPanel1 = nullptr;   // the current printer's name
     QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
-    QStringList LBListe;            // web export: template lines
-    QStringList LBWebOut;           // web export: output lines
 
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
@@ -152,8 +150,6 @@ public:
     void ShowGlyphWarnings(const QStringList &lines) override;
     // Adds the count to the outcome in the status bar (or shows it alone).
     void NoteVanished(int certificates) override;
-    QStringList &TemplateLines() override { return LBListe; }
-    QStringList &OutputLines() override { return LBWebOut; }
 
     static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
 
