@@ -5,6 +5,8 @@
 // once or later from any thread (a reply that has to be rendered first); the connection waits
 // meanwhile without holding a thread. Nothing of a request reaches the file system here.
 
+#include "net/HttpLimits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -15,16 +17,6 @@
 #include <memory>
 
 struct MHD_Daemon;
-
-struct HttpLimits
-{
-    int connections = 2048;         // open connections in total
-    int perAddress = 32;            // open connections from one client address
-    int requestBytes = 16 * 1024;   // request line, headers and body together
-    int headerSeconds = 10;         // for a new connection to send its request without a pause that long
-    int idleSeconds = 30;           // a connection without traffic is closed after this
-    int threads = 0;                // threads that serve the connections; 0: one per core
-};
 
 struct HttpRequest
 {
@@ -41,6 +33,8 @@ struct HttpReply
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+
+    void AddHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
 
     // A German page with a title and a paragraph, for errors (escaped here).
     static HttpReply Page(int status, const QString &title, const QString &text);
