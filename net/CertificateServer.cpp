@@ -108,6 +108,11 @@ void CertificateServer::Changed()
     m_forced = true;
 }
 
+void CertificateServer::Preload()
+{
+    withSite([](const std::shared_ptr<const Site> &) {});
+}
+
 QString CertificateServer::Start()
 {
     return Start(m_settings.bind, m_settings.port);

@@ -40,6 +40,8 @@ public:
     void SetFiles(const QString &templatePath, const QString &resultsPath, const QString &programDir = QString());
     // Makes the snapshot again at the next request, even when the files look unchanged.
     void Changed();
+    // Reads changed files now, ahead of the next request (a watch calls it every second).
+    void Preload();
 
     // Listens on the settings' address and port (or these); an empty text or the German reason.
     QString Start();
