@@ -28,6 +28,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class ServerPanel;
 class QToolButton;
 
 class TFormMain : public QMainWindow, public OutputHost
@@ -69,10 +70,11 @@ public:
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
     QAction *Oeffnen1 = nullptr;
-    QAction *Drucken1 = nullptr;       // Tag 100
-    QAction *Exportieren1 = nullptr;   // Tag 200
-    QAction *Importieren1 = nullptr;   // "Ergebnisse importieren ..."
-    QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
+    QAction *Drucken1 = nullptr;          // Tag 100
+    QAction *Exportieren1 = nullptr;      // Tag 200
+    QAction *Importieren1 = nullptr;      // "Ergebnisse importieren ..."
+    QAction *Ergebnisse1 = nullptr;       // the results window, Ctrl+E
+    QAction *UrkundenServer1 = nullptr;   // "Urkunden-Server starten/beenden"
     QAction *Beenden1 = nullptr;
     QAction *Konfiguration2 = nullptr;
     QAction *Urkunde1 = nullptr;
@@ -100,6 +102,9 @@ public:
     void ber1Click();
     void Urkunde1Click();
     void Ergebnisse1Click();
+    // Starts the finish-line server with its status panel, or ends it when it runs.
+    void UrkundenServer1Click();
+    ServerPanel *ServerStatus() const;
     // Imports a results file through the import dialog; without a file, asks for one first.
     void ImportResults(const QString &file = QString());
     void SBMyJSONDemoClick();
@@ -170,6 +175,7 @@ private:
     QPointer<TFormCfgUrkunde> m_editor;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<ResultsWindow> m_resultsWindow;
+    QPointer<ServerPanel> m_serverPanel;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings

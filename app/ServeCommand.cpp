@@ -121,11 +121,8 @@ int Run(CommandContext &context)
     server.SetFiles(templatePath, resultsPath);
     QObject *application = QCoreApplication::instance();
     server.SetKioskPrint([&](const QString &athleteId) {
-        QString error;
-        QMetaObject::invokeMethod(
-            application, [&] { error = printAthlete(templatePath, resultsPath, printer, athleteId); },
-            Qt::BlockingQueuedConnection);
-        return error;
+        return server.RunOn(application,
+                            [&, athleteId] { return printAthlete(templatePath, resultsPath, printer, athleteId); });
     });
     const QString failed = server.Start();
     if (!failed.isEmpty()) {

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 struct CertificateServer::Site
@@ -126,7 +127,9 @@ QString CertificateServer::Start(const QString &bind, quint16 port)
 
 void CertificateServer::Stop()
 {
+    m_stopping = true;
     m_http.Stop();
+    m_stopping = false;
 }
 
 QStringList CertificateServer::Addresses() const
@@ -448,6 +451,35 @@ void CertificateServer::poster(const HttpRequest &request, Done done)
     });
 }
 
+void CertificateServer::DrawPoster(QPainter &painter, const QRectF &page, const QString &address,
+                                   const QString &wifiName)
+{
+    const double mm = page.width() / 210.0;
+    const auto box = [&](double x, double y, double w, double h) {
+        return QRectF(page.left() + x * mm, page.top() + y * mm, w * mm, h * mm);
+    };
+    painter.save();
+    QFont title(QStringLiteral("Arial"));
+    title.setBold(true);
+    title.setPixelSize(std::max(1, int(14 * mm)));
+    painter.setFont(title);
+    painter.setPen(Qt::black);
+    painter.drawText(box(10, 12, 190, 40), Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("Deine Urkunde aufs Handy"));
+    QrCode::encode(address).draw(painter, box(35, 58, 140, 140));
+    QFont text(QStringLiteral("Arial"));
+    text.setPixelSize(std::max(1, int(7 * mm)));
+    painter.setFont(text);
+    const QString wifi = wifiName.trimmed().isEmpty()
+        ? QStringLiteral("1. Mit dem WLAN hier verbinden.")
+        : QStringLiteral("1. Mit dem WLAN \"%1\" verbinden.").arg(wifiName.trimmed());
+    const QString lines = wifi + QLatin1Char('\n')
+        + QStringLiteral("2. Den QR-Code scannen oder %1 öffnen.").arg(address) + QLatin1Char('\n')
+        + QStringLiteral("3. Startnummer und Nachnamen eingeben: die Urkunde kommt als PDF.");
+    painter.drawText(box(15, 206, 180, 80), Qt::AlignLeft | Qt::TextWordWrap, lines);
+    painter.restore();
+}
+
 QByteArray CertificateServer::PosterPdf(const QString &address, const QString &wifiName)
 {
     QByteArray pdf;
@@ -461,26 +493,44 @@ QByteArray CertificateServer::PosterPdf(const QString &address, const QString &w
         writer.setTitle(QStringLiteral("Urkunden-Server"));
         writer.setCreator(QStringLiteral("Lorbeerblatt"));
         QPainter painter(&writer);
-        const double mm = 300.0 / 25.4;
-        const QRectF sheet(0, 0, 210 * mm, 297 * mm);
-        QFont title(QStringLiteral("Arial"));
-        title.setBold(true);
-        title.setPixelSize(int(16 * mm));
-        painter.setFont(title);
-        painter.drawText(QRectF(15 * mm, 15 * mm, 180 * mm, 40 * mm), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("Deine Urkunde aufs Handy"));
-        QrCode::encode(address).draw(painter, QRectF(35 * mm, 60 * mm, 140 * mm, 140 * mm));
-        QFont text(QStringLiteral("Arial"));
-        text.setPixelSize(int(7 * mm));
-        painter.setFont(text);
-        const QString wifi = wifiName.trimmed().isEmpty()
-            ? QStringLiteral("1. Mit dem WLAN hier verbinden.")
-            : QStringLiteral("1. Mit dem WLAN \"%1\" verbinden.").arg(wifiName.trimmed());
-        const QString lines = wifi + QLatin1Char('\n')
-            + QStringLiteral("2. Den QR-Code scannen oder %1 öffnen.").arg(address) + QLatin1Char('\n')
-            + QStringLiteral("3. Startnummer und Nachnamen eingeben: die Urkunde kommt als PDF.");
-        painter.drawText(QRectF(15 * mm, 208 * mm, 180 * mm, 80 * mm), Qt::AlignLeft | Qt::TextWordWrap, lines);
-        Q_UNUSED(sheet);
+        DrawPoster(painter, QRectF(0, 0, writer.width(), writer.height()), address, wifiName);
     }
     return pdf;
+}
+
+QString CertificateServer::RunOn(QObject *context, std::function<QString()> work)
+{
+    struct Call
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool begun = false, done = false, abandoned = false;
+        QString answer;
+    };
+    auto call = std::make_shared<Call>();
+    QMetaObject::invokeMethod(
+        context,
+        [call, work = std::move(work)] {
+            {
+                std::lock_guard<std::mutex> lock(call->mutex);
+                if (call->abandoned)
+                    return;
+                call->begun = true;
+            }
+            QString answer = work();
+            std::lock_guard<std::mutex> lock(call->mutex);
+            call->answer = std::move(answer);
+            call->done = true;
+            call->finished.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(call->mutex);
+    while (!call->done) {
+        if (m_stopping && !call->begun) {
+            call->abandoned = true;
+            return QStringLiteral("Der Urkunden-Server wird beendet; es wurde nichts gedruckt.");
+        }
+        call->finished.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return call->answer;
 }

@@ -17,6 +17,7 @@
 #include "net/ServeSettings.h"
 
 #include <QDateTime>
+#include <QRectF>
 #include <QStringList>
 #include <QThreadPool>
 #include <atomic>
@@ -27,6 +28,8 @@
 #include <vector>
 
 struct ServeSnapshot;
+class QObject;
+class QPainter;
 
 class CertificateServer
 {
@@ -68,8 +71,14 @@ public:
     // The last errors, newest last, with their time ("21:05:13 ...").
     QStringList LastErrors() const;
 
-    // For the poster: the page as PDF bytes for the address (drawn on the calling thread).
+    // The poster for the address: drawn on an A4 page (device pixels), or as PDF bytes.
+    static void DrawPoster(QPainter &painter, const QRectF &page, const QString &address, const QString &wifiName);
     static QByteArray PosterPdf(const QString &address, const QString &wifiName);
+
+    // Runs work on the thread of context (the windows' or the command line's main thread) and
+    // waits for its answer; a stop of the server ends the wait, and work not yet begun then
+    // never runs. For the kiosk's print, which belongs on that thread.
+    QString RunOn(QObject *context, std::function<QString()> work);
 
     struct Site;   // a snapshot with its pages made for serving (CertificateServer.cpp)
 
@@ -94,6 +103,7 @@ private:
     QThreadPool m_loaderPool;
     std::atomic<int> m_rendersQueued {0};
     std::atomic<qint64> m_certificates {0}, m_kioskPrints {0};
+    std::atomic<bool> m_stopping {false};
 
     mutable std::mutex m_mutex;
     QString m_template, m_results, m_programDir;
