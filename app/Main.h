@@ -70,16 +70,17 @@ public:
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
     QAction *Oeffnen1 = nullptr;
-    QAction *Drucken1 = nullptr;          // Tag 100
-    QAction *Exportieren1 = nullptr;      // Tag 200
-    QAction *Importieren1 = nullptr;      // "Ergebnisse importieren ..."
-    QAction *Ergebnisse1 = nullptr;       // the results window, Ctrl+E
-    QAction *UrkundenServer1 = nullptr;   // "Urkunden-Server starten/beenden"
+    QAction *Drucken1 = nullptr;       // Tag 100
+    QAction *Exportieren1 = nullptr;   // Tag 200
+    QAction *Importieren1 = nullptr;   // "Ergebnisse importieren ..."
+    QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
     QAction *Beenden1 = nullptr;
     QAction *Konfiguration2 = nullptr;
     QAction *Urkunde1 = nullptr;
     QAction *Hilfe2 = nullptr;
     QAction *ber1 = nullptr;
+    // "Datei": "Urkunden-Server starten/beenden", after "Ergebnisse".
+    QAction *UrkundenServer1 = nullptr;
 
     TRegstry Regstry1;
     TAboutBoxDlg About;

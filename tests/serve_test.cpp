@@ -8,6 +8,7 @@
 #include "certificate/OutputCommands.h"
 #include "net/CertificateServer.h"
 #include "net/NameFold.h"
+#include "tests/support/ChromiumPipe.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/HttpClient.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Utf8.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,7 +29,8 @@ namespace {
 using lbtest::u;
 
 const QByteArray TestPage =
-    "<html>\r\n<head><link rel=\"stylesheet\" href=\"index_htm_files/style.css\"></head>\r\n<body>\r\n"
+    "<html>\r\n<head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+    "<link rel=\"stylesheet\" href=\"index_htm_files/style.css\"></head>\r\n<body>\r\n"
     "<h1>[Ehrenblatt]</h1>\r\n<!--[BlockRepeat]-->\r\n<h2>[BlockHeader]</h2>\r\n<!--[LineRepeat]-->\r\n"
     "<p>[NameVorname] [Startnr]\r\n[Urkunde]\r\n</p>\r\n<!--[/LineRepeat]-->\r\n</body></html>\r\n";
 
@@ -281,6 +284,44 @@ TEST_F(ServeTest, PosterCarriesTheAddressAsQrCode)
                         {QStringLiteral("-q"), QStringLiteral("--raw"), dir.filePath(QStringLiteral("plakat.png"))});
     EXPECT_EQ(decoded.trimmed(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
     EXPECT_TRUE(words(lbtest::pdfWords(pdf)).contains(QStringLiteral("Startnummer")));
+}
+
+TEST_F(ServeTest, APhoneBrowserFillsTheFormAndReceivesThePdf)
+{
+    start();
+    lbtest::ChromiumPipe browser(390);
+    ASSERT_TRUE(browser.Ready()) << browser.Error().toStdString();
+    browser.Command(QStringLiteral("Network.enable"));
+    browser.Command(QStringLiteral("Page.enable"));
+    browser.Command(QStringLiteral("Page.navigate"),
+                    {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}});
+    ASSERT_FALSE(browser.WaitForEvent(QStringLiteral("Page.loadEventFired"), [](const QJsonObject &) { return true; })
+                     .isEmpty());
+    const auto evaluate = [&](const QString &expression) {
+        return browser.Command(QStringLiteral("Runtime.evaluate"), {{QStringLiteral("expression"), expression}})
+            .value(QStringLiteral("result"))
+            .toObject()
+            .value(QStringLiteral("value"));
+    };
+    // The form fits the phone's width.
+    EXPECT_TRUE(evaluate(QStringLiteral("document.querySelector('form').getBoundingClientRect().right <= "
+                                        "window.innerWidth && window.innerWidth <= 390"))
+                    .toBool());
+    evaluate(QStringLiteral("document.getElementById('lb-startnr').value = '12';"
+                            "document.getElementById('lb-name').value = 'gro';"
+                            "document.querySelector('form button').click(); true"));
+    const QJsonObject received =
+        browser.WaitForEvent(QStringLiteral("Network.responseReceived"), [](const QJsonObject &p) {
+            return p.value(QStringLiteral("response"))
+                .toObject()
+                .value(QStringLiteral("url"))
+                .toString()
+                .contains(QStringLiteral("/urkunde?"));
+        });
+    const QJsonObject response = received.value(QStringLiteral("response")).toObject();
+    EXPECT_EQ(response.value(QStringLiteral("status")).toInt(), 200);
+    EXPECT_EQ(response.value(QStringLiteral("mimeType")).toString(), QStringLiteral("application/pdf"));
+    EXPECT_TRUE(response.value(QStringLiteral("url")).toString().contains(QStringLiteral("startnr=12&name=gro")));
 }
 
 }   // namespace
