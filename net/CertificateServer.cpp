@@ -363,9 +363,9 @@ void CertificateServer::serveCertificates(const HttpRequest &request, const std:
         return answer(done, cached);
     if (!m_limits.TakeRender(request.peer))
         return done(ServePages::TooManyRenders());
-    // Enough work waiting for every worker several times over; beyond that a quick answer
-    // serves the phone better than a long wait.
-    if (m_rendersQueued >= 32 * m_renderPool.maxThreadCount())
+    // Enough work waiting for every worker many times over (a crowd of phones at once);
+    // beyond that a quick answer serves the phone better than a wait of many seconds.
+    if (m_rendersQueued >= std::max(256, 32 * m_renderPool.maxThreadCount()))
         return done(ServePages::Busy());
     ++m_rendersQueued;
     runOn(m_renderPool, [this, site, indexes, key, answer, done = std::move(done)]() mutable {
