@@ -111,6 +111,7 @@ Load load(quint16 port, int clients, int count, const std::function<QByteArray(i
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&] {
             std::vector<double> mine;
@@ -187,8 +188,7 @@ int runParent(int athletes)
         return 1;
     }
     const int uncached = std::min(athletes, 2000), cachedSet = std::min(athletes, 300), cachedCount = 4000;
-    out << "finish-line server, " << athletes << " athletes, 100 clients over " << Addresses
-        << " loopback addresses\n";
+    out << "finish-line server, " << athletes << " athletes, 100 clients over " << Addresses << " loopback addresses\n";
     for (const int wanted : {2, 0}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -218,12 +218,12 @@ int runParent(int athletes)
 
         const Load cold = load(port, 100, uncached, athleteTarget);
         out << "  uncached: " << figure(cold.perSecond()) << " PDFs/s, p50 " << figure(cold.percentile(0.5))
-            << " ms, p99 " << figure(cold.percentile(0.99)) << " ms, " << cold.failures << " failed of "
-            << uncached << "\n";
+            << " ms, p99 " << figure(cold.percentile(0.99)) << " ms, " << cold.failures << " failed of " << uncached
+            << "\n";
         const Load warm = load(port, 100, cachedCount, [&](int i) { return athleteTarget(i % cachedSet); });
         out << "  from cache: " << figure(warm.perSecond()) << " PDFs/s, p50 " << figure(warm.percentile(0.5))
-            << " ms, p99 " << figure(warm.percentile(0.99)) << " ms, " << warm.failures << " failed of "
-            << cachedCount << "\n";
+            << " ms, p99 " << figure(warm.percentile(0.99)) << " ms, " << warm.failures << " failed of " << cachedCount
+            << "\n";
 
         // 1,000 connections that send half a request and then nothing.
         std::vector<int> slow;
@@ -236,9 +236,9 @@ int runParent(int athletes)
         }
         QThread::msleep(200);
         const Load beside = load(port, 100, 1000, [&](int i) { return athleteTarget(i % cachedSet); });
-        out << "  beside " << slow.size() << " idle slow connections: " << figure(beside.perSecond())
-            << " PDFs/s, p99 " << figure(beside.percentile(0.99)) << " ms, " << beside.failures
-            << " failed of 1000 -> " << (beside.failures == 0 ? "nobody blocked" : "BLOCKED") << "\n";
+        out << "  beside " << slow.size() << " idle slow connections: " << figure(beside.perSecond()) << " PDFs/s, p99 "
+            << figure(beside.percentile(0.99)) << " ms, " << beside.failures << " failed of 1000 -> "
+            << (beside.failures == 0 ? "nobody blocked" : "BLOCKED") << "\n";
         for (const int fd : slow)
             ::close(fd);
         out << "  peak memory of the server: " << figure(peakMemoryMbOf(child.processId()), 0) << " MB\n";

@@ -281,7 +281,7 @@ void CertificateServer::handle(const HttpRequest &request, Done done)
     if (path == "/plakat.pdf")
         return poster(request, std::move(done));
 
-    withSite([this, request, done = std::move(done)](std::shared_ptr<const Site> site) mutable {
+    withSite([this, request, done = std::move(done)](const std::shared_ptr<const Site> &site) mutable {
         if (!site)
             return done(ServePages::NotReady());
         const QByteArray &path = request.path;

@@ -356,6 +356,8 @@ TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         "  Ergebnisse importieren ...",
         "  &Ergebnisse [Ctrl+E]",
         "  -",
+        "  Urkunden-Server starten/beenden",
+        "  -",
         "  &Beenden",
         "Konfiguration",
         "  Konfiguration [Ctrl+C]",

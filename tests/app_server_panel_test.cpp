@@ -24,24 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class RecordingPrinter : public ReportOutputDevices
 {
@@ -72,7 +56,7 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     QFile::remove(TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files")));
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
-    const quint16 port = freePort();
+    const quint16 port = lbtest::FreePort();
     {
         QSettings settings;
         settings.setValue(QStringLiteral("Server/Port"), port);

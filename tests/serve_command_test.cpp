@@ -17,27 +17,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using lbtest::u;
-
-// A port nobody listens on just now.
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 TEST(ServeCommandTest, WrongOptionsAreRefused)
 {
@@ -64,7 +47,7 @@ TEST(ServeCommandTest, ServesSeesChangesPrintsAtTheKioskAndEndsOnSigterm)
         settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("135790"));
         settings.setValue(QStringLiteral("Server/NurStartnummer"), 1);
     }
-    const quint16 port = freePort();
+    const quint16 port = lbtest::FreePort();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));

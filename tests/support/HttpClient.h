@@ -14,6 +14,8 @@ struct HttpResponse
     QByteArray Header(const QByteArray &name) const;   // the first such header's value
 };
 
+// A port on 127.0.0.1 that nobody listens on just now (for a program started with it).
+quint16 FreePort();
 // A connected socket to 127.0.0.1:port whose own address is `from`; -1 when that fails.
 int ConnectFrom(quint16 port, const QString &from = QStringLiteral("127.0.0.1"));
 // Reads one answer from the socket (with Content-Length, or up to the close).
