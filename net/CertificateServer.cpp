@@ -111,6 +111,19 @@ void CertificateServer::Changed()
 
 void CertificateServer::Preload()
 {
+    QString templatePath;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        templatePath = m_template;
+    }
+    const QString pictures = ServeSnapshot::PicturesVersion(templatePath);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (pictures != m_picturesVersion) {
+            m_forced = m_forced || !m_picturesVersion.isNull();
+            m_picturesVersion = pictures;
+        }
+    }
     withSite([](const std::shared_ptr<const Site> &) {});
 }
 

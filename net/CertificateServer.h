@@ -108,7 +108,8 @@ private:
     mutable std::mutex m_mutex;
     QString m_template, m_results, m_programDir;
     std::shared_ptr<const Site> m_site;
-    QString m_failedVersion;   // the files' version whose loading failed (not tried again)
+    QString m_picturesVersion;   // as the watch saw them last
+    QString m_failedVersion;     // the files' version whose loading failed (not tried again)
     bool m_forced = false;
     bool m_loading = false;
     std::vector<std::function<void(std::shared_ptr<const Site>)>> m_waiting;

@@ -1,5 +1,6 @@
 #include "net/ServeSnapshot.h"
 
+#include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
@@ -8,10 +9,14 @@
 #include "certificate/SelectionRun.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
+#include "store/QOMMySQLTools.h"
+#include "store/ResultsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,14 +50,20 @@ QString field(const ABSQuery &query, const char *name)
     return query.FieldByName(QString::fromLatin1(name)).AsString();
 }
 
+// Size, change time (to the nanosecond) and inode of a file: two writes within one
+// millisecond, or a file replaced by another of the same size, still differ.
 QString stamp(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() ? QStringLiteral("%1|%2|%3")
-                               .arg(info.absoluteFilePath())
-                               .arg(info.size())
-                               .arg(info.lastModified().toMSecsSinceEpoch())
-                         : QStringLiteral("%1|-").arg(path);
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return path + QStringLiteral("|-");
+    return QStringLiteral("%1|%2|%3.%4|%5")
+        .arg(path)
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec))
+        .arg(quint64(info.st_ino));
 }
 
 QByteArray contentType(const QString &name)
@@ -128,7 +139,33 @@ bool hasRows(const QString &path, const QString &table, const QString &what)
     }
 }
 
+// Whether the output commands can open the results as they will in a moment (the optional
+// columns added, the print order), so that they never have to say otherwise with a box.
+bool opensForOutput(const QString &path)
+{
+    try {
+        ABSDatabase database(QStringLiteral("ServerCheck"));
+        ABSQuery query(database);
+        TQOMMySQLTools sql;
+        return RaceRecords::OpenForOutput(sql, database, query, path);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 }   // namespace
+
+QString ServeSnapshot::PicturesVersion(const QString &templatePath)
+{
+    QString version;
+    const QFileInfoList pictures = QDir(QFileInfo(templatePath).absolutePath())
+                                       .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                       QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                                                      QDir::Files, QDir::Name);
+    for (const QFileInfo &picture : pictures)
+        version += stamp(picture.absoluteFilePath()) + QLatin1Char(';');
+    return version;
+}
 
 QString ServeSnapshot::VersionOf(const QString &templatePath, const QString &resultsPath)
 {
@@ -151,6 +188,8 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
         throw ELorbeerblatt(
             QStringLiteral("Die Urkundenvorlage \"%1\" ist leer.").arg(QDir::toNativeSeparators(templatePath)));
     const bool anyResults = hasRows(resultsPath, QStringLiteral("RaceRecords"), QStringLiteral("Die Ergebnisdatei"));
+    if (anyResults && !opensForOutput(resultsPath))
+        throw ELorbeerblatt(CommandData::NotOpenedText);
     DataCore core;
     core.ProgramDir = programDir;
     SnapshotHost host(templatePath, resultsPath);

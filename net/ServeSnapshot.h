@@ -42,4 +42,7 @@ struct ServeSnapshot
     // Path, size and change time of the template file and of its background picture, the
     // version a cached certificate is valid for. Cheap: only the files' entries are read.
     static QString VersionOf(const QString &templatePath, const QString &resultsPath);
+    // The pictures beside the template (the background among them), for a slower watch:
+    // a background edited in place changes no other file.
+    static QString PicturesVersion(const QString &templatePath);
 };

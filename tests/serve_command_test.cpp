@@ -17,7 +17,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using lbtest::u;

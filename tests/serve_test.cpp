@@ -17,7 +17,10 @@
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/Utf8.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -242,6 +245,31 @@ TEST_F(ServeTest, AChangedResultsFileIsServedAtTheNextRequest)
     const lbtest::HttpResponse renamed = get("/urkunde?startnr=12&name=klein");
     ASSERT_EQ(renamed.status, 200);
     EXPECT_TRUE(words(lbtest::pdfWords(saved(renamed.body, "klein.pdf"))).contains(QStringLiteral("Klein")));
+}
+
+TEST_F(ServeTest, ABackgroundChangedInPlaceIsDrawnAfterTheWatchSawIt)
+{
+    start();
+    server->Preload();   // the watch's first look, as at the start of the server
+    // The first reading adds the optional columns to the results file, which the next
+    // request sees as a change; from then on the files stand still.
+    ASSERT_EQ(get("/urkunde?startnr=12&name=Gross").status, 200);
+    const lbtest::HttpResponse before = get("/urkunde?startnr=12&name=Gross");
+    ASSERT_EQ(before.status, 200);
+    QImage red(21, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    // Written into the same file, as an image editor saving in place does.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "JPEG"));
+    QFile picture(project + QStringLiteral("/Hintergrund.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    picture.write(jpeg);
+    picture.close();
+    server->Preload();
+    const lbtest::HttpResponse after = get("/urkunde?startnr=12&name=Gross");
+    ASSERT_EQ(after.status, 200);
+    EXPECT_NE(before.body, after.body);
 }
 
 TEST_F(ServeTest, KioskPrintsOnlyWithThePinAndWaitsAfterWrongOnes)
