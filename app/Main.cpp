@@ -450,7 +450,8 @@ void TFormMain::BBUrkundeClick()
     const int tag = source ? source->property("Tag").toInt() : 0;
     if (!m_module || tag == 0)
         return;
-    m_module->OutputCommands.RunCommandOrDefer(tag);
+    // A run that cannot start (its data not opened, no export folder) says why in a box.
+    lb::runShowingErrors([&] { m_module->OutputCommands.RunCommandOrDefer(tag); });
 }
 
 void TFormMain::EdStartNrReturnPressed()

@@ -64,8 +64,6 @@ public:
     QLabel *SBarPanel0 = nullptr;   // "Drucker:"
     QLabel *SBarPanel1 = nullptr;   // the current printer's name
     QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
-    QStringList LBListe;            // web export: template lines
-    QStringList LBWebOut;           // web export: output lines
 
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
@@ -141,8 +139,6 @@ public:
     void ProgressStep() override;
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
-    QStringList &TemplateLines() override { return LBListe; }
-    QStringList &OutputLines() override { return LBWebOut; }
 
     static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
 

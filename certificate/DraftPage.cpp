@@ -1,17 +1,12 @@
 #include "certificate/DraftPage.h"
 
+#include "certificate/CertificatePage.h"
 #include "certificate/PageLayout.h"
-#include "certificate/Placeholders.h"
-#include "certificate/ReportComponents.h"
-#include "certificate/RvProject.h"
-#include "certificate/UrkundeReport.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-constexpr double UnitsFactor = 2.54;   // centimetres per inch, as the printer's
 
 // A length of the list (millimetres, fractions allowed, empty as 0); fallback when no number.
 double length(const QString &text, double fallback)
@@ -31,20 +26,24 @@ int whole(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-void applyRow(TRaveText &text, const TemplateElement &row)
+CertificateElement elementOf(const TemplateElement &row, ElementIndex index)
 {
-    text.Left = PageLayout::ElementLeft(length(row.x, 1), UnitsFactor);
-    text.Top = PageLayout::ElementTop(length(row.y, 1000), UnitsFactor);
-    text.Width = PageLayout::ElementWidth(length(row.l, 20), text.Left, UnitsFactor);
-    text.FontName = row.fontName;
-    text.FontSize = whole(row.fontSize, 12);
-    text.FontColor = whole(row.colour, 0);
-    if (!text.IsMemo())
-        text.Height = UrkundeReport::TextHeightInches(text.FontSize);
-    text.FontJustify = TemplateFlags::FkuzHas(row.fkuz, u'Z') ? TPrintJustify::pjCenter : TPrintJustify::pjLeft;
-    text.Bold = TemplateFlags::FkuzHas(row.fkuz, u'F');
-    text.Italic = TemplateFlags::FkuzHas(row.fkuz, u'K');
-    text.Underline = TemplateFlags::FkuzHas(row.fkuz, u'U');
+    CertificateElement e;
+    e.index = index;
+    e.present = true;
+    e.visible = row.visible;
+    e.contents = row.contents;
+    e.x = length(row.x, 1);
+    e.y = length(row.y, 1000);
+    e.width = length(row.l, 20);
+    e.fontName = row.fontName;
+    e.fontSize = whole(row.fontSize, 12);
+    e.colour = whole(row.colour, 0);
+    e.centred = TemplateFlags::FkuzHas(row.fkuz, u'Z');
+    e.bold = TemplateFlags::FkuzHas(row.fkuz, u'F');
+    e.italic = TemplateFlags::FkuzHas(row.fkuz, u'K');
+    e.underline = TemplateFlags::FkuzHas(row.fkuz, u'U');
+    return e;
 }
 
 }   // namespace
@@ -55,30 +54,18 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
     m_itemOfRow.fill(-1);
     m_rowOfItem.clear();
 
-    const std::unique_ptr<RaveReport> report = UrkundeReport::Make();
-    RavePage &page = *report->Pages().front();
-    for (const auto &component : page.Components()) {
-        int row = -1;
-        if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
-            row = ElBGFile;
-            PageLayout::PlaceBackground(*bitmap, UnitsFactor);
-            bitmap->Picture =
-                picture(PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, true, programFolder));
-        } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
-            for (int r = 0; r < TextElementCount; ++r) {
-                if (rows[r].element == text->Name()) {
-                    row = r;
-                    applyRow(*text, rows[r]);
-                    break;
-                }
-            }
-        }
-        m_rowOfItem.push_back(row);
-    }
-    m_layout = std::make_shared<const RecordedLayout>(TRvProject::LayoutOf(page));
+    m_template.file = templateFile;
+    m_template.backgroundFile = rows[ElBGFile].contents;
+    m_template.backgroundPath = PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, true, programFolder);
+    m_template.picture = picture(m_template.backgroundPath);
+    for (int r = 0; r < TextElementCount; ++r)
+        m_template.elements[size_t(r)] = elementOf(rows[size_t(r)], ElementIndex(r));
+    m_template.layOut();
+
+    for (const int element : m_template.itemElement)
+        m_rowOfItem.push_back(element < 0 ? int(ElBGFile) : element);
     for (size_t i = 0; i < m_rowOfItem.size(); ++i)
-        if (m_rowOfItem[i] >= 0)
-            m_itemOfRow[size_t(m_rowOfItem[i])] = int(i);
+        m_itemOfRow[size_t(m_rowOfItem[i])] = int(i);
 }
 
 int DraftPage::RowOfItem(int item) const
@@ -91,27 +78,16 @@ int DraftPage::ItemOfRow(int row) const
     return row >= 0 && row < ElementCount ? m_itemOfRow[size_t(row)] : -1;
 }
 
-QString DraftPage::Text(int row, const ValuesOf &valueOf) const
+QString DraftPage::Text(int row, const ResultRow *athlete) const
 {
-    if (row < 0 || row >= TextElementCount)
-        return QString();
-    const TemplateElement &e = m_rows[size_t(row)];
-    const QString content =
-        Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
-    if (!valueOf)
-        return content;
-    return row == ElDTUrkunde ? Placeholders::FillTitle(content) : Placeholders::FillPlaceholders(content, valueOf);
+    static const ResultRow none;
+    return certificateText(m_template, row, athlete ? *athlete : none, PageFit {athlete == nullptr});
 }
 
-RecordedPage DraftPage::Page(const ValuesOf &valueOf) const
+RecordedPage DraftPage::Page(const ResultRow *athlete) const
 {
-    RecordedPage page;
-    page.layout = m_layout;
-    for (size_t i = 0; i < m_rowOfItem.size(); ++i) {
-        const int row = m_rowOfItem[i];
-        page.texts.append(row == ElBGFile ? QString() : Text(row, valueOf));
-    }
-    return page;
+    static const ResultRow none;
+    return certificatePage(m_template, athlete ? *athlete : none, PageFit {athlete == nullptr});
 }
 
 std::shared_ptr<const QImage> DraftPage::picture(const QString &path)

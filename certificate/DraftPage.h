@@ -7,41 +7,42 @@
 // A value that is no number falls back as in the editor's sketch (X 1, Y 1000 off the page,
 // L 20, size 12, colour black), where a print run would stop with an error.
 
+#include "certificate/CertificateTemplate.h"
 #include "certificate/RecordedDocument.h"
+#include "store/ResultRow.h"
 #include "store/TemplateStore.h"
 
 #include <QDateTime>
 #include <array>
-#include <functional>
 #include <memory>
 
 class DraftPage
 {
 public:
-    using ValuesOf = std::function<QString(const QString &)>;
-
     // Lays the page out. templateFile: the background picture lies beside it; programFolder:
     // where the fallback "UrkundeLeer.jpg" lies. The picture is read again only when its file
     // changed.
     void SetRows(const TemplateElements &rows, const QString &templateFile, const QString &programFolder);
 
-    const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
+    const std::shared_ptr<const RecordedLayout> &Layout() const { return m_template.layout; }
+    // The template as the page is made from it (certificate/CertificatePage.h).
+    const CertificateTemplate &Template() const { return m_template; }
     const TemplateElements &Rows() const { return m_rows; }
     // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
     int RowOfItem(int item) const;
     // The layout item of a list row, or -1.
     int ItemOfRow(int row) const;
 
-    // The text a row prints for an athlete whose values valueOf gives; without valueOf, the
-    // contents as written (as with the field names shown instead of contents).
-    QString Text(int row, const ValuesOf &valueOf) const;
-    RecordedPage Page(const ValuesOf &valueOf) const;
+    // The text a row prints for an athlete; without one, the contents as written (as with the
+    // field names shown instead of contents).
+    QString Text(int row, const ResultRow *athlete) const;
+    RecordedPage Page(const ResultRow *athlete) const;
 
 private:
     std::shared_ptr<const QImage> picture(const QString &path);
 
     TemplateElements m_rows;
-    std::shared_ptr<const RecordedLayout> m_layout;
+    CertificateTemplate m_template;
     std::array<int, ElementCount> m_itemOfRow {};
     std::vector<int> m_rowOfItem;
 

@@ -1,283 +1,247 @@
 #include "certificate/OutputCommands.h"
 
+#include "certificate/CertificatePage.h"
+#include "certificate/CertificateTemplate.h"
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputHost.h"
-#include "certificate/PageLayout.h"
-#include "certificate/Placeholders.h"
 #include "certificate/SelectionRun.h"
-#include "certificate/UrkundeReport.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
-#include "store/ElementTable.h"
 #include "store/Errors.h"
-#include "store/ResultsStore.h"
-#include "store/TemplateStore.h"
-#include "store/UserMessages.h"
+#include "store/ResultRow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
-// The elements in the order FillRowItems sets their report parameters.
-constexpr std::array<ElementIndex, TextElementCount> FillOrder =
-    ElementTable::InOrder<&ElementTable::Element::fillOrder>();
-
-const ElementTable::Element &rowItem(int item)
+// Hides the status window however the run ends.
+class PrintStatus
 {
-    return ElementTable::Elements[size_t(FillOrder[size_t(item)])];
-}
+public:
+    explicit PrintStatus(TRvSystem &system) : m_system(system) { m_sinceEvents.start(); }
+    ~PrintStatus() { Hide(); }
 
-constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
+    // After the first page and then at most every 50 ms: "Erzeuge Seite 3", and the events
+    // of the windows (the status window's "Abbrechen").
+    void PageMade(int pageNumber)
+    {
+        if (pageNumber != 1 && m_sinceEvents.elapsed() < 50)
+            return;
+        ReportOutputDevices *devices = m_system.OutputDevices();
+        if ((m_system.SystemOptions & soShowStatus) && devices) {
+            QString text = m_system.GenerateFormat;
+            devices->Status(text.replace(QStringLiteral("%p"), QString::number(pageNumber)), m_system);
+            m_shown = true;
+        }
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+
+    void Hide()
+    {
+        if (m_shown && m_system.OutputDevices())
+            m_system.OutputDevices()->Status(QString(), m_system);
+        m_shown = false;
+    }
+
+private:
+    TRvSystem &m_system;
+    bool m_shown = false;
+    QElapsedTimer m_sinceEvents;
+};
+
+// Ends a command however it ends: the connections closed, the progress bar hidden.
+class CommandScope
+{
+public:
+    CommandScope(bool &running, DataCore &core, OutputHost &host) : m_running(running), m_core(core), m_host(host)
+    {
+        m_running = true;
+    }
+    ~CommandScope()
+    {
+        m_running = false;
+        m_core.ABSDB.Close();
+        m_core.ABSDBNames.Close();
+        if (m_progress)
+            m_host.ProgressStop();
+    }
+    void ProgressStart(int maximum)
+    {
+        m_host.ProgressStart(maximum);
+        m_progress = true;
+    }
+    CommandScope(const CommandScope &) = delete;
+    CommandScope &operator=(const CommandScope &) = delete;
+
+private:
+    bool &m_running;
+    DataCore &m_core;
+    OutputHost &m_host;
+    bool m_progress = false;
+};
 
 }   // namespace
 
+std::optional<OutputKind> TOutputCommands::KindOfTag(int tag)
+{
+    if (tag == TagPrint)
+        return OutputKind::Print;
+    if (tag == TagWebExport)
+        return OutputKind::WebExport;
+    return std::nullopt;
+}
+
 TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
+{}
+
+void TOutputCommands::RunCommandOrDefer(OutputKind kind)
 {
-    m_core.RvSys.OnBeforePrint = [this] { RvSysBeforePrint(); };
-    m_core.RvConn.OnGetRow = [this] { RvConnGetRow(); };
-    m_core.RvConn.OnNext = [this] { RvConnNext(); };
+    m_gate.RunOrDefer([this, kind] { RunCommand(kind, nullptr); });
 }
 
 void TOutputCommands::RunCommandOrDefer(int senderTag)
 {
-    m_gate.RunOrDefer([this, senderTag] { RunCommand(senderTag); });
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommandOrDefer(*kind);
 }
 
-bool TOutputCommands::commandActive() const
+void TOutputCommands::RunCommand(OutputKind kind)
 {
-    const int tag = m_core.RvPUrkunden.Tag;
-    return tag >= 100 && tag <= 999;
-}
-
-void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
-{
-    m_gate.RunOrDefer([this, senderTag, selection] { RunCommand(senderTag, selection); });
+    RunCommand(kind, nullptr);
 }
 
 void TOutputCommands::RunCommand(int senderTag)
 {
-    RunCommand(senderTag, nullptr);
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommand(*kind, nullptr);
+}
+
+void TOutputCommands::RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+{
+    m_gate.RunOrDefer([this, kind, selection] { RunCommand(kind, selection); });
+}
+
+void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
+{
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunSelectionOrDefer(*kind, selection);
 }
 
 void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection)
 {
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommand(*kind, selection);
+}
+
+void TOutputCommands::RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+{
     if (m_running) {
         // Reached from a nested event loop of the running command: run after it.
-        m_gate.Defer([this, senderTag, selection] { RunCommand(senderTag, selection); });
+        m_gate.Defer([this, kind, selection] { RunCommand(kind, selection); });
         return;
     }
     TCommandGate::Hold hold(m_gate);
-    m_running = true;
-    m_elementRows = {};
-    // Read once: the status window keeps the main window usable while pages are made, and a
-    // click on the check box then must not cut the run short or change its later pages.
-    m_fieldNames = m_host.ShowFieldNames();
-
-    // Template and results in print order, with the two optional columns added and
-    // TagDD/JahrYY derived; a failure only counts as "not opened".
-    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
-        m_running = false;
-        lb::showError(lb::programName(), OpenFailedText);
-        return;
-    }
-
-    m_core.RvPUrkunden.Tag = senderTag;
-    if (selection) {
-        try {
-            selection->Resolve(m_core.ABSQNames);
-        } catch (...) {
-            cleanUp();
-            throw;
-        }
-        m_selection = selection;
-    }
-    m_host.ProgressStart(RowsInRun());
-    if (ReportOutputDevices *devices = m_core.RvSys.OutputDevices())
-        devices->ResetCancel();
-    try {
-        PageLayout::ApplyTemplate(m_core);
-        if (senderTag == TagPrint) {
-            printDestination(m_selection.get());
-            m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
-        } else if (senderTag == TagWebExport) {
-            WebExport::Run(m_core, m_host, *this);
-        }
-    } catch (const ERunCancelled &cancelled) {
-        // Stopped by the user: no error, the window says how far the run came.
-        cleanUp();
-        m_host.ShowOutcome(cancelled.message(), QString());
-        return;
-    } catch (...) {
-        // The clean-up runs after an error as well; the error is then shown by the caller.
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    run(kind, selection);
 }
 
-void TOutputCommands::printDestination(SelectionRun *selection)
+TRvRenderPDF TOutputCommands::documentInfo()
 {
-    TRvSystem &sys = m_core.RvSys;
-    const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
-    switch (output) {
-    case SelectionRun::Output::AsHost:
-        sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
-        break;
-    case SelectionRun::Output::Preview: sys.DefaultDest = TReportDest::rdPreview; break;
-    case SelectionRun::Output::Printer: sys.DefaultDest = TReportDest::rdPrinter; break;
-    case SelectionRun::Output::Document: {
-        // The pages come back here instead of going to a file; the selection writes them.
-        sys.DefaultDest = TReportDest::rdFile;
-        sys.RenderObject = &m_core.RvRdoPDF;   // its information fields go with the pages
-        m_documentOutput = true;
-        sys.DeferredFileOutput = [this, selection](ReportDocument &&document, const QString &,
-                                                   const TRvRenderPDF &info) {
-            if (selection->OnDocument)
-                selection->OnDocument(document, info, *selection);
-        };
-        break;
-    }
-    }
-    sys.SystemOptions = CommandOptions;
-    sys.SelectPrinter(m_host.PrinterName());
-}
-
-int TOutputCommands::RowsInRun() const
-{
-    return m_selection ? m_selection->Count() : m_core.ABSQNames.RecordCount();
-}
-
-bool TOutputCommands::RowInRun(int recNo) const
-{
-    return !m_selection || m_selection->Chosen(recNo);
-}
-
-void TOutputCommands::moveToFirstRow()
-{
-    ABSQuery &results = m_core.ABSQNames;
-    // Found again on the query just opened: the rows the pages are made from.
-    m_selection->Resolve(results);
-    m_selectionIndex = -1;
-    moveToNextRow();
-}
-
-void TOutputCommands::moveToNextRow()
-{
-    ABSQuery &results = m_core.ABSQNames;
-    if (!m_selection) {
-        if (!results.Eof())
-            results.Next();
-        return;
-    }
-    // Forward to the next chosen row; after the last one the query stays where it is.
-    if (++m_selectionIndex >= m_selection->Count())
-        return;
-    const int target = m_selection->Rows()[size_t(m_selectionIndex)].recNo;
-    while (!results.Eof() && results.RecNo() < target)
-        results.Next();
-}
-
-void TOutputCommands::cleanUp()
-{
-    m_running = false;
-    m_selection.reset();
-    if (m_documentOutput)
-        m_core.RvSys.DeferredFileOutput = nullptr;
-    m_documentOutput = false;
-    m_elementRows = {};
-    m_core.RvSys.DefaultDest = TReportDest::rdPreview;
-    m_core.RvSys.SystemOptions = CommandOptions;
-    m_core.ABSDB.Close();
-    m_core.ABSDBNames.Close();
-    m_host.ProgressStop();
-}
-
-void TOutputCommands::RvSysBeforePrint()
-{
-    if (!commandActive())
-        return;
     TRvRenderPDF &pdf = m_core.RvRdoPDF;
     pdf.Title = QStringLiteral("Urkunde001");
     pdf.Producer = m_core.GenSerials.MakeSerial(QStringLiteral("ID: X"), QString());
     pdf.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
-    if (m_core.RvPUrkunden.Tag == TagPrint) {
-        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::PrintOrderQuery);
-        if (m_selection)
-            moveToFirstRow();
+    return pdf;
+}
+
+void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+{
+    CommandScope scope(m_running, m_core, m_host);
+    // Read once: the status window keeps the main window usable while pages are made, and a
+    // click on the check box then must not cut the run short or change its later pages.
+    const PageFit fit {m_host.ShowFieldNames()};
+
+    // Template and results in print order, with the two optional columns added and
+    // TagDD/JahrYY derived; a failure only counts as "not opened".
+    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath()))
+        throw ELorbeerblatt(OpenFailedText);
+    const ResultRows rows = ResultRowReader::FromQuery(m_core.ABSQNames);
+    std::vector<int> inRun;   // places in rows, in print order
+    if (selection) {
+        selection->Resolve(m_core.ABSQNames);
+        for (const SelectionRun::Row &row : selection->Rows())
+            inRun.push_back(row.recNo);
+    } else {
+        for (int i = 0; i < int(rows.size()); ++i)
+            inRun.push_back(i);
     }
-}
+    // Nothing more is read from the files: a job may change them while the pages are shown.
+    m_core.ABSDB.Close();
+    m_core.ABSDBNames.Close();
 
-void TOutputCommands::RvConnGetRow()
-{
-    const int tag = m_core.RvPUrkunden.Tag;
-    if (tag == TagPrint)
-        m_core.RvConn.DataRows = showFieldNames() ? 1 : RowsInRun();
-    else if (tag == TagWebExport)
-        m_core.RvConn.DataRows = 1;   // the export executes the report once per athlete
-    else
-        return;
-    FillRowItems();
-    // The page is this athlete's (the preview finds it by number and name).
-    const ABSQuery &row = m_core.ABSQNames;
-    const auto value = [&row](const QString &column) {
-        return row.HasField(column) ? row.FieldByName(column).AsString() : QString();
-    };
-    if (!showFieldNames() && !row.IsEmpty())
-        m_core.RvPUrkunden.Subject = {value(QStringLiteral("AthleteID")), value(QStringLiteral("Name")),
-                                      value(QStringLiteral("Vorname"))};
-}
+    const int total = int(inRun.size());
+    scope.ProgressStart(total);
+    TRvSystem &system = m_core.RvSys;
+    if (ReportOutputDevices *devices = system.OutputDevices())
+        devices->ResetCancel();
+    const CertificateTemplate certificate = CertificateTemplate::load(m_host.TemplatePath(), m_core.ProgramFolder());
 
-void TOutputCommands::RvConnNext()
-{
-    const int tag = m_core.RvPUrkunden.Tag;
-    if (tag == TagPrint) {
-        // "Abbrechen" while the pages are made: nothing has been printed yet.
-        const ReportOutputDevices *devices = m_core.RvSys.OutputDevices();
-        if (m_running && devices && devices->CancelRequested())
-            throw ERunCancelled(0, RowsInRun());
-        m_host.ProgressStep();
-        moveToNextRow();
-    } else if (tag != TagWebExport) {
+    if (kind == OutputKind::WebExport) {
+        WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }};
+        const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
+        if (outcome.cancelled)
+            m_host.ShowOutcome(ERunCancelled(outcome.done, total).message(), QString());
         return;
     }
-    FillRowItems();
-    m_core.RvConn.DoNext();
-}
 
-bool TOutputCommands::showFieldNames() const
-{
-    return m_running ? m_fieldNames : m_host.ShowFieldNames();
-}
+    // The print run: every page first, then the destination.
+    const TRvRenderPDF info = documentInfo();
+    ReportDocument document;
+    {
+        PrintStatus status(system);
+        // With the field names shown instead of values, one page says it all.
+        const int pages = fit.fieldNames ? std::min(total, 1) : total;
+        document.pages.reserve(size_t(pages));
+        for (int i = 0; i < pages; ++i) {
+            document.pages.push_back(certificatePage(certificate, rows[size_t(inRun[size_t(i)])], fit));
+            status.PageMade(i + 1);
+            // "Abbrechen" while the pages are made: nothing has been printed yet.
+            const ReportOutputDevices *devices = system.OutputDevices();
+            if (devices && devices->CancelRequested()) {
+                status.Hide();
+                m_host.ShowOutcome(ERunCancelled(0, total).message(), QString());
+                return;
+            }
+            m_host.ProgressStep();
+        }
+        m_lastDocument = document;
 
-const QString *TOutputCommands::elementContent(int item)
-{
-    ElementRow &row = m_elementRows[size_t(item)];
-    if (row.read && m_running)
-        return row.present ? &row.content : nullptr;
-    row = ElementRow();
-    row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                                       TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
-    if (row.present)
-        row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
-    row.read = m_running;
-    return row.present ? &row.content : nullptr;
-}
-
-void TOutputCommands::FillRowItems()
-{
-    if (!commandActive())
-        return;
-    const bool fill = !showFieldNames();
-    for (int item = 0; item < TextElementCount; ++item) {
-        // An element without a Textfields row keeps its parameter's previous value.
-        const QString *content = elementContent(item);
-        if (!content)
-            continue;
-        QString text = *content;
-        if (fill)
-            text =
-                rowItem(item).title ? Placeholders::FillTitle(text) : Placeholders::FillFromRow(text, m_core.ABSQNames);
-        m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
+        const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
+        const bool preview = output == SelectionRun::Output::Preview
+            || (output == SelectionRun::Output::AsHost && m_host.ShowPrintPreview());
+        system.SelectPrinter(m_host.PrinterName());
+        ReportOutputDevices *devices = system.OutputDevices();
+        if (output == SelectionRun::Output::Document) {
+            if (selection->OnDocument)
+                selection->OnDocument(document, info, *selection);
+        } else if (preview) {
+            status.Hide();
+            if (devices)
+                devices->Preview(document, system);
+        } else if (devices) {
+            try {
+                devices->Print(document, system);
+            } catch (const ERunCancelled &cancelled) {
+                // "Abbrechen" while printing: the pages before it went to the printer.
+                m_host.ShowOutcome(cancelled.message(), QString());
+            }
+        }
     }
 }

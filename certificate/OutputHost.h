@@ -3,7 +3,6 @@
 // implements it; tests implement it with plain values.
 
 #include <QString>
-#include <QStringList>
 
 class OutputHost
 {
@@ -31,8 +30,4 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(folder);
     }
-
-    // The hidden line lists of the web export: template lines and output lines.
-    virtual QStringList &TemplateLines() = 0;   // LBListe
-    virtual QStringList &OutputLines() = 0;     // LBWebOut
 };

@@ -67,7 +67,7 @@ const OverflowCheck::Result &OverflowCheck::Check(const DraftPage &draft, const 
         QHash<QString, TextFitting> measured;
         double smallestAny = 2.0;
         for (int a = 0; a < athletes.Count(); ++a) {
-            const QString text = draft.Text(row, athletes.ValuesOf(a));
+            const QString text = draft.Text(row, &athletes.At(a).row);
             if (text.isEmpty())
                 continue;
             auto found = measured.constFind(text);

@@ -8,17 +8,9 @@
 #include "certificate/RecordedDocument.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
 
-class TRvRenderPDF;
 class TRvSystem;
-
-enum class TReportDest {
-    rdPreview,
-    rdPrinter,
-    rdFile
-};
 
 enum TSystemOption {
     soShowStatus = 0x1,
@@ -56,7 +48,6 @@ public:
 class TRvSystem
 {
 public:
-    TReportDest DefaultDest = TReportDest::rdPreview;
     TSystemOptions SystemOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
     double UnitsFactor = 2.54;   // centimetres per inch
 
@@ -65,11 +56,6 @@ public:
     QString TitlePrinter = QStringLiteral("Lorbeerblatt-Ausdruck");
     QString StatusFormat = QStringLiteral("Drucke Seite %p");
     QString GenerateFormat = QStringLiteral("Erzeuge Seite %p");
-
-    // File output.
-    QString OutputFileName;
-    TRvRenderPDF *RenderObject = nullptr;
-    bool DoNativeOutput = true;
 
     // Printer selection by name: a name with " on " is compared, without regard to case,
     // with "device on port"; any other name must equal a device name. Returns whether a
@@ -81,15 +67,6 @@ public:
     static int MatchPrinter(const QString &name, const std::vector<PrinterEntry> &printers);
     QString PrinterName() const { return m_printerName; }
     void SetPrinterName(const QString &name) { m_printerName = name; }
-
-    std::function<void()> OnBeforePrint;
-
-    // When set, file output hands each finished document to this callback instead of
-    // rendering it at once (the web export renders PDFs on worker threads this way and
-    // joins them in order). The callback receives the output file name and the renderer's
-    // document information as they stood when the document was recorded.
-    std::function<void(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)>
-        DeferredFileOutput;
 
     void SetOutputDevices(ReportOutputDevices *devices) { m_devices = devices; }
     ReportOutputDevices *OutputDevices() const { return m_devices; }

@@ -1,16 +1,14 @@
 #include "net/ServeSnapshot.h"
 
-#include "certificate/CommandData.h"
-#include "certificate/CommandGate.h"
-#include "certificate/DataCore.h"
-#include "certificate/OutputCommands.h"
-#include "certificate/OutputHost.h"
+#include "certificate/CertificatePage.h"
+#include "certificate/CertificateTemplate.h"
+#include "certificate/GenSerials.h"
 #include "certificate/PdfFileNames.h"
-#include "certificate/SelectionRun.h"
+#include "certificate/Version.h"
 #include "certificate/WebPage.h"
+#include "store/DataFolder.h"
 #include "store/Errors.h"
-#include "store/QOMMySQLTools.h"
-#include "store/ResultsStore.h"
+#include "store/ResultRow.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,34 +18,9 @@
 
 namespace {
 
-// The output commands' view of the program, with nothing to show: no preview, no field
-// names, no printer; the pages come back as values.
-class SnapshotHost : public OutputHost
+QString field(const ResultRow &row, const char *name)
 {
-public:
-    SnapshotHost(QString templatePath, QString resultsPath)
-        : m_template(std::move(templatePath)), m_results(std::move(resultsPath))
-    {}
-    QString TemplatePath() const override { return m_template; }
-    QString ResultsPath() const override { return m_results; }
-    QString WebOutDir() const override { return QString(); }
-    bool ShowPrintPreview() const override { return false; }
-    bool ShowFieldNames() const override { return false; }
-    QString PrinterName() const override { return QString(); }
-    void ProgressStart(int) override {}
-    void ProgressStep() override {}
-    void ProgressStop() override {}
-    QStringList &TemplateLines() override { return m_t; }
-    QStringList &OutputLines() override { return m_o; }
-
-private:
-    QString m_template, m_results;
-    QStringList m_t, m_o;
-};
-
-QString field(const ABSQuery &query, const char *name)
-{
-    return query.FieldByName(QString::fromLatin1(name)).AsString();
+    return row.value(QString::fromLatin1(name));
 }
 
 // Size, change time (to the nanosecond) and inode of a file: two writes within one
@@ -98,11 +71,11 @@ QHash<QString, std::pair<QByteArray, QByteArray>> readTemplateFiles(const QStrin
 }
 
 // The pictures of the layout, the background among them.
-QByteArray picturesKey(const ReportDocument &document)
+QByteArray picturesKey(const RecordedLayout *layout)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!document.pages.empty() && document.pages.front().layout) {
-        for (const RecordedItem &item : document.pages.front().layout->items) {
+    if (layout) {
+        for (const RecordedItem &item : layout->items) {
             if (item.pictureJpeg)
                 hash.addData(*item.pictureJpeg);
             else if (item.picture)
@@ -120,37 +93,6 @@ QByteArray picturesKey(const ReportDocument &document)
         }
     }
     return hash.result();
-}
-
-// Whether the file has a row in the table; raises with a German text when it cannot be read.
-// The output run is only started on files it can open, so it never has to say so itself.
-bool hasRows(const QString &path, const QString &table, const QString &what)
-{
-    try {
-        ABSDatabase database(QStringLiteral("Server"));
-        database.SetDatabaseFileName(path);
-        ABSQuery query(database);
-        query.SetSQL({QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)});
-        query.Open();
-        return !query.IsEmpty();
-    } catch (const std::exception &) {
-        throw ELorbeerblatt(
-            QStringLiteral("%1 \"%2\" kann nicht gelesen werden.").arg(what, QDir::toNativeSeparators(path)));
-    }
-}
-
-// Whether the output commands can open the results as they will in a moment (the optional
-// columns added, the print order), so that they never have to say otherwise with a box.
-bool opensForOutput(const QString &path)
-{
-    try {
-        ABSDatabase database(QStringLiteral("ServerCheck"));
-        ABSQuery query(database);
-        TQOMMySQLTools sql;
-        return RaceRecords::OpenForOutput(sql, database, query, path);
-    } catch (const std::exception &) {
-        return false;
-    }
 }
 
 }   // namespace
@@ -184,53 +126,39 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
             throw ELorbeerblatt(QStringLiteral("%1 \"%2\" gibt es nicht.").arg(what, QDir::toNativeSeparators(path)));
     }
     auto snapshot = std::make_shared<ServeSnapshot>();
-    if (!hasRows(templatePath, QStringLiteral("Template"), QStringLiteral("Die Urkundenvorlage")))
-        throw ELorbeerblatt(
-            QStringLiteral("Die Urkundenvorlage \"%1\" ist leer.").arg(QDir::toNativeSeparators(templatePath)));
-    const bool anyResults = hasRows(resultsPath, QStringLiteral("RaceRecords"), QStringLiteral("Die Ergebnisdatei"));
-    if (anyResults && !opensForOutput(resultsPath))
-        throw ELorbeerblatt(CommandData::NotOpenedText);
-    DataCore core;
-    core.ProgramDir = programDir;
-    SnapshotHost host(templatePath, resultsPath);
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
-    struct Fields
-    {
-        QString platz, leistung, verein, ak, akPlatz, wettkampf;
-    };
-    std::vector<Fields> fields;
-
-    auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
-    run->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &chosen) {
-        snapshot->pages = document;
-        snapshot->info = info;
-        PdfFileNames names;
-        for (const SelectionRun::Row &row : chosen.Rows())
-            snapshot->athletes.push_back({row.athleteId,
-                                          row.name,
-                                          row.vorname,
-                                          row.lauf,
-                                          row.raceId,
-                                          names.Claim(row.raceId, row.athleteId),
-                                          {}});
-        ABSQuery &results = core.ABSQNames;
-        for (results.First(); !results.Eof(); results.Next())
-            fields.push_back({field(results, "Platz"), field(results, "Leistung"), field(results, "Verein"),
-                              field(results, "AK"), field(results, "AKPlatz"), field(results, "Wettkampf")});
-    };
+    // Template and rows as values, read on connections of their own: this runs beside the
+    // program's own work, on the server's loading thread.
+    CertificateTemplate certificate;
+    ResultRows rows;
     try {
-        if (anyResults)
-            commands.RunCommand(TOutputCommands::TagPrint, run);
+        certificate = CertificateTemplate::load(templatePath, programDir.isEmpty() ? lb::dataFolder() : programDir);
+        rows = ResultRowReader::ReadInPrintOrder(resultsPath);
     } catch (const ELorbeerblatt &) {
         throw;
     } catch (const std::exception &e) {
         throw ELorbeerblatt(QString::fromLocal8Bit(e.what()));
     }
-    if (snapshot->pages.pages.size() != snapshot->athletes.size() || fields.size() != snapshot->athletes.size())
-        throw ELorbeerblatt(QStringLiteral("Die Urkunden der Ergebnisse können nicht vorbereitet werden."));
+    // The information fields as the output commands give every certificate.
+    snapshot->info.Title = QStringLiteral("Urkunde001");
+    snapshot->info.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
+    snapshot->info.Producer = TGenSerials().MakeSerial(QStringLiteral("ID: X"), QString());
 
-    const QString version = stamp(templatePath) + QString::fromLatin1(picturesKey(snapshot->pages).toHex());
+    PdfFileNames names;
+    snapshot->pages.pages.reserve(rows.size());
+    snapshot->athletes.reserve(rows.size());
+    for (const ResultRow &row : rows) {
+        snapshot->pages.pages.push_back(certificatePage(certificate, row, PageFit {}));
+        const QString raceId = field(row, "RaceID"), athleteId = field(row, "AthleteID");
+        snapshot->athletes.push_back({athleteId,
+                                      field(row, "Name"),
+                                      field(row, "Vorname"),
+                                      field(row, "Lauf"),
+                                      raceId,
+                                      names.Claim(raceId, athleteId),
+                                      {}});
+    }
+
+    const QString version = stamp(templatePath) + QString::fromLatin1(picturesKey(certificate.layout.get()).toHex());
     snapshot->templateVersion = version;
     for (size_t i = 0; i < snapshot->athletes.size(); ++i) {
         ServeAthlete &athlete = snapshot->athletes[i];
@@ -267,19 +195,19 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
             ++raceSizes[athlete.lauf];
         QStringList o;
         WebPage::PageBuilder page(t, o);
-        page.BeginPage(fields.empty() ? QString() : fields.front().wettkampf);
+        page.BeginPage(rows.empty() ? QString() : field(rows.front(), "Wettkampf"));
         for (size_t i = 0; i < snapshot->athletes.size(); ++i) {
             const ServeAthlete &a = snapshot->athletes[i];
-            const Fields &f = fields[i];
+            const ResultRow &row = rows[i];
             WebPage::AthleteEntry entry;
-            entry.platz = f.platz;
-            entry.leistung = f.leistung;
+            entry.platz = field(row, "Platz");
+            entry.leistung = field(row, "Leistung");
             entry.name = a.name;
             entry.vorname = a.vorname;
-            entry.verein = f.verein;
+            entry.verein = field(row, "Verein");
             entry.lauf = a.lauf;
-            entry.ak = f.ak;
-            entry.akPlatz = f.akPlatz;
+            entry.ak = field(row, "AK");
+            entry.akPlatz = field(row, "AKPlatz");
             entry.startnr = a.athleteId;
             entry.anzahl = QString::number(raceSizes.value(a.lauf));
             entry.pdfLinkTarget = PdfFileNames::LinkTarget(a.linkName);

@@ -479,7 +479,6 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
     main.Exportieren1->trigger();
     // Each of the four reached the output commands, which could not open the two files.
     EXPECT_EQ(messages.texts(), QStringList(4, TOutputCommands::OpenFailedText));
-    EXPECT_EQ(program->DModule().RvPUrkunden.Tag, 0);
     EXPECT_FALSE(main.PBar->isVisible());
 }
 

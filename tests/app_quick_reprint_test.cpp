@@ -121,7 +121,7 @@ TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
     };
     enter(QStringLiteral("12"));
     EXPECT_EQ(pages, 1);
-    const ReportDocument &shown = program->DModule().RvPUrkunden.LastDocument();
+    const ReportDocument &shown = program->DModule().OutputCommands.LastDocument();
     ASSERT_EQ(shown.pages.size(), 1u);
     EXPECT_TRUE(shown.pages[0].texts.contains(QStringLiteral("Berta Berg")));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();

@@ -31,6 +31,9 @@ using namespace lbtest;
 
 namespace {
 
+// The test files' results row, not the program's.
+using lbtest::ResultRow;
+
 constexpr int ColHint = 9;
 
 void waitFor(const QTimer &timer)

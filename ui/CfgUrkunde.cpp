@@ -817,8 +817,8 @@ void TFormCfgUrkunde::refreshDraft()
         const int selected = SelectedRow();
         // The picture is marked by no box: it covers the whole sheet.
         const int item = selected >= 0 && selected < TextElementCount ? m_draft.ItemOfRow(selected) : -1;
-        PagePanel->ShowPage(m_draft.Page(athlete >= 0 ? m_athletes.ValuesOf(athlete) : DraftPage::ValuesOf()),
-                            std::move(rowOfItem), item);
+        PagePanel->ShowPage(m_draft.Page(athlete >= 0 ? &m_athletes.At(athlete).row : nullptr), std::move(rowOfItem),
+                            item);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class RavePage;
+
 namespace lbtest {
 
 // Texts and layout equal (the layouts of two runs are separate objects).
@@ -14,6 +16,11 @@ bool samePage(const RecordedPage &a, const RecordedPage &b);
 
 // The text of the page's item for a report parameter ("DSp0"), or "<no item>".
 QString textOf(const RecordedPage &page, const QString &parameter);
+
+// A document of one page per value: the page's layout, its item for parameter showing the
+// value and the others nothing; subjects (when given) say whom each page is for.
+ReportDocument documentOf(const RavePage &page, const QString &parameter, const QStringList &values,
+                          const std::vector<PageSubject> &subjects = {});
 
 // Preview and printer that keep the documents they are given.
 class RecordingDevices : public ReportOutputDevices
