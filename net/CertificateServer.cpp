@@ -97,6 +97,8 @@ CertificateServer::~CertificateServer()
 void CertificateServer::SetFiles(const QString &templatePath, const QString &resultsPath, const QString &programDir)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_template == templatePath && m_results == resultsPath && m_programDir == programDir)
+        return;
     m_template = templatePath;
     m_results = resultsPath;
     m_programDir = programDir;
@@ -216,6 +218,7 @@ void CertificateServer::withSite(std::function<void(std::shared_ptr<const Site>)
 
 void CertificateServer::load()
 {
+    int rounds = 0;
     for (;;) {
         QString templatePath, resultsPath, programDir;
         {
@@ -248,6 +251,10 @@ void CertificateServer::load()
         if (!error.isEmpty())
             noteError(error);
 
+        // A change that came while this one was read is read too before the requests
+        // waiting for it are answered (a few times at most, so a file that keeps changing
+        // cannot hold them forever).
+        const bool changedMeanwhile = ServeSnapshot::VersionOf(templatePath, resultsPath) != version;
         std::vector<std::function<void(std::shared_ptr<const Site>)>> waiting;
         std::shared_ptr<const Site> serve;
         {
@@ -264,18 +271,15 @@ void CertificateServer::load()
                     m_site = kept;
                 }
             }
+            if (m_forced || (changedMeanwhile && ++rounds <= 3))
+                continue;
             serve = m_site;
             waiting.swap(m_waiting);
-            if (!m_forced || waiting.empty())
-                m_loading = !m_waiting.empty() || m_forced;
-            if (!m_loading) {
-                for (auto &next : waiting)
-                    next(serve);
-                return;
-            }
+            m_loading = false;
         }
         for (auto &next : waiting)
             next(serve);
+        return;
     }
 }
 

@@ -39,7 +39,8 @@ public:
     CertificateServer(const CertificateServer &) = delete;
     CertificateServer &operator=(const CertificateServer &) = delete;
 
-    // The files served; the program folder holds the fallback background.
+    // The files served; the program folder holds the fallback background. Other files than
+    // before are read at the next request.
     void SetFiles(const QString &templatePath, const QString &resultsPath, const QString &programDir = QString());
     // Makes the snapshot again at the next request, even when the files look unchanged.
     void Changed();
