@@ -11,9 +11,11 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -75,6 +77,76 @@ void discardLog(void *, const char *, va_list)
 
 }   // namespace
 
+// A new connection has headerSeconds from its start to send its first request whole, however
+// slowly it trickles: the library's own time-out only counts silence. A watcher thread shuts
+// down the socket of one that is late; the library then closes it as any other. The socket
+// is only shut down while the library still holds it open (it reports the close first).
+struct HttpServer::HeaderDeadlines
+{
+    struct Entry
+    {
+        int socket = -1;
+        std::chrono::steady_clock::time_point started;
+        bool due = true;   // the request has not arrived yet
+    };
+
+    explicit HeaderDeadlines(int seconds) : limit(std::chrono::seconds(seconds))
+    {
+        watcher = std::thread([this] { watch(); });
+    }
+    ~HeaderDeadlines()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        watcher.join();
+    }
+    HeaderDeadlines(const HeaderDeadlines &) = delete;
+    HeaderDeadlines &operator=(const HeaderDeadlines &) = delete;
+
+    void Opened(MHD_Connection *connection, int socket)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open[connection] = {socket, std::chrono::steady_clock::now(), true};
+    }
+    void Arrived(MHD_Connection *connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = open.find(connection);
+        if (found != open.end())
+            found->second.due = false;
+    }
+    void Closed(MHD_Connection *connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open.erase(connection);
+    }
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            wake.wait_for(lock, std::chrono::milliseconds(250));
+            const auto now = std::chrono::steady_clock::now();
+            for (auto &[connection, entry] : open) {
+                if (entry.due && now - entry.started > limit) {
+                    entry.due = false;
+                    ::shutdown(entry.socket, SHUT_RDWR);
+                }
+            }
+        }
+    }
+
+    const std::chrono::steady_clock::duration limit;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::unordered_map<MHD_Connection *, Entry> open;
+    bool stopping = false;
+    std::thread watcher;
+};
+
 struct HttpServerCallbacks
 {
     static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *method, const char *,
@@ -95,10 +167,7 @@ struct HttpServerCallbacks
                     MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
                 state->request.peer = QHostAddress(info->client_addr).toString();
             }
-            // The request has arrived: from now on the idle limit holds instead of the
-            // shorter one for sending the request.
-            MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
-                                      unsigned(server->m_limits.idleSeconds));
+            server->m_deadlines->Arrived(connection);
             *context = new StatePointer(std::move(state));
             return MHD_YES;
         }
@@ -169,6 +238,17 @@ struct HttpServerCallbacks
         state->suspended = true;
         MHD_suspend_connection(connection);
         return MHD_YES;
+    }
+
+    static void connectionEvent(void *cls, MHD_Connection *connection, void **, MHD_ConnectionNotificationCode code)
+    {
+        HttpServer::HeaderDeadlines &deadlines = *static_cast<HttpServer *>(cls)->m_deadlines;
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            if (const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+                deadlines.Opened(connection, info->connect_fd);
+        } else {
+            deadlines.Closed(connection);
+        }
     }
 
     static void completed(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode)
@@ -244,6 +324,7 @@ QString HttpServer::Start(const QString &address, quint16 port)
         }
     }
 
+    m_deadlines = std::make_unique<HeaderDeadlines>(m_limits.headerSeconds);
     const auto start = [&](unsigned flags) {
         const unsigned base = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
         return MHD_start_daemon(
@@ -251,9 +332,10 @@ QString HttpServer::Start(const QString &address, quint16 port)
             unsigned(threads), MHD_OPTION_CONNECTION_LIMIT, unsigned(connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
             unsigned(m_limits.perAddress), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
             size_t(std::max(32 * 1024, 2 * m_limits.requestBytes)), MHD_OPTION_CONNECTION_TIMEOUT,
-            unsigned(m_limits.headerSeconds), MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::completed, nullptr,
-            MHD_OPTION_EXTERNAL_LOGGER, &discardLog, nullptr, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U,
-            MHD_OPTION_SOCK_ADDR, specific ? reinterpret_cast<sockaddr *>(&socketAddress) : nullptr, MHD_OPTION_END);
+            unsigned(m_limits.idleSeconds), MHD_OPTION_NOTIFY_CONNECTION, &HttpServerCallbacks::connectionEvent, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::completed, nullptr, MHD_OPTION_EXTERNAL_LOGGER,
+            &discardLog, nullptr, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_SOCK_ADDR,
+            specific ? reinterpret_cast<sockaddr *>(&socketAddress) : nullptr, MHD_OPTION_END);
     };
     if (specific)
         m_daemon = start(ipv6 ? unsigned(MHD_USE_IPv6) : 0U);
@@ -280,4 +362,5 @@ void HttpServer::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
+    m_deadlines.reset();
 }

@@ -65,7 +65,7 @@ public:
     // The open-file limit raised so that this many connections fit; returns the limit reached.
     static long RaiseOpenFileLimit(long wanted);
 
-    struct Connection;   // one request in work (HttpServer.cpp)
+    struct HeaderDeadlines;   // new connections and the time they have for their request (HttpServer.cpp)
 
 private:
     friend struct HttpServerCallbacks;
@@ -77,4 +77,5 @@ private:
     std::atomic<qint64> m_requests {0};
     std::atomic<int> m_open {0};   // answers asked for and not yet given
     std::atomic<bool> m_stopping {false};
+    std::unique_ptr<HeaderDeadlines> m_deadlines;
 };

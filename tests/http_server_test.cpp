@@ -4,6 +4,7 @@
 #include "net/HttpServer.h"
 #include "tests/support/HttpClient.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -106,15 +107,22 @@ TEST_F(HttpServerTest, SlowClientIsCutOffWhileOthersAreServed)
     HttpLimits limits;
     limits.headerSeconds = 1;
     start(limits);
+    // One byte of the request every 200 ms: never silent long, but not done in time either.
     const int slow = lbtest::ConnectFrom(port, QStringLiteral("127.0.0.7"));
     ASSERT_GE(slow, 0);
-    ASSERT_GT(::send(slow, "GET / HTTP/1.1\r\nHost:", 21, MSG_NOSIGNAL), 0);
-    EXPECT_EQ(lbtest::Get(port, "/").status, 200);
-    // The half-sent request gets no answer and its connection is closed once its time is up.
-    const lbtest::HttpResponse cut = lbtest::ReadResponse(slow, 4000);
-    EXPECT_EQ(cut.status, 0);
-    char byte = 0;
-    EXPECT_EQ(::recv(slow, &byte, 1, MSG_DONTWAIT), 0);   // closed by the server
+    const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + QByteArray(40, 'a') + "\r\n\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (sent < request.size() && ::send(slow, request.constData() + sent, 1, MSG_NOSIGNAL) == 1) {
+        ++sent;
+        if (sent == 3) {
+            EXPECT_EQ(lbtest::Get(port, "/").status, 200);   // others are served meanwhile
+        }
+        QThread::msleep(200);
+    }
+    EXPECT_LT(sent, request.size());   // the server closed it before it was whole
+    EXPECT_LT(clock.elapsed(), 4000);
     ::close(slow);
 }
 
