@@ -672,7 +672,7 @@ void TFormMain::runImport(const ImportOptions &importOptions)
     const ImportSummary summary = ResultsImport::Import(options, ResultsPath());
     ProgressStop();
     if (summary.Ok())
-        lb::showMessage({lb::MessageIcon::Information, QStringLiteral("Ergebnisse importieren"), summary.Text(),
+        lb::showMessage({lb::MessageIcon::Information, QStringLiteral("Ergebnisse importieren"), summary.Report(),
                          lb::MessageButtons::Ok});
     else
         lb::showMessage(

@@ -1,13 +1,15 @@
 #include "store/AbsDatabase.h"
 
-#include "store/SqlDialect.h"
+#include "store/StoredText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -24,18 +26,10 @@ struct Prepared
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
-// A stored text as it was written: QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
-QString textFromUtf8(const char *data, qsizetype size)
-{
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
-}
-
 QString columnText(sqlite3_stmt *stmt, int c)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-    return textFromUtf8(text, sqlite3_column_bytes(stmt, c));
+    return StoredText(text, sqlite3_column_bytes(stmt, c));
 }
 
 }   // namespace
@@ -132,7 +126,7 @@ struct ABSResultSet
             std::memcpy(&v, data, sizeof v);
             return QVariant(v);
         }
-        case Text: return QVariant(textFromUtf8(data, size));
+        case Text: return QVariant(StoredText(data, size));
         case Blob: return QVariant(QByteArray(data, size));
         }
         return QVariant();
@@ -336,79 +330,125 @@ void ABSDatabase::dropStatements()
     m_statements.clear();
 }
 
-// Runs one translated statement; rows (when given) receive the result set.
-void ABSDatabase::run(const QString &statement, ABSResultSet *result)
+namespace {
+
+// Binds text as UTF-8 with an explicit length: NUL characters inside a value are kept, and
+// unlike UTF-16 it gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is
+// stored as given. An empty text is bound as empty text (a null pointer would bind NULL). The
+// bytes are made in scratch, which rows written in bulk reuse; SQLite copies them.
+int bindText(sqlite3_stmt *stmt, int index, QStringView text, QByteArray &scratch)
 {
-    SqlDialect::Statement st;
-    try {
-        st = SqlDialect::translate(statement);
-    } catch (const EABSError &e) {
-        // A statement the dialect rejects is reported like one the engine rejects.
-        throw EABSError(errorText(e.message()));
+    const qsizetype room = text.size() * 3;
+    if (scratch.size() < room + 1)
+        scratch.resize(room + 1);
+    // Stateless: half a surrogate pair at the end of a value is written as a replacement
+    // character, as QString::toUtf8 does, instead of being held back for more text and lost.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char *end = encoder.appendToBuffer(scratch.data(), text);
+    return sqlite3_bind_text64(stmt, index, scratch.constData(), sqlite3_uint64(end - scratch.constData()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Binds value to marker index (from 1) of stmt; see SqlStatement.h for which form each value takes.
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, QByteArray &scratch)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: return sqlite3_bind_null(stmt, index);
+    case QMetaType::QString: return bindText(stmt, index, *static_cast<const QString *>(value.constData()), scratch);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return bindText(stmt, index, value.toString(), scratch);
+    case QMetaType::Bool: return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     }
+    default: return bindText(stmt, index, value.toString(), scratch);
+    }
+}
+
+// An identifier in double quotes, for the table and column names that the program itself
+// names (never a value).
+QByteArray quotedIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return (QLatin1Char('"') + quoted + QLatin1Char('"')).toUtf8();
+}
+
+}   // namespace
+
+void ABSDatabase::AddColumnIfMissing(const QString &table, const QString &column, const QString &type)
+{
+    sqlite3 *db = Handle();
+    QStringList existing;
+    {
+        Prepared p;
+        static const char pragma[] = "SELECT name FROM pragma_table_info(?)";
+        if (sqlite3_prepare_v2(db, pragma, -1, &p.stmt, nullptr) != SQLITE_OK
+            || bindValue(p.stmt, 1, table, m_scratch) != SQLITE_OK)
+            throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
+        int rc;
+        while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW)
+            existing << columnText(p.stmt, 0);
+        if (rc != SQLITE_DONE)
+            throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    if (existing.isEmpty())
+        throw EABSError(errorText(QStringLiteral("no such table: %1").arg(table)));
+    if (existing.contains(column, Qt::CaseInsensitive))
+        return;   // nothing is written: a read-only file with the column still opens
+    dropStatements();
+    const QByteArray alter =
+        "ALTER TABLE " + quotedIdentifier(table) + " ADD COLUMN " + quotedIdentifier(column) + ' ' + type.toUtf8();
+    execPlain(alter.constData());
+}
+
+// Runs one statement with its values; rows (when given) receive the result set.
+void ABSDatabase::run(const SqlStatement &statement, ABSResultSet *result)
+{
     sqlite3 *db = Handle();
 
-    if (st.kind == SqlDialect::Statement::AddColumnIfMissing) {
-        QStringList existing;
-        {
-            Prepared p;
-            const QByteArray pragma = QStringLiteral("PRAGMA table_info(\"%1\")")
-                                          .arg(QString(st.table).replace(QLatin1Char('"'), QStringLiteral("\"\"")))
-                                          .toUtf8();
-            if (sqlite3_prepare_v2(db, pragma.constData(), pragma.size(), &p.stmt, nullptr) != SQLITE_OK)
-                throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
-            int rc;
-            while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW)
-                existing << columnText(p.stmt, 1);
-            if (rc != SQLITE_DONE)
-                throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
-        }
-        if (existing.isEmpty())
-            throw EABSError(errorText(QStringLiteral("no such table: %1").arg(st.table)));
-        const bool present = std::any_of(existing.begin(), existing.end(), [&](const QString &c) {
-            return c.compare(st.column, Qt::CaseInsensitive) == 0;
-        });
-        if (present) {
-            if (st.ifNotExists)
-                return;
-            throw EABSError(errorText(QStringLiteral("duplicate column name: %1").arg(st.column)));
-        }
-        dropStatements();
-        execPlain(st.sql.toUtf8().constData());
-        return;
-    }
-
-    // Rows of one job all translate to the same text with "?" for their values: the statement
-    // is prepared once and then only bound again.
+    // Rows of one job or import all run the same statement text with other values: it is
+    // prepared once and then only bound again.
     StatementUse p;
-    const bool rowStatement = isRowStatement(st.sql);
+    const bool rowStatement = isRowStatement(statement.sql);
     if (rowStatement) {
-        p.stmt = cachedStatement(st.sql);
+        p.stmt = cachedStatement(statement.sql);
         p.kept = p.stmt != nullptr;
     } else {
         dropStatements();
     }
     if (!p.stmt) {
-        const QByteArray sql = st.sql.toUtf8();
+        const QByteArray sql = statement.sql.toUtf8();
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &p.stmt, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &p.stmt, &tail) != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
         if (!p.stmt)
             throw EABSError(errorText(QStringLiteral("empty statement")));
-        if (tail && *tail && QByteArray(tail).trimmed().size() > 0)
+        if (tail && QByteArray(tail).trimmed().size() > 0)
             throw EABSError(errorText(QStringLiteral("only one statement can be run at a time")));
         if (rowStatement) {
-            keepStatement(st.sql, p.stmt);
+            keepStatement(statement.sql, p.stmt);
             p.kept = true;
         }
     }
-    if (sqlite3_bind_parameter_count(p.stmt) != st.params.size())
-        throw EABSError(errorText(QStringLiteral("parameter count mismatch")));
-    for (int k = 0; k < st.params.size(); ++k) {
-        // UTF-8 with an explicit length keeps NUL characters inside values; unlike UTF-16 it
-        // gives a leading U+FEFF or U+FFFE no byte-order meaning, so every value is stored as given.
-        const QByteArray v = st.params.at(k).toUtf8();
-        if (sqlite3_bind_text(p.stmt, k + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_parameter_count(p.stmt) != statement.values.size())
+        throw EABSError(errorText(QStringLiteral("the statement has %1 value markers but %2 values were given")
+                                      .arg(sqlite3_bind_parameter_count(p.stmt))
+                                      .arg(statement.values.size())));
+    for (int k = 0; k < statement.values.size(); ++k) {
+        if (bindValue(p.stmt, k + 1, statement.values.at(k), m_scratch) != SQLITE_OK)
             throw EABSError(errorText(QString::fromUtf8(sqlite3_errmsg(db))));
     }
 
@@ -511,17 +551,17 @@ ABSQuery::~ABSQuery()
         m_database.detach(this);
 }
 
-void ABSQuery::SetSQL(const QStringList &lines)
+void ABSQuery::SetSQL(const SqlStatement &statement)
 {
     Close();
-    m_sql = lines;
+    m_sql = statement;
 }
 
 void ABSQuery::Open()
 {
     Close();
     auto result = std::make_unique<ABSResultSet>();
-    m_database.run(statementText(), result.get());
+    m_database.run(m_sql, result.get());
     m_columns = result->columns;
     m_rowCount = result->rowCount;
     m_result = std::move(result);
@@ -532,13 +572,7 @@ void ABSQuery::Open()
 void ABSQuery::ExecSQL()
 {
     Close();
-    m_database.run(statementText(), nullptr);
-}
-
-QString ABSQuery::statementText() const
-{
-    // A statement of one line is that line itself, without a copy.
-    return m_sql.size() == 1 ? m_sql.first() : m_sql.join(QLatin1Char('\n'));
+    m_database.run(m_sql, nullptr);
 }
 
 void ABSQuery::Close()

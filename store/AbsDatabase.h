@@ -1,17 +1,17 @@
 #pragma once
 // The embedded database seam: one connection per database file and its one query.
 //
-// ABSDatabase is a connection to one SQLite file; ABSQuery runs statements written in
-// the program's own SQL dialect (double-quoted string literals with backslash escapes,
-// "ALTER TABLE t ADD (IF NOT EXISTS c VARCHAR(n))", SUBSTRING, ...). The dialect is
-// translated by a tokenizer (SqlDialect.h); string literals reach SQLite as bound
-// parameters, never as SQL text.
+// ABSDatabase is a connection to one SQLite file; ABSQuery runs one SQLite statement at a
+// time, its values bound to the statement's "?" markers (SqlStatement.h), and holds the rows
+// that a SELECT gave.
 //
 // Every failure raises EABSError with the engine's text. A missing file is an error:
 // nothing is ever created by opening.
 
 #include "store/Errors.h"
+#include "store/SqlStatement.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,6 +48,10 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
+    // Adds the column (type as in "VARCHAR(45)") to the table where the table lacks it; column
+    // names are compared without regard to case. Raises EABSError for a missing table.
+    void AddColumnIfMissing(const QString &table, const QString &column, const QString &type);
+
     // How long a statement waits for a lock that another program holds (milliseconds).
     static constexpr int BusyTimeoutMs = 5000;
 
@@ -55,8 +59,8 @@ private:
     friend class ABSQuery;
     void attach(ABSQuery *query);
     void detach(ABSQuery *query);
-    // Runs one statement of the dialect; result (when given) receives the rows.
-    void run(const QString &statement, ABSResultSet *result);
+    // Runs one statement with its values; result (when given) receives the rows.
+    void run(const SqlStatement &statement, ABSResultSet *result);
     void execPlain(const char *sql);
     QString errorText(const QString &engineText) const;
     // Prepared statements kept for reuse (see AbsDatabase.cpp); finalized on Close and whenever
@@ -79,6 +83,7 @@ private:
     };
     std::vector<CachedStatement> m_statements;
     quint64 m_useCount = 0;
+    QByteArray m_scratch;   // the UTF-8 of the value being bound, reused from value to value
 };
 
 // One column value of the current row.
@@ -107,9 +112,9 @@ public:
 
     ABSDatabase &Database() const { return m_database; }
 
-    // The statement as a list of lines; a line break counts as white space.
-    const QStringList &SQL() const { return m_sql; }
-    void SetSQL(const QStringList &lines);
+    // The statement that Open and ExecSQL run, with its values.
+    const SqlStatement &SQL() const { return m_sql; }
+    void SetSQL(const SqlStatement &statement);
 
     void Open();      // runs a SELECT and holds its rows; the cursor stands on the first
     void ExecSQL();   // runs a statement that returns no rows
@@ -130,10 +135,9 @@ public:
 
 private:
     int columnIndex(const QString &name) const;
-    QString statementText() const;
 
     ABSDatabase &m_database;
-    QStringList m_sql;
+    SqlStatement m_sql;
     bool m_active = false;
     QStringList m_columns;
     std::unique_ptr<ABSResultSet> m_result;   // rows held in memory, text as UTF-8

@@ -27,6 +27,8 @@ constexpr std::array<FieldNames, ImportFieldCount> kNames = {{
     {"Wettkampf", "Wettkampf"},
     {"Ort", "Ort"},
     {"Datum", "Datum"},
+    {"Geschlecht", "Geschlecht"},
+    {"Jahrgang", "Jahrgang / Geburtsdatum"},
 }};
 }   // namespace
 

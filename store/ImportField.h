@@ -1,6 +1,7 @@
 #pragma once
 // The columns of RaceRecords that an imported file can fill, in the order of the INSERT
-// (RaceRecords::RowValues), and their German labels for the import dialog.
+// (RaceRecords::RowValues), then the fields an import reads only to compute from (sex and
+// birth year), and their German labels for the import dialog.
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,13 @@ enum class ImportField {
     AKPlatz,
     Wettkampf,
     Ort,
-    Datum
+    Datum,
+    Geschlecht,   // sex, read for the age class, not stored
+    Jahrgang      // birth year or birth date, read for the age class, not stored
 };
 
-constexpr int ImportFieldCount = 15;   // RaceID .. Datum
+constexpr int StoredFieldCount = 15;   // RaceID .. Datum: the columns of RaceRecords::RowValues
+constexpr int ImportFieldCount = 17;   // with Geschlecht and Jahrgang
 
 namespace ImportFields {
 
@@ -38,7 +42,14 @@ inline ImportField AtIndex(int index)
     return ImportField(index);
 }
 
-// The column of RaceRecords ("AthleteID"); empty for None.
+// True for the fields that are columns of RaceRecords (RaceID .. Datum).
+inline bool IsStored(ImportField field)
+{
+    return field != ImportField::None && Index(field) < StoredFieldCount;
+}
+
+// The column of RaceRecords ("AthleteID"), or the field's name for the fields read only
+// ("Geschlecht", "Jahrgang"); empty for None.
 QString ColumnName(ImportField field);
 // The label shown in the import dialog ("Startnr."; "(nicht importieren)" for None).
 QString Label(ImportField field);

@@ -1,11 +1,16 @@
 #include "store/ImportRowBuilder.h"
 
+#include "store/AgeClassCode.h"
+#include "store/AgeClassTable.h"
 #include "store/ColumnMapping.h"
 #include "store/ResultsImport.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <array>
+#include <memory>
+#include <optional>
 
 namespace ImportRowBuilder {
 
@@ -39,6 +44,48 @@ QString cellOf(const ImportRecord &record, int column)
     if (value.contains(QChar(0)))
         value.remove(QChar(0));
     return value;
+}
+
+// Start numbers seen per race, for the warning about one given twice.
+class DuplicateStartNumbers
+{
+public:
+    void See(const QString &raceId, const QString &race, const QString &athleteId, int line)
+    {
+        if (athleteId.isEmpty())
+            return;
+        const QString key = raceId + u'\t' + race + u'\t' + athleteId;
+        const auto seen = m_firstLine.constFind(key);
+        if (seen == m_firstLine.constEnd()) {
+            m_firstLine.insert(key, line);
+            return;
+        }
+        ++m_count;
+        if (m_listed.size() < MaxListed)
+            m_listed << (race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(athleteId)
+                                        : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(athleteId, race))
+                    + QStringLiteral(" (Zeilen %1 und %2)").arg(seen.value()).arg(line);
+    }
+    void AddWarnings(QStringList &warnings) const
+    {
+        warnings << m_listed;
+        if (m_count > m_listed.size())
+            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(m_count - m_listed.size());
+    }
+
+private:
+    static constexpr qsizetype MaxListed = 5;
+    QHash<QString, int> m_firstLine;
+    QStringList m_listed;
+    qsizetype m_count = 0;
+};
+
+// The year of a date written dd.mm.yyyy, or 0.
+int yearOf(const QString &cleanDate)
+{
+    if (cleanDate.size() != 10 || cleanDate.at(2) != u'.' || cleanDate.at(5) != u'.')
+        return 0;
+    return cleanDate.right(4).toInt();
 }
 }   // namespace
 
@@ -94,46 +141,92 @@ bool IsNonFinisherMark(const QString &value)
     return false;
 }
 
-BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
-                const ImportOptions &options)
+struct Builder::State
 {
-    BuiltRows built;
     std::array<int, ImportFieldCount> column {};
+    bool hasName = false;
+    bool splitName = false;
+    bool hasPlace = false;
+    bool hasTime = false;
+    bool includeNonFinishers = false;
+    bool ageClassAsText = false;
+    std::array<std::pair<ImportField, QString>, 3> eventValues;
+    int sexColumn = -1;
+    int birthColumn = -1;
+    bool computeClasses = false;
+    bool classesWithoutColumns = false;
+    AgeClassTable classes;
+    int dateYear = 0;
+    int currentYear = 0;
+    bool usedCurrentYear = false;
+    bool anyRow = false;
+    bool anyEvent = false;
+    int withoutAgeClass = 0;
+    DuplicateStartNumbers duplicates;
+
+    int ColumnOf(ImportField field) const { return column[size_t(ImportFields::Index(field))]; }
+};
+
+namespace {
+QString &slot(RaceRecords::RowValues &values, ImportField field)
+{
+    return values[size_t(ImportFields::Index(field))];
+}
+}   // namespace
+
+Builder::Builder(const QVector<ImportField> &mapping, const ImportOptions &options) : m_state(new State)
+{
+    State &s = *m_state;
     for (int f = 0; f < ImportFieldCount; ++f)
-        column[size_t(f)] = ColumnMapping::ColumnOf(mapping, ImportFields::AtIndex(f));
-    const auto columnOf = [&column](ImportField field) { return column[size_t(ImportFields::Index(field))]; };
-    const bool hasName = columnOf(ImportField::Name) >= 0;
-    const bool splitName = hasName && columnOf(ImportField::Vorname) < 0;
-    const bool hasPlace = columnOf(ImportField::Platz) >= 0;
-    const bool hasTime = columnOf(ImportField::Leistung) >= 0;
+        s.column[size_t(f)] = ColumnMapping::ColumnOf(mapping, ImportFields::AtIndex(f));
+    s.hasName = s.ColumnOf(ImportField::Name) >= 0;
+    s.splitName = s.hasName && s.ColumnOf(ImportField::Vorname) < 0;
+    s.hasPlace = s.ColumnOf(ImportField::Platz) >= 0;
+    s.hasTime = s.ColumnOf(ImportField::Leistung) >= 0;
+    s.includeNonFinishers = options.includeNonFinishers;
+    s.ageClassAsText = options.ageClassAsText;
     const QString eventDate = CleanDate(options.datum.trimmed());
-    const std::array<std::pair<ImportField, QString>, 3> eventValues = {{
+    s.eventValues = {{
         {ImportField::Wettkampf, options.wettkampf.trimmed()},
         {ImportField::Ort, options.ort.trimmed()},
         {ImportField::Datum, eventDate},
     }};
-    const auto slot = [](RaceRecords::RowValues &values, ImportField field) -> QString & {
-        return values[size_t(ImportFields::Index(field))];
-    };
+    // Age classes from birth year and sex need both columns.
+    s.sexColumn = s.ColumnOf(ImportField::Geschlecht);
+    s.birthColumn = s.ColumnOf(ImportField::Jahrgang);
+    s.computeClasses = options.computeAgeClasses && s.sexColumn >= 0 && s.birthColumn >= 0;
+    s.classesWithoutColumns = options.computeAgeClasses && !s.computeClasses;
+    if (s.computeClasses)
+        s.classes = options.ageClassTable.Empty() ? AgeClassTable::FromSettings() : options.ageClassTable;
+    s.dateYear = yearOf(eventDate);
+    s.currentYear = QDate::currentDate().year();
+}
 
-    built.rows.reserve(records.size() - size_t(firstRecord));
+Builder::~Builder() = default;
+
+BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord)
+{
+    State &s = *m_state;
+    BuiltRows built;
+    if (size_t(firstRecord) < records.size())
+        built.rows.reserve(records.size() - size_t(firstRecord));
     for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
         const ImportRecord &record = records[r];
         RaceRecords::RowValues values;
-        for (int f = 0; f < ImportFieldCount; ++f)
-            values[size_t(f)] = cellOf(record, column[size_t(f)]);
+        for (int f = 0; f < StoredFieldCount; ++f)
+            values[size_t(f)] = cellOf(record, s.column[size_t(f)]);
 
         QString &name = slot(values, ImportField::Name);
-        if (splitName) {
+        if (s.splitName) {
             const qsizetype comma = name.indexOf(u',');
             if (comma >= 0) {
                 slot(values, ImportField::Vorname) = name.mid(comma + 1).trimmed();
                 name = name.left(comma).trimmed();
             }
         }
-        if (hasName ? name.isEmpty() : slot(values, ImportField::AthleteID).isEmpty()) {
+        if (s.hasName ? name.isEmpty() : slot(values, ImportField::AthleteID).isEmpty()) {
             built.counts.problems.push_back(
-                {record.line, hasName ? QStringLiteral("kein Name") : QStringLiteral("keine Startnummer")});
+                {record.line, s.hasName ? QStringLiteral("kein Name") : QStringLiteral("keine Startnummer")});
             continue;
         }
 
@@ -141,12 +234,12 @@ BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord,
         place = CleanPlace(place);
         slot(values, ImportField::AKPlatz) = CleanPlace(slot(values, ImportField::AKPlatz));
         const QString &time = slot(values, ImportField::Leistung);
-        if (!options.includeNonFinishers) {
-            if (hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {
+        if (!s.includeNonFinishers) {
+            if (s.hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {
                 ++built.counts.withoutTime;
                 continue;
             }
-            if (hasPlace && !IsPlaceNumber(place)) {
+            if (s.hasPlace && !IsPlaceNumber(place)) {
                 ++built.counts.withoutPlace;
                 continue;
             }
@@ -155,13 +248,74 @@ BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord,
         QString &date = slot(values, ImportField::Datum);
         if (!date.isEmpty())
             date = CleanDate(date);
-        for (const auto &[field, value] : eventValues) {
+        for (const auto &[field, value] : s.eventValues) {
             QString &cell = slot(values, field);
             if (cell.isEmpty())
                 cell = value;
         }
+        s.anyRow = true;
+        s.anyEvent = s.anyEvent || !slot(values, ImportField::Wettkampf).isEmpty();
+        s.duplicates.See(slot(values, ImportField::RaceID), slot(values, ImportField::Lauf),
+                         slot(values, ImportField::AthleteID), record.line);
+
+        QString &ageClass = slot(values, ImportField::AK);
+        if (!s.ageClassAsText)
+            ageClass = AgeClassCode::FromCategory(ageClass);
+        if (s.computeClasses && ageClass.isEmpty()) {
+            int eventYear = yearOf(date);
+            if (eventYear == 0)
+                eventYear = s.dateYear;
+            if (eventYear == 0) {
+                eventYear = s.currentYear;
+                s.usedCurrentYear = true;
+            }
+            const std::optional<int> born = AgeClasses::BirthYearFrom(cellOf(record, s.birthColumn), eventYear);
+            if (born)
+                ageClass = s.classes.ClassFor(AgeClasses::SexFrom(cellOf(record, s.sexColumn)), eventYear - *born);
+            if (ageClass.isEmpty()) {
+                ++built.counts.withoutAgeClass;
+                ++s.withoutAgeClass;
+            }
+        }
         built.rows.push_back(std::move(values));
     }
+    return built;
+}
+
+int Builder::WithoutAgeClass() const
+{
+    return m_state->withoutAgeClass;
+}
+
+QStringList Builder::Warnings() const
+{
+    const State &s = *m_state;
+    QStringList warnings;
+    if (s.classesWithoutColumns)
+        warnings << QStringLiteral(
+            "Die Altersklassen wurden nicht berechnet: Dafür braucht die Datei eine Spalte für das Geschlecht und eine "
+            "für den Jahrgang (Zuordnung „Geschlecht“ und „Jahrgang / Geburtsdatum“).");
+    s.duplicates.AddWarnings(warnings);
+    if (!s.anyEvent && s.anyRow)
+        warnings << QStringLiteral(
+            "Die Datei nennt keinen Wettkampf und keiner wurde angegeben; [Wettkampf] bleibt auf den Urkunden leer.");
+    if (s.withoutAgeClass > 0)
+        warnings << QStringLiteral("%1 Teilnehmer ohne Altersklasse: Geschlecht oder Jahrgang fehlt, ist nicht lesbar "
+                                   "oder passt zu keiner Zeile der Altersklassen.")
+                        .arg(s.withoutAgeClass);
+    if (s.usedCurrentYear)
+        warnings << QStringLiteral("Die Altersklassen wurden für das Jahr %1 berechnet, weil weder die Datei noch die "
+                                   "Angaben zum Import ein Datum nennen.")
+                        .arg(s.currentYear);
+    return warnings;
+}
+
+BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
+                const ImportOptions &options)
+{
+    Builder builder(mapping, options);
+    BuiltRows built = builder.Add(records, firstRecord);
+    built.counts.warnings = builder.Warnings();
     return built;
 }
 

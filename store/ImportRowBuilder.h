@@ -3,14 +3,19 @@
 // "Nachname, Vorname" split where the file has no first-name column, places written "1."
 // read as "1", dates written as dd.mm.yyyy, event-wide values where a row has none, and
 // rows without a place or a time (non-finishers) left out and counted unless asked for.
-// RaceID stays empty where the file gives none; the writer numbers the races.
+// RaceID stays empty where the file gives none; the writer numbers the races. Category texts
+// are cut to their age-class code unless asked otherwise; age classes are computed from
+// birth year and sex where asked and the row has none; start numbers given twice within a
+// race, a missing event name and rows left without a computed class are warned about.
 
 #include "store/ImportField.h"
 #include "store/ImportSummary.h"
 #include "store/ImportTable.h"
 #include "store/ResultsStore.h"
 
+#include <QStringList>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 struct ImportOptions;
@@ -18,12 +23,36 @@ struct ImportOptions;
 struct BuiltRows
 {
     std::vector<RaceRecords::RowValues> rows;
-    ImportSummary counts;   // withoutTime, withoutPlace and problems filled
+    ImportSummary counts;   // withoutTime, withoutPlace, problems, withoutAgeClass and warnings filled
 };
 
 namespace ImportRowBuilder {
 
-// records are the data records (after the header); mapping has one field per header column.
+// Builds the rows of one import piece by piece, so that a file need not be in memory whole;
+// what is warned about (start numbers twice, no event, classes not computed) counts over
+// every piece.
+class Builder
+{
+public:
+    // mapping has one field per header column.
+    Builder(const QVector<ImportField> &mapping, const ImportOptions &options);
+    ~Builder();
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+
+    // The rows of records[firstRecord..] (data records, after the header) and their counts
+    // (withoutTime, withoutPlace, problems, withoutAgeClass; no warnings).
+    BuiltRows Add(const std::vector<ImportRecord> &records, qsizetype firstRecord = 0);
+    // After the last piece: the warnings over all pieces, and the rows left without a class.
+    QStringList Warnings() const;
+    int WithoutAgeClass() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// All records at once: Add of one Builder, with its warnings in counts.
 BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord, const QVector<ImportField> &mapping,
                 const ImportOptions &options);
 

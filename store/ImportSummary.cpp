@@ -21,8 +21,34 @@ QString ImportSummary::Text() const
 {
     if (!Ok())
         return error;
-    QString text = QStringLiteral("%1 Teilnehmer importiert").arg(imported);
+    QString text = dryRun
+        ? QStringLiteral("Probelauf: %1 Teilnehmer würden importiert, nichts wurde geschrieben").arg(imported)
+        : QStringLiteral("%1 Teilnehmer importiert").arg(imported);
     if (Skipped() > 0)
         text += QStringLiteral(", %1 übersprungen (%2)").arg(Skipped()).arg(SkippedReasons());
     return text;
+}
+
+QString ImportSummary::ColumnsText() const
+{
+    QStringList uses;
+    for (const ImportColumnUse &use : columns) {
+        QString text = QStringLiteral("%1 ← „%2“").arg(ImportFields::Label(use.field), use.header);
+        if (!use.passedOver.isEmpty())
+            text += QStringLiteral(" (nicht „%1“)").arg(use.passedOver);
+        uses << text;
+    }
+    return QStringLiteral("Spalten: ") + uses.join(QStringLiteral(", "));
+}
+
+QString ImportSummary::Report() const
+{
+    if (!Ok())
+        return error;
+    QStringList lines {Text()};
+    if (!columns.empty())
+        lines << ColumnsText();
+    for (const QString &warning : warnings)
+        lines << QStringLiteral("Warnung: ") + warning;
+    return lines.join(u'\n');
 }

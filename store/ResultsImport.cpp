@@ -2,7 +2,10 @@
 
 #include "store/ColumnMapping.h"
 #include "store/CsvReader.h"
+#include "store/ImportComputations.h"
+#include "store/ImportDryRun.h"
 #include "store/ImportMappingMemory.h"
+#include "store/ImportMappingReport.h"
 #include "store/ImportRowBuilder.h"
 #include "store/OdsReader.h"
 #include "store/ResultsWriter.h"
@@ -115,6 +118,11 @@ HeaderChoice chooseHeader(const ImportTable &table, const ImportOptions &options
     } else {
         choice.mapping = ColumnMapping::Guess(header);
     }
+    if (!options.columnOverrides.empty()) {
+        choice.error = ImportMappingReport::ApplyOverrides(header, options.columnOverrides, choice.mapping);
+        if (!choice.error.isEmpty())
+            return choice;
+    }
     if (!ColumnMapping::Usable(choice.mapping))
         choice.error = QStringLiteral("In der Kopfzeile von %1 steht weder eine Spalte für den Namen noch eine für "
                                       "die Startnummer; nichts wurde importiert.")
@@ -157,6 +165,8 @@ ImportPreview Preview(const ImportOptions &options)
 
 ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
 {
+    if (options.dryRun)
+        return ImportDryRun::Run(options, resultsPath);
     ImportSummary summary;
     summary.replaced = options.replace;
     if (!ValidEventDate(options.datum)) {
@@ -180,6 +190,10 @@ ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
     }
 
     BuiltRows built = ImportRowBuilder::Build(table.records, choice.index + 1, choice.mapping, options);
+    ImportMappingReport::Describe(table.records[size_t(choice.index)].cells, choice.mapping, options.columnOverrides,
+                                  summary);
+    summary.warnings << built.counts.warnings;
+    summary.withoutAgeClass = built.counts.withoutAgeClass;
     summary.withoutTime = built.counts.withoutTime;
     summary.withoutPlace = built.counts.withoutPlace;
     summary.problems = std::move(built.counts.problems);
@@ -194,7 +208,8 @@ ImportSummary Import(const ImportOptions &options, const QString &resultsPath)
         return summary;
     }
 
-    const QString written = ResultsWriter::Write(resultsPath, built.rows, options.replace, options.progress);
+    const QString written = ResultsWriter::Write(resultsPath, built.rows, options.replace, options.progress,
+                                                 ImportComputations::For(options));
     if (!written.isEmpty()) {
         summary.error = written;
         return summary;

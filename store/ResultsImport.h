@@ -9,6 +9,7 @@
 // file byte for byte as it was. No widgets: the import dialog and the command line both
 // call these.
 
+#include "store/AgeClassTable.h"
 #include "store/ImportField.h"
 #include "store/ImportSummary.h"
 #include "store/ImportTable.h"
@@ -33,6 +34,16 @@ struct ImportOptions
     QString datum;
     bool replace = false;               // replace all rows of RaceRecords instead of adding
     bool includeNonFinishers = false;   // import rows without place or time too
+    // Columns set by their header over the mapping (given, remembered or guessed): the header
+    // as the file writes it (or as ColumnMapping::Normalise reads it), the field or None to
+    // skip the column. A header the file does not hold makes the import fail.
+    std::vector<std::pair<QString, ImportField>> columnOverrides;
+    bool dryRun = false;                  // read and map as the import would, write nothing
+    bool ageClassAsText = false;          // keep the category text whole instead of its code
+    bool computeAgeClasses = false;       // age class from birth year and sex where the row has none
+    AgeClassTable ageClassTable;          // the classes to compute; empty: the settings' table
+    bool computeAgeClassPlaces = false;   // age-class place from the place where the row has none
+    bool computePlacesFromTime = false;   // place from the time within each race where the row has none
     // Called now and then while rows are written: rows done, rows in all.
     std::function<void(int done, int total)> progress;
 };

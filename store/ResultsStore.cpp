@@ -13,8 +13,6 @@ const QString kColumns =
                    "CAST(Platz as Integer) as PlatzNr, AKPlatz, Wettkampf, Ort, Datum, TagDD, JahrYY ");
 }   // namespace
 
-const QString AddWbTitel = QStringLiteral("ALTER TABLE RaceRecords ADD (IF NOT EXISTS WbTitel VARCHAR(45));");
-const QString AddStrecke = QStringLiteral("ALTER TABLE RaceRecords ADD (IF NOT EXISTS Strecke VARCHAR(10));");
 const QString PrintOrderQuery =
     kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung");
 const QString IntakeOrderQuery = kColumns + QStringLiteral("FROM RaceRecords ORDER BY Lauf, PlatzNr, Leistung");
@@ -28,8 +26,8 @@ const QString FirstRowQuery = kColumns + QStringLiteral("FROM RaceRecords LIMIT 
 // characters of Datum). "IS NOT" treats NULL like a value and compares under the column's
 // affinity, as storing would convert; BINARY keeps a column's own collation from calling two
 // different texts equal.
-const QString StaleCondition = QStringLiteral(" WHERE TagDD IS NOT SUBSTRING(Datum, 1, 2) COLLATE BINARY"
-                                              " OR JahrYY IS NOT SUBSTRING(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
+const QString StaleCondition = QStringLiteral(" WHERE TagDD IS NOT substr(Datum, 1, 2) COLLATE BINARY"
+                                              " OR JahrYY IS NOT substr(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
 const QString FirstStaleRowQuery =
     QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
 }   // namespace
@@ -37,34 +35,19 @@ const QString FirstStaleRowQuery =
 // TagDD and JahrYY derived from Datum for the rows that do not hold the derived values yet; the
 // others already hold exactly what it would write.
 const QString DeriveStaleDayAndYear =
-    QStringLiteral("UPDATE RaceRecords SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2)")
+    QStringLiteral("UPDATE RaceRecords SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2)")
     + StaleCondition + QLatin1Char(';');
 
-QString InsertStatement(const RowValues &values)
+SqlStatement InsertStatement(const RowValues &values)
 {
-    static const QLatin1String head(
-        "INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
-        "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (");
-    // Cleaning is idempotent, so a value the caller cleaned stays as it is (and is not copied),
-    // and one it forgot cannot close its literal.
-    std::array<QString, InsertColumnCount> cleaned;
-    qsizetype size = head.size() + 2 + 3 * InsertColumnCount;
-    for (std::size_t i = 0; i < cleaned.size(); ++i) {
-        cleaned[i] = TQOMMySQLTools::StripForSql(values[i]);
-        size += cleaned[i].size();
-    }
-    QString sql;
-    sql.reserve(size);
-    sql += head;
-    for (std::size_t i = 0; i < cleaned.size(); ++i) {
-        if (i > 0)
-            sql += QLatin1Char(',');
-        sql += QLatin1Char('"');
-        sql += cleaned[i];
-        sql += QLatin1Char('"');
-    }
-    sql += QLatin1String(");");
-    return sql;
+    static const QString insert =
+        QStringLiteral("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
+                       "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QVariantList bound;
+    bound.reserve(InsertColumnCount);
+    for (const QString &value : values)
+        bound.append(value);
+    return SqlStatement(insert, std::move(bound));
 }
 
 const std::array<QString, InsertColumnCount> &InsertColumns()
@@ -78,15 +61,22 @@ const std::array<QString, InsertColumnCount> &InsertColumns()
     return columns;
 }
 
-QString RowsByIdQuery(const QList<qint64> &rowIds)
+SqlStatement RowsByIdQuery(const QList<qint64> &rowIds)
 {
-    QStringList columns(InsertColumns().begin(), InsertColumns().end());
-    QStringList ids;
-    ids.reserve(rowIds.size());
-    for (const qint64 id : rowIds)
-        ids << QString::number(id);   // numbers only: nothing of a value reaches the statement
-    return QStringLiteral("SELECT rowid AS RowId, %1 FROM RaceRecords WHERE rowid IN (%2)")
-        .arg(columns.join(QStringLiteral(", ")), ids.isEmpty() ? QStringLiteral("NULL") : ids.join(QLatin1Char(',')));
+    static const QString select = [] {
+        const QStringList columns(InsertColumns().begin(), InsertColumns().end());
+        return QStringLiteral(
+                   "SELECT rowid AS RowId, %1 FROM RaceRecords WHERE rowid IN (SELECT value FROM json_each(?))")
+            .arg(columns.join(QStringLiteral(", ")));
+    }();
+    QByteArray list = "[";
+    for (const qint64 id : rowIds) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    list += ']';
+    return SqlStatement(select, {QString::fromLatin1(list)});
 }
 
 bool DeriveAndOpen(TQOMMySQLTools &sql, ABSQuery &query, const QString &orderQuery)
@@ -107,10 +97,13 @@ void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, ABSQuery &query)
         sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
 }
 
-void AddOptionalColumns(TQOMMySQLTools &sql, ABSQuery &query)
+void AddOptionalColumns(TQOMMySQLTools &, ABSQuery &query)
 {
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddWbTitel);
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, AddStrecke);
+    query.Close();
+    query.Database().AddColumnIfMissing(QStringLiteral("RaceRecords"), QStringLiteral("WbTitel"),
+                                        QStringLiteral("VARCHAR(45)"));
+    query.Database().AddColumnIfMissing(QStringLiteral("RaceRecords"), QStringLiteral("Strecke"),
+                                        QStringLiteral("VARCHAR(10)"));
 }
 
 bool OpenForOutput(TQOMMySQLTools &sql, ABSDatabase &database, ABSQuery &query, const QString &resultsPath)

@@ -2,6 +2,8 @@
 // The results table RaceRecords: every statement the program sends to it, and the opening
 // sequence of the output commands.
 
+#include "store/SqlStatement.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -13,8 +15,6 @@ class TQOMMySQLTools;
 namespace RaceRecords {
 
 // Statements exactly as they are sent.
-extern const QString AddWbTitel;         // ALTER TABLE ... WbTitel VARCHAR(45)
-extern const QString AddStrecke;         // ALTER TABLE ... Strecke VARCHAR(10)
 extern const QString PrintOrderQuery;    // ... ORDER BY Lauf, AK, Strecke, PlatzNr, Leistung
 extern const QString IntakeOrderQuery;   // ... ORDER BY Lauf, PlatzNr, Leistung
 extern const QString DeleteAll;          // DELETE FROM RaceRecords
@@ -24,18 +24,20 @@ extern const QString DeriveStaleDayAndYear;
 // The fifteen columns an intake row fills, in the order of the INSERT.
 constexpr int InsertColumnCount = 15;
 using RowValues = std::array<QString, InsertColumnCount>;
-// "INSERT INTO RaceRecords (...) VALUES (" + each value in double quotes, "," between, ");".
-// The caller cleans the values (StripForSql); each is cleaned again here (the cleaning is
-// idempotent), so no value can ever close its literal.
-QString InsertStatement(const RowValues &values);
+// "INSERT INTO RaceRecords (the fifteen columns) VALUES (?, ...)" with the values bound as
+// text, each as it is given (an empty one as empty text): the intake cleans its values first
+// (StripForSql), the import keeps them. The statement text is the same for every row, so a
+// connection prepares it once.
+SqlStatement InsertStatement(const RowValues &values);
 
 // The rowid (as RowId) and the fifteen columns of an intake row of the rows with these rowids:
-// what tells one row of the table from another when a window names rows by rowid.
-QString RowsByIdQuery(const QList<qint64> &rowIds);
+// what tells one row of the table from another when a window names rows by rowid. The rowids
+// are bound as one value (a JSON list), however many there are.
+SqlStatement RowsByIdQuery(const QList<qint64> &rowIds);
 // The fifteen columns of an intake row, in the order of the INSERT.
 const std::array<QString, InsertColumnCount> &InsertColumns();
 
-// The steps after the two ALTER statements, for the output commands and the job intake alike:
+// The steps after the optional columns are added, for the output commands and the job intake alike:
 // when the table holds rows, derive TagDD and JahrYY where a row lacks them and open orderQuery
 // (PrintOrderQuery or IntakeOrderQuery); the query then stands on its first row. Returns false,
 // having written nothing, for an empty table. Engine errors pass through.
@@ -45,8 +47,8 @@ bool DeriveAndOpen(TQOMMySQLTools &sql, ABSQuery &query, const QString &orderQue
 // row lacks them (nothing is written when every row holds them). Engine errors pass through.
 void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, ABSQuery &query);
 
-// The two ALTER statements that add WbTitel and Strecke where they are missing. Engine errors
-// pass through.
+// Adds WbTitel VARCHAR(45) and Strecke VARCHAR(10) where they are missing (the query is closed
+// first, as by any statement). Engine errors pass through.
 void AddOptionalColumns(TQOMMySQLTools &sql, ABSQuery &query);
 
 // Opening sequence for output: close the connection, point it at resultsPath, add the two

@@ -2,6 +2,7 @@
 
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
+#include "store/StoredText.h"
 
 #include <QDir>
 #include <sqlite3.h>
@@ -39,8 +40,8 @@ struct Connection
         }
         database.Close();
     }
-    bool open(const QString &sql) { return tools.RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
-    void execute(const QString &sql) { tools.RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
+    bool open(const SqlStatement &sql) { return tools.RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
+    void execute(const SqlStatement &sql) { tools.RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
 
     ABSDatabase database {QStringLiteral("Ergebnisse")};
     ABSQuery query {database};
@@ -62,16 +63,18 @@ QString textOf(const QString &field)
     return QStringLiteral("coalesce(CAST(RaceRecords.%1 AS TEXT), '') COLLATE BINARY").arg(field);
 }
 
-// "rowid = n" and every present shown column equal to what was read.
-QString identityCondition(const Contents &contents, const Record &record)
+// "SELECT rowid ... WHERE rowid = ?" and every present shown column equal to the value read
+// (each bound): the row that still holds what the window shows.
+SqlStatement identityQuery(const Contents &contents, const Record &record)
 {
-    QString condition = QStringLiteral("rowid = %1").arg(record.rowId);
+    SqlStatement query(QStringLiteral("SELECT rowid FROM RaceRecords WHERE rowid = ?"), {record.rowId});
     for (int c = 0; c < ColumnCount; ++c) {
         if (contents.missing[c])
             continue;
-        condition += QStringLiteral(" AND ") + textOf(FieldName(c)) + QStringLiteral(" = ") + Literal(record.values[c]);
+        query.sql += QStringLiteral(" AND ") + textOf(FieldName(c)) + QStringLiteral(" = ?");
+        query.values.append(record.values[c]);
     }
-    return condition;
+    return query;
 }
 
 }   // namespace
@@ -89,24 +92,6 @@ QString Title(int column)
 bool AffectsPrintOrder(int column)
 {
     return Columns[column].ordersRows;
-}
-
-QString Literal(const QString &text)
-{
-    QString literal;
-    literal.reserve(text.size() + 2);
-    literal += QLatin1Char('"');
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('"'))
-            literal += QLatin1Char('\\');
-        if (ch == QChar(0)) {
-            literal += QLatin1String("\\0");
-            continue;
-        }
-        literal += ch;
-    }
-    literal += QLatin1Char('"');
-    return literal;
 }
 
 Contents Read(const QString &path)
@@ -150,7 +135,7 @@ Contents Read(const QString &path)
         fail(stmt);
     auto text = [stmt](int column) {
         const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column)) : QString();
+        return StoredText(bytes, sqlite3_column_bytes(stmt, column));
     };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -187,12 +172,11 @@ Outcome WriteValue(const QString &path, const Contents &contents, const Record &
         throw EABSError(QStringLiteral("no such column: %1").arg(FieldName(column)));
     Connection connection(path);
     connection.database.StartTransaction();
-    const QString condition = identityCondition(contents, record);
-    if (!connection.open(QStringLiteral("SELECT rowid FROM RaceRecords WHERE ") + condition))
+    if (!connection.open(identityQuery(contents, record)))
         return Outcome::RowChanged;
-    connection.execute(QStringLiteral("UPDATE RaceRecords SET %1 = %2 WHERE rowid = %3")
-                           .arg(FieldName(column), Literal(value))
-                           .arg(record.rowId));
+    // The column name comes from the table of shown columns, never from the window.
+    connection.execute(SqlStatement(
+        QStringLiteral("UPDATE RaceRecords SET %1 = ? WHERE rowid = ?").arg(FieldName(column)), {value, record.rowId}));
     connection.database.Commit();
     return Outcome::Written;
 }
@@ -202,10 +186,9 @@ Outcome Delete(const QString &path, const Contents &contents, const std::vector<
     Connection connection(path);
     connection.database.StartTransaction();
     for (const Record &record : records) {
-        if (!connection.open(QStringLiteral("SELECT rowid FROM RaceRecords WHERE ")
-                             + identityCondition(contents, record)))
+        if (!connection.open(identityQuery(contents, record)))
             return Outcome::RowChanged;   // the connection rolls back what was deleted so far
-        connection.execute(QStringLiteral("DELETE FROM RaceRecords WHERE rowid = %1").arg(record.rowId));
+        connection.execute(SqlStatement(QStringLiteral("DELETE FROM RaceRecords WHERE rowid = ?"), {record.rowId}));
     }
     connection.database.Commit();
     return Outcome::Written;

@@ -67,7 +67,4 @@ Outcome Delete(const QString &path, const Contents &contents, const std::vector<
 // The number of rows in RaceRecords; -1 when the file or its table cannot be read.
 int Count(const QString &path);
 
-// Text literal of the program's dialect holding text exactly (backslash, quote and NUL escaped).
-QString Literal(const QString &text);
-
 }   // namespace ResultsTable

@@ -4,6 +4,7 @@
 #include "store/TemplateExtras.h"
 
 #include "store/Errors.h"
+#include "store/StoredText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ private:
 QString columnText(sqlite3_stmt *stmt, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString();
+    return StoredText(text, sqlite3_column_bytes(stmt, column));
 }
 
 void bindText(sqlite3_stmt *stmt, int index, const QString &value)

@@ -88,44 +88,42 @@ bool FkuzHas(const QString &fkuz, QChar letter)
 namespace TemplateStore {
 
 namespace {
-QString quoted(const QString &value)
+// A value as the editor stores it: a double quote becomes a single one, as the editor's files
+// have always shown it; every other character is kept.
+QString stored(const QString &value)
 {
-    return QLatin1Char('"') + TQOMMySQLTools::EscapeForSql(value) + QLatin1Char('"');
+    if (!value.contains(QLatin1Char('"')))
+        return value;
+    QString copy = value;
+    return copy.replace(QLatin1Char('"'), QLatin1Char('\''));
 }
 
 QString flag(const QString &fkuz, char letter)
 {
-    return TemplateFlags::FkuzHas(fkuz, QLatin1Char(letter)) ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\"");
+    return TemplateFlags::FkuzHas(fkuz, QLatin1Char(letter)) ? QStringLiteral("Y") : QStringLiteral("N");
 }
 }   // namespace
 
-QString SelectElementStatement(const QString &element)
+SqlStatement SelectElementStatement(const QString &element)
 {
-    return QStringLiteral("SELECT * FROM Textfields WHERE Element=\"") + element + QStringLiteral("\";");
+    return SqlStatement(QStringLiteral("SELECT * FROM Textfields WHERE Element=?"), {element});
 }
 
-QString UpdateElementStatement(const TemplateElement &row)
+SqlStatement UpdateElementStatement(const TemplateElement &row)
 {
-    QString sql = QStringLiteral("UPDATE Textfields SET");
-    sql += row.visible ? QStringLiteral(" Visible=\"Y\"") : QStringLiteral(" Visible=\"N\"");
-    sql += QStringLiteral(", Inhalt=") + quoted(row.contents);
-    sql += QStringLiteral(", PosX=") + quoted(row.x);
-    sql += QStringLiteral(", PosY=") + quoted(row.y);
-    sql += QStringLiteral(", Width=") + quoted(row.l);
-    sql += QStringLiteral(", FontName=") + quoted(row.fontName);
-    sql += QStringLiteral(", FontSize=") + quoted(row.fontSize);
-    sql += QStringLiteral(", Fett=") + flag(row.fkuz, 'F');
-    sql += QStringLiteral(", Kursiv=") + flag(row.fkuz, 'K');
-    sql += QStringLiteral(", Unterstrichen=") + flag(row.fkuz, 'U');
-    sql += QStringLiteral(", zentriert=") + flag(row.fkuz, 'Z');
-    sql += QStringLiteral(", Farbe=") + quoted(row.colour);
-    sql += QStringLiteral(" WHERE Element=\"") + row.element + QStringLiteral("\";");
-    return sql;
+    static const QString update = QStringLiteral(
+        "UPDATE Textfields SET Visible=?, Inhalt=?, PosX=?, PosY=?, Width=?, FontName=?, FontSize=?, Fett=?, "
+        "Kursiv=?, Unterstrichen=?, zentriert=?, Farbe=? WHERE Element=?");
+    return SqlStatement(update,
+                        {row.visible ? QStringLiteral("Y") : QStringLiteral("N"), stored(row.contents), stored(row.x),
+                         stored(row.y), stored(row.l), stored(row.fontName), stored(row.fontSize), flag(row.fkuz, 'F'),
+                         flag(row.fkuz, 'K'), flag(row.fkuz, 'U'), flag(row.fkuz, 'Z'), stored(row.colour),
+                         row.element});
 }
 
-QString UpdateBackgroundStatement(const QString &fileName)
+SqlStatement UpdateBackgroundStatement(const QString &fileName)
 {
-    return QStringLiteral("UPDATE Template SET BackgroundFile=") + quoted(fileName) + QLatin1Char(';');
+    return SqlStatement(QStringLiteral("UPDATE Template SET BackgroundFile=?"), {stored(fileName)});
 }
 
 bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows)

@@ -3,6 +3,7 @@
 // the tables Template and Textfields.
 
 #include "store/ElementTable.h"
+#include "store/SqlStatement.h"
 
 #include <QString>
 #include <array>
@@ -44,13 +45,17 @@ namespace TemplateStore {
 // "SELECT * FROM Template": the one row of the template, with BackgroundFile.
 inline const QString SelectTemplateStatement = QStringLiteral("SELECT * FROM Template");
 
-// "SELECT * FROM Textfields WHERE Element="<name>";"
-QString SelectElementStatement(const QString &element);
+// "SELECT * FROM Textfields WHERE Element=?" with the element's name bound.
+SqlStatement SelectElementStatement(const QString &element);
 
-// The UPDATE of one element exactly as the editor's save sends it (values escaped).
-QString UpdateElementStatement(const TemplateElement &row);
-// "UPDATE Template SET BackgroundFile="<escaped name>";"
-QString UpdateBackgroundStatement(const QString &fileName);
+// The UPDATE of one element as the editor's save sends it: Visible, Inhalt, PosX, PosY, Width,
+// FontName, FontSize, the four flags ("Y"/"N"), Farbe, then the element's name in the WHERE,
+// every one a bound text value. In the values a double quote becomes a single quote (as the
+// editor has always stored it); every other character is kept. The save runs it with
+// null-for-empty, so an empty value is stored as NULL.
+SqlStatement UpdateElementStatement(const TemplateElement &row);
+// "UPDATE Template SET BackgroundFile=?" with the file name bound (quotes as above).
+SqlStatement UpdateBackgroundStatement(const QString &fileName);
 
 // Reads Template and Textfields through query (already pointed at the template file) into
 // rows. Returns false (rows untouched) when Template cannot be read or has no row; engine
@@ -58,7 +63,8 @@ QString UpdateBackgroundStatement(const QString &fileName);
 bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows);
 
 // Writes every row back: probe, UPDATE where a Textfields row exists, then the Template row.
-// An engine error stops the save at that statement and passes through.
+// An empty value is stored as NULL. An engine error stops the save at that statement and
+// passes through.
 void Save(TQOMMySQLTools &sql, ABSQuery &query, const TemplateElements &rows);
 
 }   // namespace TemplateStore

@@ -68,9 +68,30 @@ TEST_F(CommandLineTest, HelpAndVersionWithoutDisplay)
 {
     const ProgramRun help = runProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    for (const char *option :
-         {"--import", "--replace", "--results", "--include-nonfinishers", "--event", "--place", "--date", "--version",
-          "--pdf", "--pdf-dir", "--web-export", "--out", "--print", "--printer", "--athlete", "--race", "--template"})
+    for (const char *option : {"--import",
+                               "--replace",
+                               "--results",
+                               "--include-nonfinishers",
+                               "--event",
+                               "--place",
+                               "--date",
+                               "--version",
+                               "--pdf",
+                               "--pdf-dir",
+                               "--web-export",
+                               "--out",
+                               "--print",
+                               "--printer",
+                               "--athlete",
+                               "--race",
+                               "--template",
+                               "--map",
+                               "--dry-run",
+                               "--age-classes",
+                               "--age-class-table",
+                               "--age-class-places",
+                               "--places-from-time",
+                               "--ak-as-text"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 
     const ProgramRun version = runProgram({QStringLiteral("--version")});
@@ -85,7 +106,10 @@ TEST_F(CommandLineTest, ImportPrintsTheSummaryAndEndsWithZero)
                     QStringLiteral("Stadtlauf"), QStringLiteral("--place"), QStringLiteral("Lindenhain"),
                     QStringLiteral("--date"), QStringLiteral("03.10.2026")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("2 Teilnehmer importiert, 1 übersprungen (1 ohne Zeit)\n"));
+    EXPECT_EQ(run.out,
+              QStringLiteral("2 Teilnehmer importiert, 1 übersprungen (1 ohne Zeit)\n"
+                             "Spalten: Startnr. ← „Startnummer“, Name ← „Name“, Vorname ← „Vorname“, "
+                             "Leistung ← „Zeit“, Platz ← „Platz“\n"));
     EXPECT_EQ(run.err, QString());
     EXPECT_EQ(querySqlite(results,
                           QStringLiteral("SELECT AthleteID, Platz, Wettkampf, Ort, Datum, TagDD, JahrYY FROM "
@@ -165,6 +189,83 @@ TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
     EXPECT_EQ(fileBytes(results), before);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// An export whose names stand under a header no table knows, with a qualified place column
+// and birth years: --map names the columns, a dry run shows the import and writes nothing.
+TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
+{
+    const QString export_ = dir.filePath(QStringLiteral("Export.csv"));
+    QFile file(export_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Platz/Punkte;Nr;L\xC3\xA4ufer;Jg.;m/w;Zeit;Bemerkung\n1;7;Adler;1991;w;0:30:00;x\n"
+               "2;8;Biber;2007;m;0:31:00;y\n;9;Dachs;1980;m;DNF;z\n");
+    file.close();
+    const QStringList common = {QStringLiteral("--import"),      export_,
+                                QStringLiteral("--results"),     results,
+                                QStringLiteral("--map"),         QStringLiteral("Läufer=Name"),
+                                QStringLiteral("--map"),         QStringLiteral("Bemerkung=Verein"),
+                                QStringLiteral("--map"),         QStringLiteral("Zeit=-"),
+                                QStringLiteral("--age-classes"), QStringLiteral("--age-class-places"),
+                                QStringLiteral("--date"),        QStringLiteral("18.10.2026"),
+                                QStringLiteral("--event"),       QStringLiteral("Herbstlauf")};
+
+    const QByteArray before = fileBytes(results);
+    const ProgramRun dry = runProgram(common + QStringList {QStringLiteral("--dry-run")});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    const char *summaryLine =
+        "Probelauf: 2 Teilnehmer würden importiert, nichts wurde geschrieben, 1 übersprungen (1 ohne Platz)\n";
+    for (const char *line : {"  Läufer → Name\n", "  Platz/Punkte → Platz\n", "  Jg. → Jahrgang\n",
+                             "  R01;7;Adler;;x;;;;W35;;1;1;Herbstlauf;;18.10.2026\n", summaryLine})
+        EXPECT_TRUE(dry.out.contains(QString::fromUtf8(line))) << line << "\n" << dry.out.toStdString();
+    // The time column is skipped on purpose: neither mapped nor warned about.
+    EXPECT_FALSE(dry.out.contains(QStringLiteral("Zeit →"))) << dry.out.toStdString();
+    EXPECT_FALSE(dry.out.contains(QStringLiteral("Warnung"))) << dry.out.toStdString();
+    EXPECT_EQ(fileBytes(results), before);
+
+    const ProgramRun run = runProgram(common);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("2 Teilnehmer importiert, 1 übersprungen (1 ohne Platz)\n")))
+        << run.out.toStdString();
+    EXPECT_EQ(querySqlite(results,
+                          QStringLiteral("SELECT Name, Verein, AK, Leistung, AKPlatz FROM RaceRecords "
+                                         "ORDER BY rowid")),
+              std::vector<QStringList>({{"Adler", "x", "W35", "", "1"}, {"Biber", "y", "MU20", "", "1"}}));
+
+    const ProgramRun badField = runProgram({QStringLiteral("--import"), export_, QStringLiteral("--results"), results,
+                                            QStringLiteral("--map"), QStringLiteral("Läufer=Nachname")});
+    EXPECT_EQ(badField.exitCode, 2);
+    EXPECT_TRUE(badField.err.contains(QStringLiteral("„Nachname“ ist kein Feld"))) << badField.err.toStdString();
+    const ProgramRun badHeader = runProgram({QStringLiteral("--import"), export_, QStringLiteral("--results"), results,
+                                             QStringLiteral("--map"), QStringLiteral("Zielzeit=Leistung")});
+    EXPECT_EQ(badHeader.exitCode, 1);
+    EXPECT_TRUE(badHeader.err.contains(QStringLiteral("keine Spalte „Zielzeit“"))) << badHeader.err.toStdString();
+    EXPECT_EQ(rowCount(results), 2);
+
+    // A class table of its own for the run; one that does not read imports nothing.
+    const QString table = dir.filePath(QStringLiteral("klassen.txt"));
+    QFile tableFile(table);
+    ASSERT_TRUE(tableFile.open(QIODevice::WriteOnly));
+    tableFile.write("Alle M;M;0;\nAlle W;W;0;\n");
+    tableFile.close();
+    const QStringList withTable = {QStringLiteral("--import"),
+                                   export_,
+                                   QStringLiteral("--results"),
+                                   results,
+                                   QStringLiteral("--map"),
+                                   QStringLiteral("Läufer=Name"),
+                                   QStringLiteral("--dry-run"),
+                                   QStringLiteral("--age-class-table"),
+                                   table};
+    const ProgramRun ownTable = runProgram(withTable);
+    EXPECT_EQ(ownTable.exitCode, 0) << ownTable.err.toStdString();
+    EXPECT_TRUE(ownTable.out.contains(QStringLiteral(";Alle W;"))) << ownTable.out.toStdString();
+    tableFile.open(QIODevice::WriteOnly);
+    tableFile.write("Alle M;M;null;\n");
+    tableFile.close();
+    const ProgramRun badTable = runProgram(withTable);
+    EXPECT_EQ(badTable.exitCode, 1);
+    EXPECT_TRUE(badTable.err.contains(QStringLiteral("Zeile 1 der Altersklassen"))) << badTable.err.toStdString();
 }
 
 TEST_F(CommandLineTest, ConfiguredResultsFileByDefault)

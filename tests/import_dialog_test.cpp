@@ -12,6 +12,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
+#include "ui/AgeClassTableDialog.h"
 #include "ui/Config.h"
 #include "ui/ImportDialog.h"
 #include "ui/ResultsWindow.h"
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,6 +104,47 @@ TEST_F(ImportDialogTest, ShowsTheFirstTwentyRowsUnderTheGuessedMappingAndHowTheF
     EXPECT_TRUE(dialog.RBAdd->isChecked());   // adding is the default: nothing is lost
     EXPECT_FALSE(dialog.CBNonFinishers->isChecked());
     EXPECT_EQ(messages.count(), 0);
+}
+
+// An export with birth years and times but no class or place: the dialog ticks what the file
+// lacks, the import computes it, and the class table edited in its dialog is the one used.
+TEST_F(ImportDialogTest, TicksTheComputationsAFileNeedsAndUsesTheEditedClassTable)
+{
+    const QString file = writeFile(folder.path(), QStringLiteral("jahrgaenge.csv"),
+                                   "Stnr;Name;Jg.;m/w;Zeit\n7;Adler;1990;m;0:31:00\n8;Biber;1991;w;0:30:00\n");
+    const QString results = lbtest::makeResultsFile(folder.path(), {});
+    ImportDialog dialog;
+    ASSERT_TRUE(dialog.Load(file));
+    EXPECT_EQ(fieldLabel(dialog, 2), QStringLiteral("Jahrgang / Geburtsdatum"));
+    EXPECT_EQ(fieldLabel(dialog, 3), QStringLiteral("Geschlecht"));
+    EXPECT_TRUE(dialog.CBComputeAgeClasses->isChecked());
+    EXPECT_TRUE(dialog.CBComputePlaces->isChecked());
+    EXPECT_TRUE(dialog.CBComputeAgeClassPlaces->isChecked());
+    EXPECT_EQ(dialog.CBAgeClassForm->currentText(), QStringLiteral("nur das Kürzel"));
+
+    QTimer::singleShot(0, [&] {
+        auto *tableDialog = dialog.findChild<AgeClassTableDialog *>();
+        ASSERT_NE(tableDialog, nullptr);
+        EXPECT_TRUE(tableDialog->EdLines->toPlainText().startsWith(QStringLiteral("MU8;M;0;7\nWU8;W;0;7\n")));
+        // A line that does not read keeps the dialog open with a message.
+        tableDialog->EdLines->setPlainText(QStringLiteral("Alle;M;0"));
+        tableDialog->accept();
+        EXPECT_TRUE(tableDialog->isVisible());
+        tableDialog->EdLines->setPlainText(QStringLiteral("Alle M;M;0;\nAlle W;W;0;"));
+        tableDialog->accept();
+    });
+    dialog.BBAgeClassTable->click();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Code;Geschlecht;von;bis")))
+        << messages.texts()[0].toStdString();
+
+    dialog.CBComputeAgeClassPlaces->setChecked(false);
+    const ImportSummary summary = ResultsImport::Import(dialog.Options(), results);
+    ASSERT_TRUE(summary.Ok()) << summary.error.toStdString();
+    EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT AK, Platz, AKPlatz FROM RaceRecords ORDER BY rowid")),
+              std::vector<QStringList>({{"Alle M", "2", ""}, {"Alle W", "1", ""}}));
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QOM"), QStringLiteral("Lorbeerblatt"))
+        .remove(QStringLiteral("Altersklassen"));
 }
 
 TEST_F(ImportDialogTest, AChangedMappingIsImportedAndRememberedForTheSameHeader)
@@ -273,9 +317,9 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     EXPECT_EQ(mappedColumns, 6);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Information);
-    EXPECT_EQ(messages.texts()[0],
-              QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
-                             "Zeit)"));
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne Zeit)\nSpalten: ")))
+        << messages.texts()[0].toStdString();
     // Added to the row that was there; the results window shows both.
     EXPECT_EQ(storedRows(), 2);
     EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 2; }));
@@ -295,9 +339,9 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     messages.queueAnswer(lb::MessageAnswer::Yes);
     dropAndImport(replacing);
     ASSERT_TRUE(lbtest::waitFor([&] { return messages.count() == 4; }));
-    EXPECT_EQ(messages.texts()[3],
-              QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne "
-                             "Zeit)"));
+    EXPECT_TRUE(messages.texts()[3].startsWith(
+        QStringLiteral("1 Teilnehmer importiert, 2 übersprungen (Zeile 4: kein Name; 1 ohne Zeit)\nSpalten: ")))
+        << messages.texts()[3].toStdString();
     EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT Name FROM RaceRecords")),
               std::vector<QStringList> {{"Brandt"}});
     EXPECT_TRUE(lbtest::waitFor([&] { return main.Results()->Results().RecordCount() == 1; }));

@@ -86,7 +86,7 @@ protected:
     // Puts the element's row on the template query, as the print run's SELECT does.
     const ABSQuery &element(const QString &name)
     {
-        elementQuery.SetSQL({QStringLiteral("SELECT * FROM Textfields WHERE Element = \"%1\"").arg(name)});
+        elementQuery.SetSQL({QStringLiteral("SELECT * FROM Textfields WHERE Element = ?"), {name}});
         elementQuery.Open();
         EXPECT_FALSE(elementQuery.IsEmpty()) << name.toStdString();
         return elementQuery;

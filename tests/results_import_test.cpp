@@ -577,8 +577,7 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
         ABSQuery query(database);
         TQOMMySQLTools sql;
         database.SetDatabaseFileName(jobResults);
-        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddWbTitel);
-        sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::AddStrecke);
+        RaceRecords::AddOptionalColumns(sql, query);
         const char *rows[][9] = {
             {"R01", "12", "Brandt", "Jonas", "LG Lindenhain", "10 km Hauptlauf", "M35", "0:36:12", "2"},
             {"R01", "11", "Özdemir", "Selin", "TSV Grünwald", "10 km Hauptlauf", "W30", "0:35:45", "1"},

@@ -1,5 +1,5 @@
-// The database seam on real SQLite files: connecting, the statement forms of the program's
-// dialect, literal safety, cursor and field reading, locks and transactions.
+// The database seam on real SQLite files: connecting, statements with bound values, adding a
+// missing column, cursor and field reading, locks and transactions.
 
 #include "store/AbsDatabase.h"
 #include "tests/support/QStringPrinter.h"
@@ -36,16 +36,22 @@ protected:
         db.SetDatabaseFileName(file);
     }
 
-    void exec(const QString &sql)
+    void exec(const SqlStatement &statement)
     {
-        query.SetSQL({sql});
+        query.SetSQL(statement);
         query.ExecSQL();
     }
 
-    void open(const QStringList &lines)
+    void open(const SqlStatement &statement)
     {
-        query.SetSQL(lines);
+        query.SetSQL(statement);
         query.Open();
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QStringList column(const QString &name)
@@ -67,7 +73,7 @@ TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)
 {
     const QString missing = dir.filePath(QStringLiteral("nothere.abs"));
     db.SetDatabaseFileName(missing);
-    query.SetSQL({QStringLiteral("SELECT * FROM t")});
+    query.SetSQL(QStringLiteral("SELECT * FROM t"));
     try {
         query.Open();
         FAIL() << "opening a missing file succeeded";
@@ -104,27 +110,29 @@ TEST_F(DatabaseTest, FileThatIsNoDatabaseRaisesEngineText)
 
 TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
 {
-    // Each error names the file and says what was wrong, whether SQLite or the dialect refused it.
+    // Each error names the file and says what was wrong, whether SQLite or the seam refused it.
     const struct
     {
-        QString sql;
+        SqlStatement statement;
         QString text;
     } statements[] = {
         {QStringLiteral("SELECT * FROM Missing"), QStringLiteral("no such table: Missing")},
         {QStringLiteral("SELECT Nope FROM t"), QStringLiteral("no such column: Nope")},
         {QStringLiteral("SELEC * FROM t"), QStringLiteral("syntax error")},
-        {QStringLiteral("SELECT * FROM t WHERE Name=\"open"), QStringLiteral("unterminated string literal")},
+        {QStringLiteral("SELECT * FROM t WHERE Name='open"), QStringLiteral("unrecognized token")},
         {QStringLiteral("DELETE FROM t; DELETE FROM t"), QStringLiteral("only one statement")},
-        {QStringLiteral("SELECT * FROM t WHERE Name=?"), QStringLiteral("unrecognized token: \"?\"")},
-        {QStringLiteral("ALTER TABLE Missing ADD (IF NOT EXISTS c VARCHAR(5))"),
-         QStringLiteral("no such table: Missing")},
+        {{QStringLiteral("DELETE FROM t WHERE Name=?; DROP TABLE t"), {QStringLiteral("x")}},
+         QStringLiteral("only one statement")},
+        // A marker without its value, or a value without its marker.
+        {QStringLiteral("SELECT * FROM t WHERE Name=?"), QStringLiteral("1 value markers but 0 values")},
+        {{QStringLiteral("SELECT * FROM t"), {QStringLiteral("x")}}, QStringLiteral("0 value markers but 1 values")},
         {QStringLiteral(";"), QStringLiteral("empty statement")},
     };
     for (const auto &c : statements) {
-        query.SetSQL({c.sql});
+        query.SetSQL(c.statement);
         try {
             query.Open();
-            ADD_FAILURE() << "no error for " << c.sql.toStdString();
+            ADD_FAILURE() << "no error for " << c.statement.sql.toStdString();
         } catch (const EABSError &e) {
             EXPECT_TRUE(e.message().startsWith(QDir::toNativeSeparators(file) + QStringLiteral(": "))) << e.what();
             EXPECT_TRUE(e.message().contains(c.text)) << e.what();
@@ -136,91 +144,101 @@ TEST_F(DatabaseTest, EngineErrorsReachTheCaller)
 
 TEST_F(DatabaseTest, SelectFormsAndOrderOverCastAlias)
 {
-    open({QStringLiteral("SELECT Name, CAST(Platz as Integer) as PlatzNr"), QStringLiteral("FROM t"),
-          QStringLiteral("ORDER BY PlatzNr;")});
+    open(QStringLiteral("SELECT Name, CAST(Platz as Integer) as PlatzNr\nFROM t\nORDER BY PlatzNr;"));
     EXPECT_EQ(column(QStringLiteral("name")), (QStringList {"Lehmann", "Brandt", "Fuchs"}));
     EXPECT_EQ(column(QStringLiteral("PLATZNR")), (QStringList {"1", "2", "10"}));
     query.First();
     EXPECT_EQ(query.FieldByName(QStringLiteral("PlatzNr")).AsInteger(), 1);
 
-    open({QStringLiteral("SELECT *"), QStringLiteral("FROM t"), QStringLiteral("WHERE Name=\"Fuchs\";")});
+    open({QStringLiteral("SELECT * FROM t WHERE Name=?;"), {QStringLiteral("Fuchs")}});
     ASSERT_EQ(query.RecordCount(), 1);
     EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Datum")).AsString(), QStringLiteral("18.10.2026"));
 
-    open({QStringLiteral("SELECT * FROM t WHERE Name='Brandt'")});
+    open(QStringLiteral("SELECT * FROM t WHERE Name='Brandt'"));
     EXPECT_EQ(query.RecordCount(), 1);
 }
 
-TEST_F(DatabaseTest, LiteralsAreValuesNeverSql)
+// A bound value is stored and compared as it is, whatever it holds; it never becomes SQL.
+TEST_F(DatabaseTest, BoundValuesAreNeverSql)
 {
-    struct Case
-    {
-        QString literal;   // as written in the statement, between the double quotes
-        QString stored;
-    };
-    const Case cases[] = {
-        {QStringLiteral("O\\'Brien"), QStringLiteral("O'Brien")},
-        {QStringLiteral("back\\\\slash"), QStringLiteral("back\\slash")},
-        {QStringLiteral("say \\\"hi\\\""), QStringLiteral("say \"hi\"")},
-        {QStringLiteral("nul\\0end"), QStringLiteral("nul") + QChar(0) + QStringLiteral("end")},
-        {QStringLiteral("raw") + QStringLiteral("\\") + QChar(0) + QStringLiteral("nul"),
-         QStringLiteral("raw") + QChar(0) + QStringLiteral("nul")},
-        {QStringLiteral("\\x"), QStringLiteral("x")},
-        {QStringLiteral("it's"), QStringLiteral("it's")},
-        {QStringLiteral("x'); DROP TABLE t; --"), QStringLiteral("x'); DROP TABLE t; --")},
-        {QStringLiteral("a\\\"); DELETE FROM t; --"), QStringLiteral("a\"); DELETE FROM t; --")},
-        {QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY "), QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY ")},
-        {QStringLiteral("?1 :x @y $z"), QStringLiteral("?1 :x @y $z")},
-        {QStringLiteral("Zeile 1\nZeile 2 äöü ß €"), QStringLiteral("Zeile 1\nZeile 2 äöü ß €")},
+    const QString values[] = {
+        QStringLiteral("O'Brien"),
+        QStringLiteral("back\\slash \\' \\\""),
+        QStringLiteral("say \"hi\""),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("end"),
+        QStringLiteral("x'); DROP TABLE t; --"),
+        QStringLiteral("a\"); DELETE FROM t; --"),
+        QStringLiteral(" FROM t WHERE 1=1 AND ORDER BY "),
+        QStringLiteral("?1 :x @y $z ?"),
+        QStringLiteral("Zeile 1\nZeile 2 äöü ß €"),
+        QString(),
         // Characters that a UTF-16 binding would take for byte-order marks.
-        {QChar(0xFEFF) + QStringLiteral("Brandt"), QChar(0xFEFF) + QStringLiteral("Brandt")},
-        {QChar(0xFFFE) + QStringLiteral("Fuchs"), QChar(0xFFFE) + QStringLiteral("Fuchs")},
+        QChar(0xFEFF) + QStringLiteral("Brandt"),
+        QChar(0xFFFE) + QStringLiteral("Fuchs"),
     };
-    for (const Case &c : cases) {
+    const SqlStatement byName(QStringLiteral("SELECT * FROM t WHERE Name=?"), {QString()});
+    for (const QString &value : values) {
         exec(QStringLiteral("DELETE FROM t"));
-        exec(QStringLiteral("INSERT INTO t (Name, Platz) VALUES (\"%1\", NULL);").arg(c.literal));
-        open({QStringLiteral("SELECT * FROM t")});
-        ASSERT_EQ(query.RecordCount(), 1) << c.literal.toStdString();
-        EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), c.stored) << c.literal.toStdString();
+        exec({QStringLiteral("INSERT INTO t (Name, Platz, Datum) VALUES (?, ?, ?);"), {value, QVariant(), 7}});
+        open(QStringLiteral("SELECT Name, Platz, Datum, typeof(Name) AS Kind FROM t"));
+        ASSERT_EQ(query.RecordCount(), 1) << value.toStdString();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), value) << value.toStdString();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Kind")).AsString(), QStringLiteral("text"));   // even when empty
         EXPECT_TRUE(query.FieldByName(QStringLiteral("Platz")).IsNull());
-        EXPECT_EQ(query.FieldByName(QStringLiteral("Platz")).AsString(), QString());
-        // The value also matches itself as a WHERE literal.
-        open({QStringLiteral("SELECT * FROM t WHERE Name=\"%1\"").arg(c.literal)});
-        EXPECT_EQ(query.RecordCount(), 1) << c.literal.toStdString();
+        EXPECT_EQ(query.FieldByName(QStringLiteral("Datum")).AsString(), QStringLiteral("7"));
+        // The value also finds its row as a WHERE value.
+        open({byName.sql, {value}});
+        EXPECT_EQ(query.RecordCount(), 1) << value.toStdString();
     }
-    const auto tables = querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master"));
-    EXPECT_EQ(tables.size(), 1u);
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT name FROM sqlite_master")).size(), 1u);
+
+    // Half a surrogate pair at the end of one value and the other half at the start of the next
+    // are each stored as a replacement character: none is lost, none joins the other value.
+    exec(QStringLiteral("DELETE FROM t"));
+    exec({QStringLiteral("INSERT INTO t (Name, Platz) VALUES (?, ?)"),
+          {QStringLiteral("a") + QChar(0xD83C), QChar(0xDFC3) + QStringLiteral("b")}});
+    EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Name, Platz FROM t")),
+              (std::vector<QStringList> {{QStringLiteral("a") + QChar(0xFFFD), QChar(0xFFFD) + QStringLiteral("b")}}));
 }
 
-TEST_F(DatabaseTest, AlterAddsAColumnOnlyWhereMissing)
+TEST_F(DatabaseTest, AddColumnIfMissingAddsItOnce)
 {
-    const QString add = QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10));");
-    exec(add);
-    exec(add);                                                                    // no error where it exists
-    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS name VARCHAR(45))"));   // names compared without case
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("Strecke"), QStringLiteral("VARCHAR(10)"));
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("Strecke"), QStringLiteral("VARCHAR(10)"));
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("name"), QStringLiteral("VARCHAR(45)"));   // any case
     const auto info = querySqlite(file, QStringLiteral("SELECT name, type FROM pragma_table_info('t')"));
     ASSERT_EQ(info.size(), 4u);
     EXPECT_EQ(info[3], (QStringList {"Strecke", "VARCHAR(10)"}));
-    // Without the guard an existing column is an error, as in plain SQL.
-    query.SetSQL({QStringLiteral("ALTER TABLE t ADD (Strecke VARCHAR(10))")});
-    EXPECT_THROW(query.ExecSQL(), EABSError);
+    try {
+        db.AddColumnIfMissing(QStringLiteral("Missing"), QStringLiteral("c"), QStringLiteral("VARCHAR(5)"));
+        ADD_FAILURE() << "no error for a missing table";
+    } catch (const EABSError &e) {
+        EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": no such table: Missing"));
+    }
+
+    // Where the column is there, the file is not written at all.
+    db.Close();
+    const QByteArray before = fileBytes();
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("Strecke"), QStringLiteral("VARCHAR(10)"));
+    db.Close();
+    EXPECT_EQ(fileBytes(), before);
 }
 
-TEST_F(DatabaseTest, UpdateWithSubstringAndLength)
+TEST_F(DatabaseTest, UpdateWithSubstrAndLength)
 {
-    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS TagDD VARCHAR(2))"));
-    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS JahrYY VARCHAR(2))"));
-    exec(QStringLiteral("UPDATE t SET TagDD=SUBSTRING(Datum, 1, 2), JahrYY=SUBSTRING(Datum, LENGTH(Datum)-1, 2);"));
-    open({QStringLiteral("SELECT * FROM t ORDER BY Name")});
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("TagDD"), QStringLiteral("VARCHAR(2)"));
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("JahrYY"), QStringLiteral("VARCHAR(2)"));
+    exec(QStringLiteral("UPDATE t SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2);"));
+    open(QStringLiteral("SELECT * FROM t ORDER BY Name"));
     EXPECT_EQ(column(QStringLiteral("TagDD")), (QStringList {"01", "18", "<NULL>"}));
     EXPECT_EQ(column(QStringLiteral("JahrYY")), (QStringList {"11", "26", "<NULL>"}));
 }
 
 TEST_F(DatabaseTest, CursorAndFieldConversions)
 {
-    open({QStringLiteral("SELECT Name, Platz, 3 AS I, 2.5 AS F, NULL AS N, '12,5' AS C, CAST('ä' AS BLOB) AS B, "
-                         "-9007199254740993 AS L, '' AS E FROM t ORDER BY Name")});
+    open(QStringLiteral("SELECT Name, Platz, 3 AS I, 2.5 AS F, NULL AS N, '12,5' AS C, CAST('ä' AS BLOB) AS B, "
+                        "-9007199254740993 AS L, '' AS E FROM t ORDER BY Name"));
     EXPECT_TRUE(query.Active());
     EXPECT_FALSE(query.IsEmpty());
     EXPECT_EQ(query.RecordCount(), 3);
@@ -253,7 +271,7 @@ TEST_F(DatabaseTest, CursorAndFieldConversions)
     EXPECT_FALSE(query.Eof());
     EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Brandt"));
 
-    open({QStringLiteral("SELECT * FROM t WHERE Name=\"nobody\"")});
+    open({QStringLiteral("SELECT * FROM t WHERE Name=?"), {QStringLiteral("nobody")}});
     EXPECT_TRUE(query.Active());
     EXPECT_TRUE(query.IsEmpty());
     EXPECT_TRUE(query.Eof());
@@ -262,13 +280,13 @@ TEST_F(DatabaseTest, CursorAndFieldConversions)
 
 TEST_F(DatabaseTest, ClosingAndRepointingTheConnection)
 {
-    open({QStringLiteral("SELECT * FROM t")});
+    open(QStringLiteral("SELECT * FROM t"));
     EXPECT_TRUE(db.Connected());
     db.Close();
     EXPECT_FALSE(db.Connected());
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(query.RecordCount(), 0);
-    open({QStringLiteral("SELECT * FROM t")});   // connects again on the next statement
+    open(QStringLiteral("SELECT * FROM t"));   // connects again on the next statement
     EXPECT_EQ(query.RecordCount(), 3);
 
     const QString other = dir.filePath(QStringLiteral("other.abs"));
@@ -278,7 +296,7 @@ TEST_F(DatabaseTest, ClosingAndRepointingTheConnection)
     db.SetDatabaseFileName(other);
     EXPECT_FALSE(db.Connected());
     EXPECT_FALSE(query.Active());
-    open({QStringLiteral("SELECT * FROM t")});
+    open(QStringLiteral("SELECT * FROM t"));
     EXPECT_EQ(query.RecordCount(), 1);
 }
 
@@ -291,7 +309,7 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
 
     db.StartTransaction();
     EXPECT_TRUE(db.InTransaction());
-    exec(QStringLiteral("DELETE FROM t WHERE Name=\"Fuchs\""));
+    exec({QStringLiteral("DELETE FROM t WHERE Name=?"), {QStringLiteral("Fuchs")}});
     db.Commit();
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t")).at(0).at(0), QStringLiteral("2"));
@@ -307,23 +325,23 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
 // the schema and file of that moment and the values written in its own text.
 TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
 {
-    const QString all = QStringLiteral("SELECT * FROM t WHERE Name=\"Brandt\"");
-    open({all});
+    const SqlStatement all(QStringLiteral("SELECT * FROM t WHERE Name=?"), {QStringLiteral("Brandt")});
+    open(all);
     EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum"}));
 
-    exec(QStringLiteral("ALTER TABLE t ADD (IF NOT EXISTS Strecke VARCHAR(10))"));
-    open({all});
+    db.AddColumnIfMissing(QStringLiteral("t"), QStringLiteral("Strecke"), QStringLiteral("VARCHAR(10)"));
+    open(all);
     EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum", "Strecke"}));
     EXPECT_TRUE(query.FieldByName(QStringLiteral("Strecke")).IsNull());
 
     // Another program changes the schema while the connection stays open.
     runSqlite(file, QStringLiteral("ALTER TABLE t ADD COLUMN Lauf TEXT; UPDATE t SET Lauf='10 km';"));
-    open({all});
+    open(all);
     EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Platz", "Datum", "Strecke", "Lauf"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Lauf")).AsString(), QStringLiteral("10 km"));
 
     runSqlite(file, QStringLiteral("DROP TABLE t"));
-    query.SetSQL({all});
+    query.SetSQL(all);
     try {
         query.Open();
         ADD_FAILURE() << "no error for a dropped table";
@@ -331,7 +349,7 @@ TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
         EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": no such table: t"));
     }
     runSqlite(file, QStringLiteral("CREATE TABLE t (Name TEXT, Wert INTEGER); INSERT INTO t VALUES ('Brandt', 7);"));
-    open({all});
+    open(all);
     EXPECT_EQ(query.FieldNames(), (QStringList {"Name", "Wert"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Wert")).AsInteger(), 7);
 }
@@ -339,44 +357,44 @@ TEST_F(DatabaseTest, PreparedStatementsFollowSchemaChanges)
 TEST_F(DatabaseTest, PreparedStatementsAfterErrorsRepointingAndManyForms)
 {
     runSqlite(file, QStringLiteral("CREATE TABLE u (k TEXT PRIMARY KEY, v TEXT NOT NULL);"));
-    const auto insert = [&](const QString &k, const QString &v) {
-        exec(QStringLiteral("INSERT INTO u VALUES (\"%1\", %2)").arg(k, v));
+    const auto insert = [&](const QString &k, const QVariant &v) {
+        exec({QStringLiteral("INSERT INTO u VALUES (?, ?)"), {k, v}});
     };
     const auto rows = [&](const QString &path) {
         return querySqlite(path, QStringLiteral("SELECT k || '=' || v FROM u ORDER BY k"));
     };
-    insert(QStringLiteral("a"), QStringLiteral("\"1\""));
+    insert(QStringLiteral("a"), QStringLiteral("1"));
     // The same statement failing twice gives the engine's text both times and leaves nothing
     // bound or locked behind: the next run stores its own values, another program can write.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            insert(QStringLiteral("a"), QStringLiteral("\"2\""));
+            insert(QStringLiteral("a"), QStringLiteral("2"));
             ADD_FAILURE() << "no error for a duplicate key";
         } catch (const EABSError &e) {
             EXPECT_EQ(e.message(), QDir::toNativeSeparators(file) + QStringLiteral(": UNIQUE constraint failed: u.k"));
         }
     }
-    insert(QStringLiteral("b"), QStringLiteral("\"3\""));
-    EXPECT_THROW(insert(QStringLiteral("c"), QStringLiteral("NULL")), EABSError);
-    insert(QStringLiteral("c"), QStringLiteral("\"4\""));
+    insert(QStringLiteral("b"), QStringLiteral("3"));
+    EXPECT_THROW(insert(QStringLiteral("c"), QVariant()), EABSError);
+    insert(QStringLiteral("c"), QStringLiteral("4"));
     runSqlite(file, QStringLiteral("INSERT INTO u VALUES ('d', '5')"));
     EXPECT_EQ(rows(file), (std::vector<QStringList> {{"a=1"}, {"b=3"}, {"c=4"}, {"d=5"}}));
 
     // Inside a transaction, and then against another file with the same table.
     db.StartTransaction();
-    insert(QStringLiteral("e"), QStringLiteral("\"6\""));
+    insert(QStringLiteral("e"), QStringLiteral("6"));
     db.Commit();
     const QString other = dir.filePath(QStringLiteral("other.abs"));
     runSqlite(other, QStringLiteral("CREATE TABLE u (k TEXT PRIMARY KEY, v TEXT NOT NULL);"));
     db.SetDatabaseFileName(other);
-    insert(QStringLiteral("a"), QStringLiteral("\"7\""));
+    insert(QStringLiteral("a"), QStringLiteral("7"));
     EXPECT_EQ(rows(other), (std::vector<QStringList> {{"a=7"}}));
     EXPECT_EQ(rows(file).size(), 5u);
 
     // More statement forms than are kept at once, then the first ones again.
     for (int round = 0; round < 2; ++round)
         for (int n = 0; n < 40; ++n) {
-            open({QStringLiteral("SELECT k, %1 AS n FROM u WHERE v=\"7\"").arg(n)});
+            open({QStringLiteral("SELECT k, %1 AS n FROM u WHERE v=?").arg(n), {QStringLiteral("7")}});
             ASSERT_EQ(query.RecordCount(), 1);
             EXPECT_EQ(query.FieldByName(QStringLiteral("n")).AsInteger(), n);
         }
@@ -409,9 +427,9 @@ TEST_F(DatabaseTest, WaitsForALockThatAnotherProgramHolds)
         });
         const auto started = std::chrono::steady_clock::now();
         if (c.write) {
-            EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO t (Name) VALUES (\"Program\")")));
+            EXPECT_NO_THROW(exec({QStringLiteral("INSERT INTO t (Name) VALUES (?)"), {QStringLiteral("Program")}}));
         } else {
-            EXPECT_NO_THROW(open({QStringLiteral("SELECT * FROM t")}));
+            EXPECT_NO_THROW(open(QStringLiteral("SELECT * FROM t")));
         }
         const auto waited = std::chrono::steady_clock::now() - started;
         release.join();

@@ -162,8 +162,7 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
 {
     const QString file = lbtest::makeResultsFile(dir.path(), {row("old", "10 km", "M35", "1")});
     db.SetDatabaseFileName(file);
-    sql.RunSql(query, 1, RaceRecords::AddWbTitel);
-    sql.RunSql(query, 1, RaceRecords::AddStrecke);
+    RaceRecords::AddOptionalColumns(sql, query);
     ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::DeleteAll));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM RaceRecords")).at(0).at(0), QStringLiteral("0"));
 
@@ -200,20 +199,23 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
     EXPECT_EQ(query.FieldByName(QStringLiteral("JahrYY")).AsString(), QStringLiteral("26"));
 }
 
-TEST(InsertStatement, QuotesEachValueAndCannotBeBrokenOut)
+TEST(InsertStatement, OneTextForEveryRowWithTheValuesBound)
 {
     RaceRecords::RowValues v;
     for (int i = 0; i < RaceRecords::InsertColumnCount; ++i)
         v[static_cast<std::size_t>(i)] = QString::number(i);
     v[4] = QString();
-    EXPECT_EQ(RaceRecords::InsertStatement(v),
-              QStringLiteral("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, "
-                             "Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) VALUES "
-                             "(\"0\",\"1\",\"2\",\"3\",\"\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\","
-                             "\"14\");"));
-    // A value that was not cleaned still stays inside its literal.
     v[2] = QStringLiteral("x\"); DELETE FROM RaceRecords; --\\");
-    EXPECT_TRUE(RaceRecords::InsertStatement(v).contains(QStringLiteral("\"x'); DELETE FROM RaceRecords; --\"")));
+    const SqlStatement insert = RaceRecords::InsertStatement(v);
+    EXPECT_EQ(insert.sql,
+              QStringLiteral("INSERT INTO RaceRecords (RaceID, AthleteID, Name, Vorname, Verein, Lauf, "
+                             "WbTitel, Strecke, AK, Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ASSERT_EQ(insert.values.size(), RaceRecords::InsertColumnCount);
+    for (int i = 0; i < RaceRecords::InsertColumnCount; ++i)
+        EXPECT_EQ(insert.values[i], QVariant(v[static_cast<std::size_t>(i)])) << i;
+    v[2] = QStringLiteral("y");
+    EXPECT_EQ(RaceRecords::InsertStatement(v).sql, insert.sql);
 }
 
 }   // namespace

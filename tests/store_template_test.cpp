@@ -57,25 +57,32 @@ TEST(TemplateFlags, ContainsEqualsAndFkuz)
     EXPECT_FALSE(TemplateFlags::FkuzHas(QStringLiteral("FK.Z"), QLatin1Char('U')));
 }
 
-TEST(TemplateStatements, BuiltExactlyAsTheEditorSendsThem)
+TEST(TemplateStatements, ValuesAreBoundInTheOrderOfTheStatement)
 {
-    EXPECT_EQ(TemplateStore::UpdateElementStatement(ElementCatalogue()[ElDTSubEvent]),
-              QStringLiteral("UPDATE Textfields SET Visible=\"Y\", Inhalt=\"[Lauf]\", PosX=\"0\", PosY=\"128\", "
-                             "Width=\"210\", FontName=\"Arial\", FontSize=\"36\", Fett=\"Y\", Kursiv=\"Y\", "
-                             "Unterstrichen=\"N\", zentriert=\"Y\", Farbe=\"0\" WHERE Element=\"DTSubEvent\";"));
+    const auto texts = [](const SqlStatement &statement) {
+        QStringList values;
+        for (const QVariant &v : statement.values)
+            values << v.toString();
+        return values;
+    };
+    const SqlStatement first = TemplateStore::UpdateElementStatement(ElementCatalogue()[ElDTSubEvent]);
+    EXPECT_EQ(first.sql,
+              QStringLiteral("UPDATE Textfields SET Visible=?, Inhalt=?, PosX=?, PosY=?, Width=?, "
+                             "FontName=?, FontSize=?, Fett=?, Kursiv=?, Unterstrichen=?, zentriert=?, "
+                             "Farbe=? WHERE Element=?"));
+    EXPECT_EQ(texts(first),
+              (QStringList {"Y", "[Lauf]", "0", "128", "210", "Arial", "36", "Y", "Y", "N", "Y", "0", "DTSubEvent"}));
     TemplateElement e = ElementCatalogue()[ElDSp1];
     e.visible = false;
     e.contents = QStringLiteral("Say \"hi\" \\ o'k");
     e.fkuz = QStringLiteral("..U.");
     EXPECT_EQ(
-        TemplateStore::UpdateElementStatement(e),
-        QStringLiteral("UPDATE Textfields SET Visible=\"N\", Inhalt=\"Say \\'hi\\' \\\\ o\\'k\", PosX=\"0\", "
-                       "PosY=\"168\", Width=\"210\", FontName=\"Arial\", FontSize=\"22\", Fett=\"N\", "
-                       "Kursiv=\"N\", Unterstrichen=\"Y\", zentriert=\"N\", Farbe=\"0\" WHERE Element=\"DSp1\";"));
+        texts(TemplateStore::UpdateElementStatement(e)),
+        (QStringList {"N", "Say 'hi' \\ o'k", "0", "168", "210", "Arial", "22", "N", "N", "Y", "N", "0", "DSp1"}));
     EXPECT_EQ(TemplateStore::SelectElementStatement(QStringLiteral("DSp0")),
-              QStringLiteral("SELECT * FROM Textfields WHERE Element=\"DSp0\";"));
-    EXPECT_EQ(TemplateStore::UpdateBackgroundStatement(QStringLiteral("Blau's.jpg")),
-              QStringLiteral("UPDATE Template SET BackgroundFile=\"Blau\\'s.jpg\";"));
+              SqlStatement(QStringLiteral("SELECT * FROM Textfields WHERE Element=?"), {QStringLiteral("DSp0")}));
+    EXPECT_EQ(TemplateStore::UpdateBackgroundStatement(QStringLiteral("Blau\"s.jpg")),
+              SqlStatement(QStringLiteral("UPDATE Template SET BackgroundFile=?"), {QStringLiteral("Blau's.jpg")}));
 }
 
 class TemplateFileTest : public ::testing::Test

@@ -2,6 +2,7 @@
 
 #include "store/ColumnMapping.h"
 #include "store/UserMessages.h"
+#include "ui/AgeClassTableDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -128,6 +129,44 @@ ImportDialog::ImportDialog(QWidget *parent) : QDialog(parent)
     howRow->addWidget(CBNonFinishers, 1);
     layout->addLayout(howRow);
 
+    auto *computed = new QGroupBox(QStringLiteral("Altersklassen und Plätze"), this);
+    auto *computedLayout = new QVBoxLayout(computed);
+    auto *formRow = new QHBoxLayout;
+    CBAgeClassForm = new QComboBox(computed);
+    CBAgeClassForm->setObjectName(QStringLiteral("CBAgeClassForm"));
+    CBAgeClassForm->addItem(QStringLiteral("nur das Kürzel"));
+    CBAgeClassForm->addItem(QStringLiteral("Text wie in der Datei"));
+    CBAgeClassForm->setToolTip(
+        QStringLiteral("„Senioren M35 (35-39 Jahre)“ wird zu „M35“; ein Text ohne Kürzel bleibt, wie er ist."));
+    auto *formLabel = new QLabel(QStringLiteral("A&ltersklasse:"), computed);
+    formLabel->setBuddy(CBAgeClassForm);
+    formRow->addWidget(formLabel);
+    formRow->addWidget(CBAgeClassForm);
+    formRow->addStretch(1);
+    computedLayout->addLayout(formRow);
+    auto *classRow = new QHBoxLayout;
+    CBComputeAgeClasses =
+        new QCheckBox(QStringLiteral("Altersklassen aus Jahrgang und Geschlecht berechnen"), computed);
+    CBComputeAgeClasses->setObjectName(QStringLiteral("CBComputeAgeClasses"));
+    CBComputeAgeClasses->setToolTip(QStringLiteral("Nur für Zeilen, in denen die Datei keine Altersklasse nennt."));
+    BBAgeClassTable = new QPushButton(QStringLiteral("Altersklassen ..."), computed);
+    BBAgeClassTable->setObjectName(QStringLiteral("BBAgeClassTable"));
+    classRow->addWidget(CBComputeAgeClasses);
+    classRow->addWidget(BBAgeClassTable);
+    classRow->addStretch(1);
+    computedLayout->addLayout(classRow);
+    CBComputeAgeClassPlaces = new QCheckBox(QStringLiteral("AK-Plätze aus den Plätzen berechnen"), computed);
+    CBComputeAgeClassPlaces->setObjectName(QStringLiteral("CBComputeAgeClassPlaces"));
+    CBComputePlaces = new QCheckBox(QStringLiteral("Plätze aus den Zeiten berechnen"), computed);
+    CBComputePlaces->setObjectName(QStringLiteral("CBComputePlaces"));
+    computedLayout->addWidget(CBComputeAgeClassPlaces);
+    computedLayout->addWidget(CBComputePlaces);
+    layout->addWidget(computed);
+    connect(BBAgeClassTable, &QPushButton::clicked, this, [this] {
+        AgeClassTableDialog dialog(this);
+        dialog.exec();
+    });
+
     auto *buttons = new QDialogButtonBox(this);
     BBImport = buttons->addButton(QStringLiteral("Importieren"), QDialogButtonBox::AcceptRole);
     BBImport->setObjectName(QStringLiteral("BBImport"));
@@ -164,7 +203,21 @@ bool ImportDialog::Load(const QString &file)
         return false;
     }
     fill();
+    suggestComputations();
     return true;
+}
+
+void ImportDialog::suggestComputations()
+{
+    const QVector<ImportField> mapping = chosenMapping();
+    const bool ageClass = mapping.contains(ImportField::AK);
+    const bool birth = mapping.contains(ImportField::Geschlecht) && mapping.contains(ImportField::Jahrgang);
+    const bool place = mapping.contains(ImportField::Platz);
+    const bool time = mapping.contains(ImportField::Leistung);
+    CBComputeAgeClasses->setChecked(!ageClass && birth);
+    CBComputePlaces->setChecked(!place && time);
+    CBComputeAgeClassPlaces->setChecked(!mapping.contains(ImportField::AKPlatz) && (ageClass || birth)
+                                        && (place || time));
 }
 
 void ImportDialog::reread(bool keepMapping)
@@ -288,6 +341,10 @@ ImportOptions ImportDialog::Options() const
     options.datum = EdDatum->text().trimmed();
     options.replace = RBReplace->isChecked();
     options.includeNonFinishers = CBNonFinishers->isChecked();
+    options.ageClassAsText = CBAgeClassForm->currentIndex() == 1;
+    options.computeAgeClasses = CBComputeAgeClasses->isChecked();
+    options.computeAgeClassPlaces = CBComputeAgeClassPlaces->isChecked();
+    options.computePlacesFromTime = CBComputePlaces->isChecked();
     return options;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The import dialog "Ergebnisse importieren": the first rows of a results file under the
 // guessed (or remembered) column mapping, a combo box per column to change it, encoding and
-// delimiter as read and changeable, the event-wide values, "Ersetzen" or "Hinzufügen" and
-// whether non-finishers are imported. It reads the file through the widget-free import core
+// delimiter as read and changeable, the event-wide values, "Ersetzen" or "Hinzufügen",
+// whether non-finishers are imported, the age class as code or text, and what is computed
+// (age classes from birth year and sex, age-class places, places from times). It reads the file through the widget-free import core
 // and hands back the options; the caller runs the import.
 
 #include "store/ResultsImport.h"
@@ -49,6 +50,11 @@ public:
     QRadioButton *RBAdd = nullptr;       // "Hinzufügen"
     QRadioButton *RBReplace = nullptr;   // "Ersetzen"
     QCheckBox *CBNonFinishers = nullptr;
+    QComboBox *CBAgeClassForm = nullptr;   // "nur das Kürzel" / "Text wie in der Datei"
+    QCheckBox *CBComputeAgeClasses = nullptr;
+    QPushButton *BBAgeClassTable = nullptr;   // "Altersklassen ..."
+    QCheckBox *CBComputeAgeClassPlaces = nullptr;
+    QCheckBox *CBComputePlaces = nullptr;
     QPushButton *BBImport = nullptr;   // "Importieren"
     QPushButton *BBAbort = nullptr;    // "Abbrechen"
 
@@ -60,6 +66,8 @@ private:
     void reread(bool keepMapping);
     void fill();
     void mappingChanged();
+    // Ticks the computations a file needs: what it lacks and can be computed from its columns.
+    void suggestComputations();
     QVector<ImportField> chosenMapping() const;
 
     QString m_file;

@@ -2,11 +2,20 @@
 // The current row of an SQLite statement as text; needs nothing but SQLite and Qt, so the
 // fuzz targets read their files back with it as well as the tests.
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <sqlite3.h>
 
 namespace lbtest {
+
+// A stored text as it was written: QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
+inline QString textAsStored(const char *data, int size)
+{
+    if (size >= 3 && QByteArray::fromRawData(data, 3) == "\xEF\xBB\xBF")
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
+}
 
 // Each column of the statement's current row as text, NULL as "<NULL>".
 inline QStringList rowAsText(sqlite3_stmt *stmt)
@@ -16,8 +25,8 @@ inline QStringList rowAsText(sqlite3_stmt *stmt)
         if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
             row << QStringLiteral("<NULL>");
         else
-            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                     sqlite3_column_bytes(stmt, c));
+            row << textAsStored(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                sqlite3_column_bytes(stmt, c));
     }
     return row;
 }
