@@ -83,7 +83,9 @@ CertificateServer::CertificateServer(ServeSettings settings)
       m_limits(m_settings.rendersPerMinute, m_settings.failedLookupsPerMinute),
       m_cache(qint64(m_settings.cacheMegabytes) * 1024 * 1024)
 {
-    m_renderPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // As many renders at once as the server has threads: one per core unless set.
+    m_renderPool.setMaxThreadCount(m_settings.limits.threads > 0 ? m_settings.limits.threads
+                                                                 : std::max(1, QThread::idealThreadCount()));
     m_loaderPool.setMaxThreadCount(1);
 }
 
