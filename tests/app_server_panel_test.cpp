@@ -112,6 +112,18 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     lbtest::waitFor([&] { return panel->CountText().contains(QStringLiteral("Nachdrucke: 1")); }, 3000);
     EXPECT_TRUE(panel->CountText().contains(QStringLiteral("Nachdrucke: 1"))) << panel->CountText().toStdString();
 
+    // The panel's settings are written and the server starts again with them.
+    EXPECT_EQ(panel->EdPin->text(), QStringLiteral("246810"));
+    panel->EdWlan->setText(QStringLiteral("Zielbereich"));
+    panel->CBNurStartnummer->setChecked(true);
+    panel->ApplySettings();
+    ASSERT_TRUE(panel->ServerRunning());
+    EXPECT_EQ(QSettings().value(QStringLiteral("Server/WlanName")).toString(), QStringLiteral("Zielbereich"));
+    const lbtest::HttpResponse front = whileServing([&] { return lbtest::Get(port, "/"); });
+    EXPECT_EQ(front.status, 200);
+    EXPECT_LT(front.body.indexOf("Nachname"), 0);
+    EXPECT_EQ(whileServing([&] { return lbtest::Get(port, "/urkunde?startnr=B2"); }).status, 200);
+
     main.UrkundenServer1->trigger();
     EXPECT_FALSE(panel->ServerRunning());
     EXPECT_FALSE(panel->isVisible());

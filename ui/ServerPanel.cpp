@@ -3,13 +3,18 @@
 #include "certificate/QrCode.h"
 #include "store/UserMessages.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +49,31 @@ ServerPanel::ServerPanel(Hooks hooks, QWidget *parent) : QDialog(parent), m_hook
     m_errors->setObjectName(QStringLiteral("LBFehler"));
     m_errors->setWordWrap(true);
     layout->addWidget(m_errors);
+    auto *form = new QFormLayout;
+    EdWlan = new QLineEdit(this);
+    EdWlan->setObjectName(QStringLiteral("EdWlan"));
+    EdWlan->setMaxLength(64);
+    EdPin = new QLineEdit(this);
+    EdPin->setObjectName(QStringLiteral("EdPin"));
+    EdPin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{4,12}")), EdPin));
+    SEPort = new QSpinBox(this);
+    SEPort->setObjectName(QStringLiteral("SEPort"));
+    SEPort->setRange(1, 65535);
+    CBNurStartnummer = new QCheckBox(QStringLiteral("Urkunde nur mit Startnummer"), this);
+    CBNurStartnummer->setObjectName(QStringLiteral("CBNurStartnummer"));
+    CBVerlinken = new QCheckBox(QStringLiteral("Ergebnisliste verlinkt jede Urkunde"), this);
+    CBVerlinken->setObjectName(QStringLiteral("CBVerlinken"));
+    form->addRow(QStringLiteral("WLAN-Name (für das Plakat):"), EdWlan);
+    form->addRow(QStringLiteral("PIN:"), EdPin);
+    form->addRow(QStringLiteral("Port:"), SEPort);
+    form->addRow(CBNurStartnummer);
+    form->addRow(CBVerlinken);
+    layout->addLayout(form);
+    auto *apply = new QPushButton(QStringLiteral("Übernehmen"), this);
+    apply->setObjectName(QStringLiteral("BBUebernehmen"));
+    layout->addWidget(apply, 0, Qt::AlignRight);
+    connect(apply, &QPushButton::clicked, this, lb::showingErrors([this] { ApplySettings(); }));
+
     auto *buttons = new QHBoxLayout;
     m_poster = new QPushButton(QStringLiteral("Plakat drucken"), this);
     m_poster->setObjectName(QStringLiteral("BBPlakat"));
@@ -71,7 +101,9 @@ bool ServerPanel::StartServer()
         raise();
         return true;
     }
-    auto server = std::make_unique<CertificateServer>(ServeSettings::Read());
+    const ServeSettings settings = ServeSettings::Read();
+    showSettings(settings);
+    auto server = std::make_unique<CertificateServer>(settings);
     server->SetFiles(m_hooks.templatePath(), m_hooks.resultsPath());
     CertificateServer *raw = server.get();
     server->SetKioskPrint([this, raw](const QString &athleteId) {
@@ -99,6 +131,36 @@ bool ServerPanel::StartServer()
     show();
     raise();
     return true;
+}
+
+void ServerPanel::showSettings(const ServeSettings &settings)
+{
+    EdWlan->setText(settings.wifiName);
+    EdPin->setText(settings.pin);
+    SEPort->setValue(settings.port);
+    CBNurStartnummer->setChecked(settings.startNumberOnly);
+    CBVerlinken->setChecked(settings.linkCertificates);
+}
+
+void ServerPanel::ApplySettings()
+{
+    ServeSettings settings = ServeSettings::Read();
+    const QString pin = EdPin->text().trimmed();
+    if (!EdPin->hasAcceptableInput()) {
+        lb::showError(lb::programName(), QStringLiteral("Die PIN muss aus 4 bis 12 Ziffern bestehen."));
+        return;
+    }
+    settings.wifiName = EdWlan->text().trimmed();
+    settings.pin = pin;
+    settings.port = quint16(SEPort->value());
+    settings.startNumberOnly = CBNurStartnummer->isChecked();
+    settings.linkCertificates = CBVerlinken->isChecked();
+    settings.Write();
+    // The server takes its settings when it starts: it starts again with these.
+    if (ServerRunning()) {
+        StopServer();
+        StartServer();
+    }
 }
 
 void ServerPanel::StopServer()

@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 
 class ServerPanel : public QDialog
@@ -35,6 +38,15 @@ public:
 
     // Prints the poster on the printer of the status bar.
     void PrintPoster();
+    // Writes the settings as the panel's fields show them and starts the server again with them.
+    void ApplySettings();
+
+    // The settings' fields.
+    QLineEdit *EdWlan = nullptr;
+    QLineEdit *EdPin = nullptr;
+    QSpinBox *SEPort = nullptr;
+    QCheckBox *CBNurStartnummer = nullptr;
+    QCheckBox *CBVerlinken = nullptr;
 
     // The panel's texts as shown, for tests.
     QString AddressText() const;
@@ -45,6 +57,7 @@ protected:
 
 private:
     void refresh();
+    void showSettings(const ServeSettings &settings);
 
     Hooks m_hooks;
     std::unique_ptr<CertificateServer> m_server;
