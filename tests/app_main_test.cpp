@@ -528,6 +528,8 @@ TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         "  Ergebnisse importieren ...",
         "  &Ergebnisse [Ctrl+E]",
         "  -",
+        "  Urkunden-Server starten/beenden",
+        "  -",
         "  &Beenden",
         "Konfiguration",
         "  Konfiguration [Ctrl+C]",
