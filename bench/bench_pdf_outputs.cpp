@@ -10,6 +10,7 @@
 //
 // Cores 0 means all cores the program may use.
 
+#include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "certificate/CertificatePdf.h"
 #include "certificate/CommandGate.h"
@@ -39,95 +40,6 @@
 
 namespace {
 
-// Fills the results file with athletes in ten races.
-bool fillResults(const QString &file, int athletes)
-{
-    return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [](int i) {
-        const int race = i % 10;
-        return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
-                            QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
-                            QStringLiteral("Müller-%1").arg(i),
-                            QStringLiteral("Jürgen"),
-                            QStringLiteral("LG Lindenhain & Söhne"),
-                            QStringLiteral("%1 km Lauf").arg(race + 5),
-                            QLatin1String(i % 2 ? "M40" : "W35"),
-                            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
-                            QString::number(i / 10 + 1),
-                            QString::number(i / 20 + 1),
-                            QStringLiteral("Lindenhainer Herbstlauf"),
-                            QStringLiteral("Lindenhain"),
-                            QStringLiteral("18.10.2026")};
-    });
-}
-
-// Binds the process to the first `cores` of the cores it may use (0: all); returns how many
-// it runs on.
-int bindToCores(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return QThread::idealThreadCount();
-    const int available = CPU_COUNT(&allowed);
-    if (cores <= 0 || cores >= available)
-        return available;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    sched_setaffinity(0, sizeof(chosen), &chosen);
-    return taken;
-}
-
-// CPU seconds of the process so far: in the program and in the kernel on its behalf.
-struct CpuTime
-{
-    double user = 0, system = 0;
-    static CpuTime now()
-    {
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
-                double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
-    }
-};
-
-// What the file system alone costs here: writing files of the given size under a temporary
-// name and renaming each into place, CPU ms per file.
-double fileFloorMs(const QString &folder, int files, qint64 size)
-{
-    QDir().mkpath(folder);
-    const QByteArray bytes(size, 'x');
-    const CpuTime before = CpuTime::now();
-    for (int i = 0; i < files; ++i) {
-        const QString name = folder + QStringLiteral("/f%1.pdf").arg(i);
-        QFile file(name + QStringLiteral(".part"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
-            return -1;
-        file.close();
-        if (std::rename(QFile::encodeName(name + QStringLiteral(".part")).constData(),
-                        QFile::encodeName(name).constData())
-            != 0)
-            return -1;
-    }
-    const CpuTime after = CpuTime::now();
-    QDir(folder).removeRecursively();
-    return 1000.0 * (after.user - before.user + after.system - before.system) / files;
-}
-
-QList<int> numbers(const QString &list)
-{
-    QList<int> result;
-    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        result << part.toInt();
-    return result;
-}
-
 double threadCpuMs()
 {
     timespec now {};
@@ -143,7 +55,7 @@ int runOne(const QString &kind, int athletes, int cores)
     QTemporaryDir workDir;
     const QString project = workDir.path() + QStringLiteral("/Ehrenblatt");
     if (!FileCopy::Copy(sample, workDir.path(), FileCopy::Collision::Replace)
-        || !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes)) {
+        || !bench::fillTenRaces(project + QStringLiteral("/Results/Results.abs"), athletes)) {
         out << "cannot prepare " << athletes << " athletes\n";
         return 1;
     }
@@ -158,7 +70,7 @@ int runOne(const QString &kind, int athletes, int cores)
     const QString folder = workDir.path() + QStringLiteral("/Einzeln");
     const QString document = workDir.path() + QStringLiteral("/Alle.pdf");
 
-    const CpuTime cpuBefore = CpuTime::now();
+    const bench::CpuTime cpuBefore = bench::CpuTime::now();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -179,7 +91,7 @@ int runOne(const QString &kind, int athletes, int cores)
         return 1;
     }
     const double wall = double(timer.nsecsElapsed()) / 1e9;
-    const CpuTime cpuAfter = CpuTime::now();
+    const bench::CpuTime cpuAfter = bench::CpuTime::now();
     const double cpu = cpuAfter.user - cpuBefore.user + cpuAfter.system - cpuBefore.system;
     qint64 bytes = 0;
     int written = 0;
@@ -197,8 +109,9 @@ int runOne(const QString &kind, int athletes, int cores)
         }
     }
     const qint64 fileSize = bytes / qMax(1, written);
-    const double floor =
-        written > 1 ? fileFloorMs(workDir.path() + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize) : 0.0;
+    const double floor = written > 1
+        ? bench::fileFloorMs(workDir.path() + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize)
+        : 0.0;
     const char *name = kind == QLatin1String("web") ? "web export"
         : kind == QLatin1String("dir")              ? "--pdf-dir"
                                                     : "--pdf";
@@ -215,7 +128,7 @@ void timeSingleCertificate()
     QTemporaryDir workDir;
     const QString project = workDir.path() + QStringLiteral("/Ehrenblatt");
     if (!FileCopy::Copy(sample, workDir.path(), FileCopy::Collision::Replace)
-        || !fillResults(project + QStringLiteral("/Results/Results.abs"), 200))
+        || !bench::fillTenRaces(project + QStringLiteral("/Results/Results.abs"), 200))
         return;
     DataCore core;
     lbtest::FakeOutputHost host;
@@ -261,7 +174,7 @@ int main(int argc, char **argv)
     int childCores = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--run-cores") == 0)
-            childCores = bindToCores(atoi(argv[i + 1]));
+            childCores = bench::bindToCores(atoi(argv[i + 1]));
     }
     QApplication app(argc, argv);
     QList<int> cores {1, 2, 0}, sizes {100, 1000, 10000};
@@ -272,10 +185,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--cores")) {
-            cores = numbers(args[++i]);
+            cores = bench::numbers(args[++i]);
             coresGiven = true;
         } else if (args[i] == QLatin1String("--athletes"))
-            sizes = numbers(args[++i]);
+            sizes = bench::numbers(args[++i]);
         else if (args[i] == QLatin1String("--kinds"))
             kinds = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--run-athletes"))
@@ -286,7 +199,7 @@ int main(int argc, char **argv)
     if (childCores >= 0 && childAthletes > 0)
         return runOne(childKind, childAthletes, childCores);
 
-    const int available = bindToCores(0);
+    const int available = bench::bindToCores(0);
     if (!coresGiven) {
         // The speed-up is judged on up to nine cores.
         cores = {1, 2};

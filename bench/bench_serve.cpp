@@ -7,6 +7,7 @@
 //
 //   build/bin/bench_serve [athletes]     (default 10000)
 
+#include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "net/CertificateServer.h"
 #include "store/FileCopy.h"
@@ -168,22 +169,7 @@ int runParent(int athletes)
     const QString project = work.path() + QStringLiteral("/Ehrenblatt");
     const QString results = project + QStringLiteral("/Results/Results.abs");
     QFile::setPermissions(results, QFile::ReadOwner | QFile::WriteOwner);
-    if (!bench::writeRaceRecords(results, "DELETE FROM RaceRecords;", athletes, [](int i) {
-            const int race = i % 10;
-            return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
-                                QStringLiteral("Müller-%1").arg(i),
-                                QStringLiteral("Jürgen"),
-                                QStringLiteral("LG Lindenhain"),
-                                QStringLiteral("%1 km Lauf").arg(race + 5),
-                                QLatin1String(i % 2 ? "M40" : "W35"),
-                                QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
-                                QString::number(i / 10 + 1),
-                                QString::number(i / 20 + 1),
-                                QStringLiteral("Lindenhainer Herbstlauf"),
-                                QStringLiteral("Lindenhain"),
-                                QStringLiteral("18.10.2026")};
-        })) {
+    if (!bench::fillTenRaces(results, athletes, QStringLiteral("LG Lindenhain"))) {
         out << "cannot write " << athletes << " athletes\n";
         return 1;
     }

@@ -11,6 +11,7 @@
 // Cores 0 means all cores the program may use. With --out the exports stay in FOLDER
 // (Export<athletes>) to be looked at; the size 0 exports the sample project's own results.
 
+#include "bench/BenchRuns.h"
 #include "bench/BenchSupport.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
@@ -38,95 +39,6 @@
 
 namespace {
 
-// Fills the results file with athletes in ten races.
-bool fillResults(const QString &file, int athletes)
-{
-    return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [](int i) {
-        const int race = i % 10;
-        return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
-                            QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
-                            QStringLiteral("Müller-%1").arg(i),
-                            QStringLiteral("Jürgen"),
-                            QStringLiteral("LG Lindenhain & Söhne"),
-                            QStringLiteral("%1 km Lauf").arg(race + 5),
-                            QLatin1String(i % 2 ? "M40" : "W35"),
-                            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
-                            QString::number(i / 10 + 1),
-                            QString::number(i / 20 + 1),
-                            QStringLiteral("Lindenhainer Herbstlauf"),
-                            QStringLiteral("Lindenhain"),
-                            QStringLiteral("18.10.2026")};
-    });
-}
-
-// Binds the process to the first `cores` of the cores it may use (0: all); returns how many
-// it runs on.
-int bindToCores(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return QThread::idealThreadCount();
-    const int available = CPU_COUNT(&allowed);
-    if (cores <= 0 || cores >= available)
-        return available;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    sched_setaffinity(0, sizeof(chosen), &chosen);
-    return taken;
-}
-
-// CPU seconds of the process so far: in the program and in the kernel on its behalf.
-struct CpuTime
-{
-    double user = 0, system = 0;
-    static CpuTime now()
-    {
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
-                double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
-    }
-};
-
-// What the file system alone costs here: writing files of the given size under a temporary
-// name and renaming each into place, CPU ms per file.
-double fileFloorMs(const QString &folder, int files, qint64 size)
-{
-    QDir().mkpath(folder);
-    const QByteArray bytes(size, 'x');
-    const CpuTime before = CpuTime::now();
-    for (int i = 0; i < files; ++i) {
-        const QString name = folder + QStringLiteral("/f%1.pdf").arg(i);
-        QFile file(name + QStringLiteral(".part"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
-            return -1;
-        file.close();
-        if (std::rename(QFile::encodeName(name + QStringLiteral(".part")).constData(),
-                        QFile::encodeName(name).constData())
-            != 0)
-            return -1;
-    }
-    const CpuTime after = CpuTime::now();
-    QDir(folder).removeRecursively();
-    return 1000.0 * (after.user - before.user + after.system - before.system) / files;
-}
-
-QList<int> numbers(const QString &list)
-{
-    QList<int> result;
-    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        result << part.toInt();
-    return result;
-}
-
 // One export in this process; prints one line of figures. Returns the exit code.
 int runOne(int athletes, int cores, bool qr, const QString &outFolder)
 {
@@ -141,7 +53,8 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
         out << "the sample project " << sample << " cannot be copied\n";
         return 1;
     }
-    if (athletes < 0 || (athletes > 0 && !fillResults(project + QStringLiteral("/Results/Results.abs"), athletes))) {
+    if (athletes < 0
+        || (athletes > 0 && !bench::fillTenRaces(project + QStringLiteral("/Results/Results.abs"), athletes))) {
         out << "cannot prepare " << athletes << " athletes\n";
         return 1;
     }
@@ -158,7 +71,7 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
     else
         QrElement().Write(host.templatePath);   // a template as it was before the QR code
 
-    const CpuTime cpuBefore = CpuTime::now();
+    const bench::CpuTime cpuBefore = bench::CpuTime::now();
     QElapsedTimer timer;
     timer.start();
     try {
@@ -168,7 +81,7 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
         return 1;
     }
     const double wall = double(timer.nsecsElapsed()) / 1e9;
-    const CpuTime cpuAfter = CpuTime::now();
+    const bench::CpuTime cpuAfter = bench::CpuTime::now();
     const double user = cpuAfter.user - cpuBefore.user, system = cpuAfter.system - cpuBefore.system;
     if (athletes == 0)
         athletes = host.progressSteps;   // the sample's own results
@@ -180,7 +93,7 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
         ++written;
     }
     const qint64 fileSize = bytes / qMax(1, written);
-    const double floor = fileFloorMs(workDir + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize);
+    const double floor = bench::fileFloorMs(workDir + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize);
     out << qSetFieldWidth(6) << cores << qSetFieldWidth(4) << (qr ? "QR" : "-") << qSetFieldWidth(10) << athletes
         << qSetFieldWidth(10) << QString::number(wall, 'f', 2) << qSetFieldWidth(13)
         << QString::number(1000.0 * (user + system) / athletes, 'f', 2) << qSetFieldWidth(8)
@@ -219,7 +132,7 @@ int main(int argc, char **argv)
     int childCores = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--run-cores") == 0)
-            childCores = bindToCores(atoi(argv[i + 1]));
+            childCores = bench::bindToCores(atoi(argv[i + 1]));
     }
     QApplication app(argc, argv);
     QTextStream out(stdout);
@@ -234,11 +147,11 @@ int main(int argc, char **argv)
         if (args[i] == QLatin1String("--out"))
             outFolder = QDir(args[++i]).absolutePath();
         else if (args[i] == QLatin1String("--cores"))
-            cores = numbers(args[++i]);
+            cores = bench::numbers(args[++i]);
         else if (args[i] == QLatin1String("--athletes"))
-            sizes = numbers(args[++i]);
+            sizes = bench::numbers(args[++i]);
         else if (args[i] == QLatin1String("--qr"))
-            qrs = numbers(args[++i]);
+            qrs = bench::numbers(args[++i]);
         else if (args[i] == QLatin1String("--run-qr"))
             childQr = args[++i].toInt();
         else if (args[i] == QLatin1String("--names"))
@@ -249,7 +162,7 @@ int main(int argc, char **argv)
     if (childCores >= 0 && childAthletes >= 0)
         return runOne(childAthletes, childCores, childQr != 0, outFolder);
 
-    out << "web export of the sample certificate, " << bindToCores(0) << " cores available\n";
+    out << "web export of the sample certificate, " << bench::bindToCores(0) << " cores available\n";
     out << " cores  QR  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f\n";
     out.flush();
     for (int c : cores) {

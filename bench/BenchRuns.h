@@ -1,0 +1,109 @@
+#pragma once
+// What the certificate benchmarks share: results of athletes in ten races, binding the
+// process to a number of cores, its CPU time, and the file system's own cost per file.
+
+#include "bench/BenchSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace bench {
+
+// Fills the results file with athletes in ten races.
+inline bool fillTenRaces(const QString &file, int athletes,
+                         const QString &club = QStringLiteral("LG Lindenhain & Söhne"))
+{
+    return bench::writeRaceRecords(file, "DELETE FROM RaceRecords;", athletes, [&club](int i) {
+        const int race = i % 10;
+        return QStringList {QStringLiteral("R%1").arg(race, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0')),
+                            QStringLiteral("Müller-%1").arg(i),
+                            QStringLiteral("Jürgen"),
+                            club,
+                            QStringLiteral("%1 km Lauf").arg(race + 5),
+                            QLatin1String(i % 2 ? "M40" : "W35"),
+                            QStringLiteral("0:%1:%2").arg(30 + i % 29).arg(i % 60, 2, 10, QLatin1Char('0')),
+                            QString::number(i / 10 + 1),
+                            QString::number(i / 20 + 1),
+                            QStringLiteral("Lindenhainer Herbstlauf"),
+                            QStringLiteral("Lindenhain"),
+                            QStringLiteral("18.10.2026")};
+    });
+}
+
+// Binds the process to the first `cores` of the cores it may use (0: all); returns how many
+// it runs on.
+inline int bindToCores(int cores)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return QThread::idealThreadCount();
+    const int available = CPU_COUNT(&allowed);
+    if (cores <= 0 || cores >= available)
+        return available;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    sched_setaffinity(0, sizeof(chosen), &chosen);
+    return taken;
+}
+
+// CPU seconds of the process so far: in the program and in the kernel on its behalf.
+struct CpuTime
+{
+    double user = 0, system = 0;
+    static CpuTime now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
+                double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
+    }
+};
+
+// What the file system alone costs here: writing files of the given size under a temporary
+// name and renaming each into place, CPU ms per file.
+inline double fileFloorMs(const QString &folder, int files, qint64 size)
+{
+    QDir().mkpath(folder);
+    const QByteArray bytes(size, 'x');
+    const CpuTime before = CpuTime::now();
+    for (int i = 0; i < files; ++i) {
+        const QString name = folder + QStringLiteral("/f%1.pdf").arg(i);
+        QFile file(name + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+            return -1;
+        file.close();
+        if (std::rename(QFile::encodeName(name + QStringLiteral(".part")).constData(),
+                        QFile::encodeName(name).constData())
+            != 0)
+            return -1;
+    }
+    const CpuTime after = CpuTime::now();
+    QDir(folder).removeRecursively();
+    return 1000.0 * (after.user - before.user + after.system - before.system) / files;
+}
+
+inline QList<int> numbers(const QString &list)
+{
+    QList<int> result;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        result << part.toInt();
+    return result;
+}
+
+}   // namespace bench
