@@ -4,6 +4,7 @@
 #include "app/CertificateCommand.h"
 #include "app/CommandContext.h"
 #include "app/ImportCommand.h"
+#include "app/ServeCommand.h"
 #include "certificate/Version.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
@@ -125,7 +126,7 @@ const std::vector<OptionRow> &optionTable()
         {{QStringLiteral("printer")},
          QStringLiteral("Auf diesem Drucker drucken statt auf dem Standarddrucker des Systems."),
          QStringLiteral("NAME"),
-         {QStringLiteral("print")}},
+         {QStringLiteral("print"), QStringLiteral("serve")}},
         {{QStringLiteral("athlete")},
          QStringLiteral("Nur die Urkunden dieser Startnummer (AthleteID); mehrfach möglich."),
          QStringLiteral("ID"),
@@ -137,11 +138,24 @@ const std::vector<OptionRow> &optionTable()
         {{QStringLiteral("template")},
          QStringLiteral("Diese Urkundenvorlage (.abs) verwenden statt der eingestellten."),
          QStringLiteral("DATEI"),
-         certificateActions()},
+         certificateActions() + QStringList {QStringLiteral("serve")}},
         {{QStringLiteral("results")},
          QStringLiteral("Diese Ergebnisdatei (.abs) verwenden statt der eingestellten."),
          QStringLiteral("DB"),
          {}},
+        {{QStringLiteral("serve")},
+         QStringLiteral("Den Urkunden-Server starten: Läufer holen ihre Urkunden im WLAN auf dem Handy; endet mit "
+                        "Strg+C (SIGINT) oder SIGTERM."),
+         QString(),
+         {}},
+        {{QStringLiteral("port")},
+         QStringLiteral("Port des Urkunden-Servers (sonst der eingestellte, 8080)."),
+         QStringLiteral("PORT"),
+         {QStringLiteral("serve")}},
+        {{QStringLiteral("bind")},
+         QStringLiteral("Nur auf dieser IP-Adresse lauschen (sonst auf allen)."),
+         QStringLiteral("ADRESSE"),
+         {QStringLiteral("serve")}},
     };
     return table;
 }
@@ -155,6 +169,7 @@ const std::vector<ActionRow> &actionTable()
         {QStringLiteral("pdf-dir"), &CertificateCommand::RunPdfDir},
         {QStringLiteral("web-export"), &CertificateCommand::RunWebExport},
         {QStringLiteral("print"), &CertificateCommand::RunPrint},
+        {QStringLiteral("serve"), &ServeCommand::Run},
     };
     return table;
 }

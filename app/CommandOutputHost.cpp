@@ -1,5 +1,6 @@
 #include "app/CommandOutputHost.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 void CommandOutputHost::ProgressStart(int maximum)

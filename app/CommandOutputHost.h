@@ -31,8 +31,6 @@ public:
     void ProgressStop() override {}
     void ShowOutcome(const QString &text, const QString &folder) override;
     void ShowGlyphWarnings(const QStringList &lines) override;
-    QStringList &TemplateLines() override { return m_templateLines; }
-    QStringList &OutputLines() override { return m_outputLines; }
 
     // Writes "<what> done von total" for the first and the last step and about every
     // hundredth one between, so that a run of thousands stays readable in a log.
@@ -42,5 +40,4 @@ private:
     QTextStream &m_err;
     int m_total = 0;
     int m_done = 0;
-    QStringList m_templateLines, m_outputLines;
 };

@@ -1,16 +1,14 @@
 #pragma once
 // The data module: the container of the non-visual components that all windows share.
 // It holds the data core (both database connections with their queries, the SQL helper,
-// the report objects, the identifier generator), the shared open and save dialogs, the
-// editor's small helpers, the output commands with their gate, the report devices and the
-// job intake with its UDP endpoints.
+// the output devices, the PDF information, the identifier generator), the shared open and
+// save dialogs, the output commands with their gate, the report devices and the job intake
+// with its UDP endpoints.
 
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "net/JobIntake.h"
-#include "ui/HexBin.h"
-#include "ui/QOMTools.h"
 #include "ui/ReportDevices.h"
 
 #include <QFileDialog>
@@ -31,10 +29,6 @@ public:
 
     QFileDialog Open;   // shared file-open dialog (non-native so it behaves alike everywhere)
     QFileDialog Save;   // save dialog of the new project command
-    // The editor's key filter and text trim: one instance each on the data module, as in the
-    // certificate program's object model; the editor calls their operations, which are static.
-    TQOMTools QOMTools;
-    THexBin HexBin;
 
     TCommandGate CommandGate;
     TOutputCommands OutputCommands;

@@ -18,6 +18,7 @@
 #include "ui/ImportDialog.h"
 #include "ui/NewProject.h"
 #include "ui/ResultsWindow.h"
+#include "ui/ServerPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,6 +238,8 @@ void TFormMain::buildMenu()
     Importieren1 = item(file, "Importieren1", QStringLiteral("Ergebnisse importieren ..."));
     Ergebnisse1 = item(file, "Ergebnisse1", QStringLiteral("&Ergebnisse"), QKeySequence(Qt::CTRL | Qt::Key_E));
     file->addSeparator();
+    UrkundenServer1 = item(file, "UrkundenServer1", QStringLiteral("Urkunden-Server starten/beenden"));
+    file->addSeparator();
     Beenden1 = item(file, "Beenden1", QStringLiteral("&Beenden"));
 
     QMenu *config = bar->addMenu(QStringLiteral("Konfiguration"));
@@ -255,6 +258,7 @@ void TFormMain::buildMenu()
     connect(Exportieren1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
     connect(Importieren1, &QAction::triggered, this, lb::showingErrors([this] { ImportResults(); }));
     connect(Ergebnisse1, &QAction::triggered, this, lb::showingErrors([this] { Ergebnisse1Click(); }));
+    connect(UrkundenServer1, &QAction::triggered, this, lb::showingErrors([this] { UrkundenServer1Click(); }));
     connect(Beenden1, &QAction::triggered, this, lb::showingErrors([this] { SBExitClick(); }));
     connect(Konfiguration2, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
     connect(Urkunde1, &QAction::triggered, this, lb::showingErrors([this] { Urkunde1Click(); }));
@@ -569,7 +573,8 @@ void TFormMain::BBUrkundeClick()
     const int tag = source ? source->property("Tag").toInt() : 0;
     if (!m_module || tag == 0)
         return;
-    m_module->OutputCommands.RunCommandOrDefer(tag);
+    // A run that cannot start (its data not opened, no export folder) says why in a box.
+    lb::runShowingErrors([&] { m_module->OutputCommands.RunCommandOrDefer(tag); });
 }
 
 void TFormMain::EdStartNrReturnPressed()
@@ -582,6 +587,45 @@ void TFormMain::EdStartNrReturnPressed()
     // An unknown number is raised and shown in a box; nothing is printed then.
     m_module->OutputCommands.RunSelectionOrDefer(
         TOutputCommands::TagPrint, std::make_shared<SelectionRun>(CertificateSelection::Athletes({number})));
+}
+
+ServerPanel *TFormMain::ServerStatus() const
+{
+    return m_serverPanel;
+}
+
+void TFormMain::UrkundenServer1Click()
+{
+    if (m_serverPanel && m_serverPanel->ServerRunning()) {
+        m_serverPanel->StopServer();
+        return;
+    }
+    if (!m_serverPanel) {
+        ServerPanel::Hooks hooks;
+        hooks.templatePath = [this] { return TemplatePath(); };
+        hooks.resultsPath = [this] { return ResultsPath(); };
+        hooks.printerName = [this] { return PrinterName(); };
+        // The kiosk prints as the quick reprint does: through the command gate, on the
+        // printer of the status bar, without preview.
+        hooks.print = [this](const QString &athleteId) {
+            if (!m_module)
+                return QStringLiteral("Das Programm ist noch nicht bereit.");
+            try {
+                m_module->OutputCommands.RunSelectionOrDefer(
+                    TOutputCommands::TagPrint,
+                    std::make_shared<SelectionRun>(CertificateSelection::Athletes({athleteId}),
+                                                   SelectionRun::Output::Printer));
+            } catch (const ELorbeerblatt &error) {
+                return error.message();
+            } catch (const std::exception &error) {
+                return QString::fromLocal8Bit(error.what());
+            }
+            return QString();
+        };
+        m_serverPanel = new ServerPanel(std::move(hooks), this);
+        m_serverPanel->setWindowFlag(Qt::Tool);
+    }
+    m_serverPanel->StartServer();
 }
 
 void TFormMain::Konfiguration2Click()

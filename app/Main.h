@@ -31,6 +31,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class ServerPanel;
 class QToolButton;
 
 class TFormMain : public QMainWindow, public OutputHost
@@ -66,8 +67,6 @@ public:
     QLabel *SBarPanel0 = nullptr;   // "Drucker:"
     QLabel *SBarPanel1 = nullptr;   // the current printer's name
     QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
-    QStringList LBListe;            // web export: template lines
-    QStringList LBWebOut;           // web export: output lines
 
     // Menu items (QAction), in menu order.
     QAction *NeuAusTemplate1 = nullptr;
@@ -82,6 +81,8 @@ public:
     QAction *Urkunde1 = nullptr;
     QAction *Hilfe2 = nullptr;
     QAction *ber1 = nullptr;
+    // "Datei": "Urkunden-Server starten/beenden", after "Ergebnisse".
+    QAction *UrkundenServer1 = nullptr;
 
     TRegstry Regstry1;
     TAboutBoxDlg About;
@@ -104,6 +105,9 @@ public:
     void ber1Click();
     void Urkunde1Click();
     void Ergebnisse1Click();
+    // Starts the finish-line server with its status panel, or ends it when it runs.
+    void UrkundenServer1Click();
+    ServerPanel *ServerStatus() const;
     // Imports a results file through the import dialog; without a file, asks for one first.
     void ImportResults(const QString &file = QString());
     void SBMyJSONDemoClick();
@@ -152,8 +156,6 @@ public:
     void ShowGlyphWarnings(const QStringList &lines) override;
     // Adds the count to the outcome in the status bar (or shows it alone).
     void NoteVanished(int certificates) override;
-    QStringList &TemplateLines() override { return LBListe; }
-    QStringList &OutputLines() override { return LBWebOut; }
 
     static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
 
@@ -191,6 +193,7 @@ private:
     QPointer<TFormCfgUrkunde> m_editor;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<ResultsWindow> m_resultsWindow;
+    QPointer<ServerPanel> m_serverPanel;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings

@@ -116,7 +116,7 @@ int runOne(int n)
     const qint64 commandEnds = clock.elapsed();
     ReportPreview::shownHook = nullptr;
 
-    const ReportDocument &document = core.RvPUrkunden.LastDocument();
+    const ReportDocument &document = commands.LastDocument();
     const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
     clock.restart();
     core.RvRdoPDF.Render(document, pdf);

@@ -1,4 +1,4 @@
-// Speed of the report engine: recording a long run, writing one PDF with many pages, and
+// Speed of the page output: recording a long run, writing one PDF with many pages, and
 // writing one single-page PDF per athlete (as the web export does), all with the same
 // full-sheet background picture (a baseline JPEG file) and ten texts per page. Prints pages
 // per second, and the CPU time per single-page file when the files are laid out in batches
@@ -9,9 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvProject.h"
 #include "certificate/RvRenderPDF.h"
-#include "certificate/RvSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,9 +43,8 @@ double threadCpuMs()
         / 1000.0;
 }
 
-TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection, const QString &picture)
+std::unique_ptr<RaveReport> makeReport(const QString &picture)
 {
-    auto *project = new TRvProject;
     auto report = std::make_unique<RaveReport>(QStringLiteral("RpUrkundeA4"));
     RavePage *page = report->AddPage(QStringLiteral("Page1"));
     page->BandLeft = 0.6 / 2.54;
@@ -73,11 +70,7 @@ TRvProject *makeProject(TRvSystem &system, TRvCustomConnection &connection, cons
         text->FontJustify = i == 7 ? TPrintJustify::pjLeft : TPrintJustify::pjCenter;
         page->Add(std::move(text));
     }
-    project->AddReport(std::move(report));
-    project->SelectReport(QStringLiteral("RpUrkundeA4"));
-    project->Engine = &system;
-    project->Connection = &connection;
-    return project;
+    return report;
 }
 
 }   // namespace
@@ -94,27 +87,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    TRvSystem system;
-    TRvCustomConnection connection;
-    std::unique_ptr<TRvProject> project(makeProject(system, connection, picture));
-    connection.OnGetRow = [&] {
-        connection.DataRows = pages;
-        for (int i = 0; i < 10; ++i)
-            project->SetParam(QStringLiteral("T%1").arg(i),
-                              i == 7 ? QStringLiteral("Platz: %1\r\nZeit: 0:41:%2\r\nAK: M40")
-                                           .arg(connection.DataIndex + 1)
-                                           .arg(connection.DataIndex % 60)
-                                     : QStringLiteral("Text %1 für Seite %2").arg(i).arg(connection.DataIndex + 1));
-    };
-    system.DefaultDest = TReportDest::rdFile;
-    ReportDocument recorded;
-    system.DeferredFileOutput = [&](ReportDocument &&document, const QString &, const TRvRenderPDF &) {
-        recorded = std::move(document);
-    };
-
+    const std::unique_ptr<RaveReport> report = makeReport(picture);
     QElapsedTimer timer;
     timer.start();
-    project->Execute();
+    // Recording: one layout for all pages, the texts of each page.
+    const auto layout = std::make_shared<const RecordedLayout>(report->Pages().front()->Layout());
+    ReportDocument recorded;
+    recorded.pages.reserve(size_t(pages));
+    for (int p = 0; p < pages; ++p) {
+        RecordedPage page;
+        page.layout = layout;
+        for (const RecordedItem &item : layout->items) {
+            const int i = item.parameter.mid(1).toInt();
+            page.texts << (item.kind == RecordedItem::Bitmap ? QString()
+                               : i == 7 ? QStringLiteral("Platz: %1\r\nZeit: 0:41:%2\r\nAK: M40").arg(p + 1).arg(p % 60)
+                                        : QStringLiteral("Text %1 für Seite %2").arg(i).arg(p + 1));
+        }
+        recorded.pages.push_back(std::move(page));
+    }
     const double recordSeconds = timer.nsecsElapsed() / 1e9;
     std::set<const RecordedLayout *> layouts;
     for (const RecordedPage &page : recorded.pages)

@@ -57,13 +57,14 @@ const char *const Columns[] = {"RaceID",   "AthleteID", "Name",    "Vorname",   
 
 std::vector<RecordedPage> pagesFor(const DraftPage &draft, int athletes)
 {
+    QStringList names;
+    for (const char *column : Columns)
+        names << QString::fromLatin1(column);
+    const auto columns = std::make_shared<const ResultColumns>(names);
     std::vector<RecordedPage> pages;
     for (int i = 0; i < athletes; ++i) {
-        const QStringList row = athleteRow(i);
-        QHash<QString, QString> values;
-        for (int c = 0; c < int(std::size(Columns)); ++c)
-            values.insert(QString::fromLatin1(Columns[c]).toLower(), row[c]);
-        pages.push_back(draft.Page([&values](const QString &column) { return values.value(column.toLower()); }));
+        const ResultRow row {columns, athleteRow(i)};
+        pages.push_back(draft.Page(&row));
     }
     return pages;
 }

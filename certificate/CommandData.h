@@ -6,6 +6,8 @@
 // intake keeps its connections while the configured paths stay the same, adds the two
 // optional columns once per results file, and takes an empty table as usable.
 
+#include "certificate/CertificateTemplate.h"
+
 #include <QString>
 
 class DataCore;
@@ -17,8 +19,7 @@ public:
     static constexpr int TagPrint = 100;       // the print run
     static constexpr int TagWebExport = 200;   // the web export
 
-    static inline const QString NotOpenedText =
-        QStringLiteral("Template oder/und Ergebnisse können nicht geöffnet werden.");
+    static inline const QString &NotOpenedText = CertificateTemplate::NotReadableText;
 
     enum class Purpose {
         Output,   // a print run or web export

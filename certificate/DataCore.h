@@ -1,10 +1,10 @@
 #pragma once
 // The non-visual components that the output commands, the job intake and the template
 // editor share: the two database connections with their one query each, the SQL helper,
-// the report objects and the identifier generator. The data module holds one instance.
+// the output devices, the PDF information and the identifier generator. The data module
+// holds one instance.
 
 #include "certificate/GenSerials.h"
-#include "certificate/RvProject.h"
 #include "certificate/RvRenderPDF.h"
 #include "certificate/RvSystem.h"
 #include "store/AbsDatabase.h"
@@ -13,18 +13,14 @@
 class DataCore
 {
 public:
-    DataCore();   // sets up the report project with the stored report "RpUrkundeA4"
-
     ABSDatabase ABSDB {QStringLiteral("Urkunden")};   // template file
     ABSQuery ABSQMain {ABSDB};
     ABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
     ABSQuery ABSQNames {ABSDBNames};
     TQOMMySQLTools QOMSQL;
 
-    TRvProject RvPUrkunden;
-    TRvSystem RvSys;
-    TRvCustomConnection RvConn;
-    TRvRenderPDF RvRdoPDF;
+    TRvSystem RvSys;         // where pages are shown and printed
+    TRvRenderPDF RvRdoPDF;   // the PDF information of the certificates
 
     TGenSerials GenSerials;
 

@@ -1,18 +1,14 @@
 #include "certificate/DraftPage.h"
 
+#include "certificate/CertificatePage.h"
 #include "certificate/PageLayout.h"
 #include "certificate/Placeholders.h"
 #include "certificate/ProjectSecret.h"
-#include "certificate/ReportComponents.h"
-#include "certificate/RvProject.h"
-#include "certificate/UrkundeReport.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-constexpr double UnitsFactor = 2.54;   // centimetres per inch, as the printer's
 
 // A length of the list (millimetres, fractions allowed, empty as 0); fallback when no number.
 double length(const QString &text, double fallback)
@@ -32,20 +28,24 @@ int whole(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-void applyRow(TRaveText &text, const TemplateElement &row)
+CertificateElement elementOf(const TemplateElement &row, ElementIndex index)
 {
-    text.Left = PageLayout::ElementLeft(length(row.x, 1), UnitsFactor);
-    text.Top = PageLayout::ElementTop(length(row.y, 1000), UnitsFactor);
-    text.Width = PageLayout::ElementWidth(length(row.l, 20), text.Left, UnitsFactor);
-    text.FontName = row.fontName;
-    text.FontSize = whole(row.fontSize, 12);
-    text.FontColor = whole(row.colour, 0);
-    if (!text.IsMemo())
-        text.Height = UrkundeReport::TextHeightInches(text.FontSize);
-    text.FontJustify = TemplateFlags::FkuzHas(row.fkuz, u'Z') ? TPrintJustify::pjCenter : TPrintJustify::pjLeft;
-    text.Bold = TemplateFlags::FkuzHas(row.fkuz, u'F');
-    text.Italic = TemplateFlags::FkuzHas(row.fkuz, u'K');
-    text.Underline = TemplateFlags::FkuzHas(row.fkuz, u'U');
+    CertificateElement e;
+    e.index = index;
+    e.present = true;
+    e.visible = row.visible;
+    e.contents = row.contents;
+    e.x = length(row.x, 1);
+    e.y = length(row.y, 1000);
+    e.width = length(row.l, 20);
+    e.fontName = row.fontName;
+    e.fontSize = whole(row.fontSize, 12);
+    e.colour = whole(row.colour, 0);
+    e.centred = TemplateFlags::FkuzHas(row.fkuz, u'Z');
+    e.bold = TemplateFlags::FkuzHas(row.fkuz, u'F');
+    e.italic = TemplateFlags::FkuzHas(row.fkuz, u'K');
+    e.underline = TemplateFlags::FkuzHas(row.fkuz, u'U');
+    return e;
 }
 
 }   // namespace
@@ -56,44 +56,38 @@ void DraftPage::SetRows(const TemplateElements &rows, const QString &templateFil
     m_itemOfRow.fill(-1);
     m_rowOfItem.clear();
 
-    const std::unique_ptr<RaveReport> report = UrkundeReport::Make();
-    RavePage &page = *report->Pages().front();
+    m_template.file = templateFile;
+    m_template.backgroundFile = rows[ElBGFile].contents;
+    m_template.backgroundPath = PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, programFolder);
+    m_template.picture = picture(m_template.backgroundPath);
+    for (int r = 0; r < TextElementCount; ++r) {
+        m_template.elements[size_t(r)] = elementOf(rows[size_t(r)], ElementIndex(r));
+        m_template.elements[size_t(r)].empty = m_empty[size_t(r)];
+    }
     // The QR element and the codes as the print run makes them; a template that cannot be
     // read has none (the editor says so when it saves).
-    m_qr = QrElement();
+    m_template.qr = QrElement();
     QByteArray secret;
     try {
-        m_qr = m_qrSet ? m_qrValues : QrElement::Read(templateFile);
+        m_template.qr = m_qrSet ? m_qrValues : QrElement::Read(templateFile);
         secret = ProjectSecret::Read(templateFile);
     } catch (const std::exception &) {}
-    m_extras.Set(secret, m_resultsUrl);
-    m_qr.PlaceOn(page);
-    for (const auto &component : page.Components()) {
-        int row = -1;
-        if (dynamic_cast<TRaveQrCode *>(component.get())) {
-            if (!m_qr.Drawn())
-                continue;   // the layout has no item for it
-            row = QrRow;
-        } else if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
-            row = ElBGFile;
-            PageLayout::PlaceBackground(*bitmap, UnitsFactor);
-            bitmap->Picture =
-                picture(PageLayout::BackgroundPath(templateFile, rows[ElBGFile].contents, true, programFolder));
-        } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
-            for (int r = 0; r < TextElementCount; ++r) {
-                if (rows[r].element == text->Name()) {
-                    row = r;
-                    applyRow(*text, rows[r]);
-                    break;
-                }
-            }
-        }
-        m_rowOfItem.push_back(row);
-    }
-    m_layout = std::make_shared<const RecordedLayout>(TRvProject::LayoutOf(page));
-    for (size_t i = 0; i < m_rowOfItem.size(); ++i)
+    m_template.extras.Set(secret, m_resultsUrl);
+    m_template.layOut();
+
+    for (const int element : m_template.itemElement)
+        m_rowOfItem.push_back(element == QrRow ? QrRow : element < 0 ? int(ElBGFile) : element);
+    for (size_t i = 0; i < m_rowOfItem.size(); ++i) {
         if (m_rowOfItem[i] >= 0)
             m_itemOfRow[size_t(m_rowOfItem[i])] = int(i);
+    }
+}
+
+void DraftPage::SetEmptyValues(const EmptyValueRules::Rules &rules)
+{
+    m_empty = rules;
+    for (int r = 0; r < TextElementCount; ++r)
+        m_template.elements[size_t(r)].empty = rules[size_t(r)];
 }
 
 int DraftPage::RowOfItem(int item) const
@@ -106,46 +100,35 @@ int DraftPage::ItemOfRow(int row) const
     return row >= 0 && row < ElementCount ? m_itemOfRow[size_t(row)] : -1;
 }
 
-QString DraftPage::Text(int row, const ValuesOf &valueOf) const
+QString DraftPage::Text(int row, const ResultRow *athlete) const
 {
-    if (row < 0 || row >= TextElementCount)
-        return QString();
-    const TemplateElement &e = m_rows[size_t(row)];
-    const QString content =
-        Placeholders::ElementContent(e.visible ? QStringLiteral("Y") : QStringLiteral("N"), e.contents);
-    if (!valueOf)
-        return content;
-    if (row == ElDTUrkunde)
-        return Placeholders::FillTitle(content);
+    static const ResultRow none;
+    const PageFit fit {athlete == nullptr};
     try {
-        return m_extras.Fill(content, valueOf, m_empty[size_t(row)]);
+        return certificateText(m_template, row, athlete ? *athlete : none, fit);
     } catch (const std::exception &) {
         // No secret yet for "[Prüfcode]" (made by the first print run): the values alone.
-        return Placeholders::FillPlaceholders(content, valueOf, m_empty[size_t(row)]);
+        if (row < 0 || row >= TextElementCount || !m_template.elements[size_t(row)].present)
+            return QString();
+        const CertificateElement &e = m_template.elements[size_t(row)];
+        return Placeholders::FillPlaceholders(
+            e.printedContents(), [athlete](const QString &column) { return athlete->value(column); }, e.empty);
     }
 }
 
-RecordedPage DraftPage::Page(const ValuesOf &valueOf) const
+RecordedPage DraftPage::Page(const ResultRow *athlete) const
 {
-    RecordedPage page;
-    page.layout = m_layout;
-    for (size_t i = 0; i < m_rowOfItem.size(); ++i) {
-        const int row = m_rowOfItem[i];
-        page.texts.append(row == ElBGFile ? QString() : row == QrRow ? qrText(valueOf) : Text(row, valueOf));
-    }
-    return page;
-}
-
-QString DraftPage::qrText(const ValuesOf &valueOf) const
-{
-    const QString content = m_qr.content.trimmed();
-    if (!valueOf)
-        return content;
+    static const ResultRow none;
+    const PageFit fit {athlete == nullptr};
     try {
-        return m_extras.Fill(content, valueOf);
+        return certificatePage(m_template, athlete ? *athlete : none, fit);
     } catch (const std::exception &) {
-        // No secret yet (made by the first print run): the code cannot be shown.
-        return QString();
+        // No secret yet: the texts without codes, and no QR code, which would need one.
+        RecordedPage page;
+        page.layout = m_template.layout;
+        for (const int row : m_rowOfItem)
+            page.texts.append(row == int(ElBGFile) || row == QrRow ? QString() : Text(row, athlete));
+        return page;
     }
 }
 

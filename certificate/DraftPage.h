@@ -7,22 +7,19 @@
 // A value that is no number falls back as in the editor's sketch (X 1, Y 1000 off the page,
 // L 20, size 12, colour black), where a print run would stop with an error.
 
+#include "certificate/CertificateTemplate.h"
 #include "certificate/EmptyValueRules.h"
-#include "certificate/ExtraPlaceholders.h"
-#include "certificate/QrElement.h"
 #include "certificate/RecordedDocument.h"
+#include "store/ResultRow.h"
 #include "store/TemplateStore.h"
 
 #include <QDateTime>
 #include <array>
-#include <functional>
 #include <memory>
 
 class DraftPage
 {
 public:
-    using ValuesOf = std::function<QString(const QString &)>;
-
     // Lays the page out. templateFile: the background picture lies beside it; programFolder:
     // where the fallback "UrkundeLeer.jpg" lies. The picture is read again only when its file
     // changed.
@@ -37,36 +34,35 @@ public:
         m_qrValues = qr;
     }
     // The template's QR code element, read from the file by SetRows (or as set).
-    const QrElement &Qr() const { return m_qr; }
-    static constexpr int QrRow = -2;   // RowOfItem of the QR code's item
+    const QrElement &Qr() const { return m_template.qr; }
+    static constexpr int QrRow = CertificateTemplate::QrItem;   // RowOfItem of the QR code's item
 
-    const std::shared_ptr<const RecordedLayout> &Layout() const { return m_layout; }
+    const std::shared_ptr<const RecordedLayout> &Layout() const { return m_template.layout; }
+    // The template as the page is made from it (certificate/CertificatePage.h).
+    const CertificateTemplate &Template() const { return m_template; }
     const TemplateElements &Rows() const { return m_rows; }
     // What an empty value does to each element's text (the whole-text rule until set).
-    void SetEmptyValues(const EmptyValueRules::Rules &rules) { m_empty = rules; }
+    void SetEmptyValues(const EmptyValueRules::Rules &rules);
     const EmptyValueRules::Rules &EmptyValues() const { return m_empty; }
     // The list row an item of the layout stands for (ElBGFile for the picture), or -1.
     int RowOfItem(int item) const;
     // The layout item of a list row, or -1.
     int ItemOfRow(int row) const;
 
-    // The text a row prints for an athlete whose values valueOf gives; without valueOf, the
-    // contents as written (as with the field names shown instead of contents).
-    QString Text(int row, const ValuesOf &valueOf) const;
-    RecordedPage Page(const ValuesOf &valueOf) const;
+    // The text a row prints for an athlete; without one, the contents as written (as with the
+    // field names shown instead of contents).
+    QString Text(int row, const ResultRow *athlete) const;
+    RecordedPage Page(const ResultRow *athlete) const;
 
 private:
     std::shared_ptr<const QImage> picture(const QString &path);
-    QString qrText(const ValuesOf &valueOf) const;
 
     TemplateElements m_rows;
-    QrElement m_qr;
+    CertificateTemplate m_template;
     bool m_qrSet = false;
     QrElement m_qrValues;
-    ExtraPlaceholders m_extras;
     QString m_resultsUrl;
     EmptyValueRules::Rules m_empty {};
-    std::shared_ptr<const RecordedLayout> m_layout;
     std::array<int, ElementCount> m_itemOfRow {};
     std::vector<int> m_rowOfItem;
 

@@ -10,9 +10,9 @@ QStringList GlyphWarnings(const DraftPage &draft, int row, const PreviewAthletes
 {
     GlyphCheck::Collector glyphs;
     if (athletes.Count() == 0)
-        glyphs.Check(QStringLiteral("-"), draft.Text(row, DraftPage::ValuesOf()));
+        glyphs.Check(QStringLiteral("-"), draft.Text(row, nullptr));
     for (int i = 0; i < athletes.Count() && glyphs.Warnings().size() < limit; ++i)
-        glyphs.Check(athletes.Value(i, QStringLiteral("AthleteID")), draft.Text(row, athletes.ValuesOf(i)));
+        glyphs.Check(athletes.Value(i, QStringLiteral("AthleteID")), draft.Text(row, &athletes.At(i).row));
     return glyphs.Warnings().mid(0, limit);
 }
 
@@ -31,7 +31,8 @@ QStringList QrWarnings(const DraftPage &draft, const PreviewAthletes &athletes, 
     extras.Set(QByteArray(32, '\0'), resultsUrl);
     QString longest = extras.Fill(content, [](const QString &) { return QString(); });
     for (int i = 0; i < athletes.Count(); ++i) {
-        const QString filled = extras.Fill(content, athletes.ValuesOf(i));
+        const ResultRow &row = athletes.At(i).row;
+        const QString filled = extras.Fill(content, [&row](const QString &column) { return row.value(column); });
         if (filled.toUtf8().size() > longest.toUtf8().size())
             longest = filled;
     }

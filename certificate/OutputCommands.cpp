@@ -1,342 +1,289 @@
 #include "certificate/OutputCommands.h"
 
+#include "certificate/CertificatePage.h"
+#include "certificate/CertificateTemplate.h"
 #include "certificate/CommandData.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/EmptyValueRules.h"
 #include "certificate/GlyphCheck.h"
 #include "certificate/OutputHost.h"
-#include "certificate/PageLayout.h"
-#include "certificate/Placeholders.h"
 #include "certificate/SelectionRun.h"
-#include "certificate/UrkundeReport.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
-#include "store/ElementTable.h"
 #include "store/Errors.h"
 #include "store/MissingFileHint.h"
-#include "store/ResultsStore.h"
-#include "store/TemplateStore.h"
-#include "store/UserMessages.h"
+#include "store/ResultRow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
-// The elements in the order FillRowItems sets their report parameters.
-constexpr std::array<ElementIndex, TextElementCount> FillOrder =
-    ElementTable::InOrder<&ElementTable::Element::fillOrder>();
-
-const ElementTable::Element &rowItem(int item)
+// Hides the status window however the run ends.
+class PrintStatus
 {
-    return ElementTable::Elements[size_t(FillOrder[size_t(item)])];
-}
+public:
+    explicit PrintStatus(TRvSystem &system) : m_system(system) { m_sinceEvents.start(); }
+    ~PrintStatus() { Hide(); }
 
-constexpr TSystemOptions CommandOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
+    // After the first page and then at most every 50 ms: "Erzeuge Seite 3", and the events
+    // of the windows (the status window's "Abbrechen").
+    void PageMade(int pageNumber)
+    {
+        if (pageNumber != 1 && m_sinceEvents.elapsed() < 50)
+            return;
+        ReportOutputDevices *devices = m_system.OutputDevices();
+        if ((m_system.SystemOptions & soShowStatus) && devices) {
+            QString text = m_system.GenerateFormat;
+            devices->Status(text.replace(QStringLiteral("%p"), QString::number(pageNumber)), m_system);
+            m_shown = true;
+        }
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+
+    void Hide()
+    {
+        if (m_shown && m_system.OutputDevices())
+            m_system.OutputDevices()->Status(QString(), m_system);
+        m_shown = false;
+    }
+
+private:
+    TRvSystem &m_system;
+    bool m_shown = false;
+    QElapsedTimer m_sinceEvents;
+};
+
+// Ends a command however it ends: the connections closed, the progress bar hidden, the
+// status window's note gone.
+class CommandScope
+{
+public:
+    CommandScope(bool &running, DataCore &core, OutputHost &host) : m_running(running), m_core(core), m_host(host)
+    {
+        m_running = true;
+        m_core.RvSys.StatusNote.clear();
+    }
+    ~CommandScope()
+    {
+        m_running = false;
+        m_core.RvSys.StatusNote.clear();
+        m_core.ABSDB.Close();
+        m_core.ABSDBNames.Close();
+        if (m_progress)
+            m_host.ProgressStop();
+    }
+    void ProgressStart(int maximum)
+    {
+        m_host.ProgressStart(maximum);
+        m_progress = true;
+    }
+    CommandScope(const CommandScope &) = delete;
+    CommandScope &operator=(const CommandScope &) = delete;
+
+private:
+    bool &m_running;
+    DataCore &m_core;
+    OutputHost &m_host;
+    bool m_progress = false;
+};
 
 }   // namespace
 
+std::optional<OutputKind> TOutputCommands::KindOfTag(int tag)
+{
+    if (tag == TagPrint)
+        return OutputKind::Print;
+    if (tag == TagWebExport)
+        return OutputKind::WebExport;
+    return std::nullopt;
+}
+
 TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
+{}
+
+void TOutputCommands::RunCommandOrDefer(OutputKind kind)
 {
-    m_core.RvSys.OnBeforePrint = [this] { RvSysBeforePrint(); };
-    m_core.RvConn.OnGetRow = [this] { RvConnGetRow(); };
-    m_core.RvConn.OnNext = [this] { RvConnNext(); };
+    m_gate.RunOrDefer([this, kind] { RunCommand(kind, nullptr); });
 }
 
 void TOutputCommands::RunCommandOrDefer(int senderTag)
 {
-    m_gate.RunOrDefer([this, senderTag] { RunCommand(senderTag); });
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommandOrDefer(*kind);
 }
 
-bool TOutputCommands::commandActive() const
+void TOutputCommands::RunCommand(OutputKind kind)
 {
-    const int tag = m_core.RvPUrkunden.Tag;
-    return tag >= 100 && tag <= 999;
-}
-
-void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
-{
-    m_gate.RunOrDefer([this, senderTag, selection] { RunCommand(senderTag, selection); });
+    RunCommand(kind, nullptr);
 }
 
 void TOutputCommands::RunCommand(int senderTag)
 {
-    RunCommand(senderTag, nullptr);
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommand(*kind, nullptr);
+}
+
+void TOutputCommands::RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+{
+    m_gate.RunOrDefer([this, kind, selection] { RunCommand(kind, selection); });
+}
+
+void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
+{
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunSelectionOrDefer(*kind, selection);
 }
 
 void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection)
 {
+    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
+        RunCommand(*kind, selection);
+}
+
+void TOutputCommands::RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+{
     if (m_running) {
         // Reached from a nested event loop of the running command: run after it.
-        m_gate.Defer([this, senderTag, selection] { RunCommand(senderTag, selection); });
+        m_gate.Defer([this, kind, selection] { RunCommand(kind, selection); });
         return;
     }
     TCommandGate::Hold hold(m_gate);
-    m_running = true;
-    m_elementRows = {};
-    m_vanishedRows.clear();
-    m_core.RvSys.StatusNote.clear();
-    // Read once: the status window keeps the main window usable while pages are made, and a
-    // click on the check box then must not cut the run short or change its later pages.
-    m_fieldNames = m_host.ShowFieldNames();
-    // Before the data are open: the template's secret may be written into it now.
-    m_extras.Begin(m_host.TemplatePath(), m_host.ResultsUrl());
-
-    // Template and results in print order, with the two optional columns added and
-    // TagDD/JahrYY derived; a failure only counts as "not opened".
-    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
-        m_running = false;
-        // A missing file is named with the way out; any other reason follows the text.
-        const QString hint = lb::missingFileHint(m_host.TemplatePath(), m_host.ResultsPath());
-        lb::showError(lb::programName(),
-                      hint.isEmpty() ? OpenFailedText + u'\n' + m_data.Reason()
-                                     : OpenFailedText + QStringLiteral("\n\n") + hint);
-        return;
-    }
-
-    m_core.RvPUrkunden.Tag = senderTag;
-    if (selection) {
-        try {
-            selection->Resolve(m_core.ABSQNames);
-        } catch (...) {
-            cleanUp();
-            throw;
-        }
-        m_selection = selection;
-    }
-    m_host.ProgressStart(RowsInRun());
-    if (ReportOutputDevices *devices = m_core.RvSys.OutputDevices())
-        devices->ResetCancel();
-    try {
-        PageLayout::ApplyTemplate(m_core);
-        m_qr = QrElement::Read(m_core.ABSDB.DatabaseFileName());
-        if (RavePage *page =
-                m_core.RvPUrkunden.FindPage(UrkundeReport::ReportName + QLatin1Char('.') + UrkundeReport::PageName))
-            m_qr.PlaceOn(*page);
-        if (!m_fieldNames)
-            checkGlyphs();
-        if (senderTag == TagPrint) {
-            printDestination(m_selection.get());
-            m_core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
-        } else if (senderTag == TagWebExport) {
-            WebExport::Run(m_core, m_host, *this);
-        }
-    } catch (const ERunCancelled &cancelled) {
-        // Stopped by the user: no error, the window says how far the run came.
-        cleanUp();
-        m_host.ShowOutcome(cancelled.message(), QString());
-        return;
-    } catch (...) {
-        // The clean-up runs after an error as well; the error is then shown by the caller.
-        cleanUp();
-        throw;
-    }
-    cleanUp();
-    if (!m_vanishedRows.isEmpty())
-        m_host.NoteVanished(VanishedCertificates());
+    run(kind, selection);
 }
 
-void TOutputCommands::printDestination(SelectionRun *selection)
+TRvRenderPDF TOutputCommands::documentInfo()
 {
-    TRvSystem &sys = m_core.RvSys;
-    const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
-    switch (output) {
-    case SelectionRun::Output::AsHost:
-        sys.DefaultDest = m_host.ShowPrintPreview() ? TReportDest::rdPreview : TReportDest::rdPrinter;
-        break;
-    case SelectionRun::Output::Preview: sys.DefaultDest = TReportDest::rdPreview; break;
-    case SelectionRun::Output::Printer: sys.DefaultDest = TReportDest::rdPrinter; break;
-    case SelectionRun::Output::Document: {
-        // The pages come back here instead of going to a file; the selection writes them.
-        sys.DefaultDest = TReportDest::rdFile;
-        sys.RenderObject = &m_core.RvRdoPDF;   // its information fields go with the pages
-        m_documentOutput = true;
-        sys.DeferredFileOutput = [this, selection](ReportDocument &&document, const QString &,
-                                                   const TRvRenderPDF &info) {
-            if (selection->OnDocument)
-                selection->OnDocument(document, info, *selection);
-        };
-        break;
-    }
-    }
-    sys.SystemOptions = CommandOptions;
-    sys.SelectPrinter(m_host.PrinterName());
-}
-
-void TOutputCommands::checkGlyphs()
-{
-    GlyphCheck::Collector glyphs;
-    ABSQuery &results = m_core.ABSQNames;
-    for (results.First(); !results.Eof(); results.Next()) {
-        if (!RowInRun(results.RecNo()))
-            continue;
-        FillRowItems();
-        const QString athleteId = results.HasField(QStringLiteral("AthleteID"))
-            ? results.FieldByName(QStringLiteral("AthleteID")).AsString()
-            : QString();
-        for (int item = 0; item < TextElementCount; ++item)
-            glyphs.Check(athleteId, m_core.RvPUrkunden.GetParam(QString::fromLatin1(rowItem(item).parameter)));
-    }
-    results.First();
-    if (!glyphs.Warnings().isEmpty())
-        m_host.ShowGlyphWarnings(glyphs.Warnings());
-}
-
-int TOutputCommands::RowsInRun() const
-{
-    return m_selection ? m_selection->Count() : m_core.ABSQNames.RecordCount();
-}
-
-bool TOutputCommands::RowInRun(int recNo) const
-{
-    return !m_selection || m_selection->Chosen(recNo);
-}
-
-void TOutputCommands::moveToFirstRow()
-{
-    ABSQuery &results = m_core.ABSQNames;
-    // Found again on the query just opened: the rows the pages are made from.
-    m_selection->Resolve(results);
-    m_selectionIndex = -1;
-    moveToNextRow();
-}
-
-void TOutputCommands::moveToNextRow()
-{
-    ABSQuery &results = m_core.ABSQNames;
-    if (!m_selection) {
-        if (!results.Eof())
-            results.Next();
-        return;
-    }
-    // Forward to the next chosen row; after the last one the query stays where it is.
-    if (++m_selectionIndex >= m_selection->Count())
-        return;
-    const int target = m_selection->Rows()[size_t(m_selectionIndex)].recNo;
-    while (!results.Eof() && results.RecNo() < target)
-        results.Next();
-}
-
-void TOutputCommands::cleanUp()
-{
-    m_running = false;
-    m_selection.reset();
-    if (m_documentOutput)
-        m_core.RvSys.DeferredFileOutput = nullptr;
-    m_documentOutput = false;
-    m_elementRows = {};
-    m_qr = QrElement();
-    m_core.RvSys.StatusNote.clear();
-    m_core.RvSys.DefaultDest = TReportDest::rdPreview;
-    m_core.RvSys.SystemOptions = CommandOptions;
-    m_core.ABSDB.Close();
-    m_core.ABSDBNames.Close();
-    m_host.ProgressStop();
-}
-
-void TOutputCommands::RvSysBeforePrint()
-{
-    if (!commandActive())
-        return;
     TRvRenderPDF &pdf = m_core.RvRdoPDF;
     pdf.Title = QStringLiteral("Urkunde001");
     pdf.Producer = m_core.GenSerials.MakeSerial(QStringLiteral("ID: X"), QString());
     pdf.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
-    if (m_core.RvPUrkunden.Tag == TagPrint) {
-        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeOpen, RaceRecords::PrintOrderQuery);
-        if (m_selection)
-            moveToFirstRow();
+    return pdf;
+}
+
+void TOutputCommands::checkGlyphs(const CertificateTemplate &certificate, const ResultRows &rows,
+                                  const std::vector<int> &inRun)
+{
+    GlyphCheck::Collector glyphs;
+    const PageFit fit;
+    for (const int place : inRun) {
+        const ResultRow &row = rows[size_t(place)];
+        const QString athleteId = row.value(QStringLiteral("AthleteID"));
+        for (int element = 0; element < TextElementCount; ++element)
+            glyphs.Check(athleteId, certificateText(certificate, element, row, fit));
+        glyphs.Check(athleteId, certificateQrContent(certificate, row, fit));
     }
+    if (!glyphs.Warnings().isEmpty())
+        m_host.ShowGlyphWarnings(glyphs.Warnings());
 }
 
-void TOutputCommands::RvConnGetRow()
+void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
 {
-    const int tag = m_core.RvPUrkunden.Tag;
-    if (tag == TagPrint)
-        m_core.RvConn.DataRows = showFieldNames() ? 1 : RowsInRun();
-    else if (tag == TagWebExport)
-        m_core.RvConn.DataRows = 1;   // the export executes the report once per athlete
-    else
-        return;
-    FillRowItems();
-    // The page is this athlete's (the preview finds it by number and name).
-    const ABSQuery &row = m_core.ABSQNames;
-    const auto value = [&row](const QString &column) {
-        return row.HasField(column) ? row.FieldByName(column).AsString() : QString();
-    };
-    if (!showFieldNames() && !row.IsEmpty())
-        m_core.RvPUrkunden.Subject = {value(QStringLiteral("AthleteID")), value(QStringLiteral("Name")),
-                                      value(QStringLiteral("Vorname"))};
-}
+    CommandScope scope(m_running, m_core, m_host);
+    // Read once: the status window keeps the main window usable while pages are made, and a
+    // click on the check box then must not cut the run short or change its later pages.
+    const PageFit fit {m_host.ShowFieldNames()};
 
-void TOutputCommands::RvConnNext()
-{
-    const int tag = m_core.RvPUrkunden.Tag;
-    if (tag == TagPrint) {
-        // "Abbrechen" while the pages are made: nothing has been printed yet.
-        const ReportOutputDevices *devices = m_core.RvSys.OutputDevices();
-        if (m_running && devices && devices->CancelRequested())
-            throw ERunCancelled(0, RowsInRun());
-        m_host.ProgressStep();
-        moveToNextRow();
-    } else if (tag != TagWebExport) {
+    // Template and results in print order, with the two optional columns added and
+    // TagDD/JahrYY derived; a failure only counts as "not opened".
+    m_vanished = 0;
+    if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
+        // A missing file is named with the way out; any other reason follows the text.
+        const QString hint = lb::missingFileHint(m_host.TemplatePath(), m_host.ResultsPath());
+        throw ELorbeerblatt(hint.isEmpty() ? OpenFailedText + u'\n' + m_data.Reason()
+                                           : OpenFailedText + QStringLiteral("\n\n") + hint);
+    }
+    const ResultRows rows = ResultRowReader::FromQuery(m_core.ABSQNames);
+    std::vector<int> inRun;   // places in rows, in print order
+    if (selection) {
+        selection->Resolve(m_core.ABSQNames);
+        for (const SelectionRun::Row &row : selection->Rows())
+            inRun.push_back(row.recNo);
+    } else {
+        for (int i = 0; i < int(rows.size()); ++i)
+            inRun.push_back(i);
+    }
+    // Nothing more is read from the files: a job may change them while the pages are shown.
+    m_core.ABSDB.Close();
+    m_core.ABSDBNames.Close();
+
+    const int total = int(inRun.size());
+    scope.ProgressStart(total);
+    TRvSystem &system = m_core.RvSys;
+    if (ReportOutputDevices *devices = system.OutputDevices())
+        devices->ResetCancel();
+    CertificateTemplate loaded = CertificateTemplate::load(m_host.TemplatePath(), m_core.ProgramFolder());
+    // The template's secret for "[Prüfcode]", made and stored in it on first use.
+    loaded.extras.Begin(m_host.TemplatePath(), m_host.ResultsUrl());
+    const CertificateTemplate &certificate = loaded;
+    if (!fit.fieldNames)
+        checkGlyphs(certificate, rows, inRun);
+
+    if (kind == OutputKind::WebExport) {
+        WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }};
+        const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
+        m_vanished = outcome.vanished;
+        if (outcome.cancelled)
+            m_host.ShowOutcome(RunCancelledText(outcome.done, total), QString());
+        else if (m_vanished > 0)
+            m_host.NoteVanished(m_vanished);
         return;
     }
-    FillRowItems();
-    m_core.RvConn.DoNext();
-}
 
-bool TOutputCommands::showFieldNames() const
-{
-    return m_running ? m_fieldNames : m_host.ShowFieldNames();
-}
-
-const QString *TOutputCommands::elementContent(int item)
-{
-    ElementRow &row = m_elementRows[size_t(item)];
-    if (row.read && m_running)
-        return row.present ? &row.content : nullptr;
-    row = ElementRow();
-    row.present = m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen,
-                                       TemplateStore::SelectElementStatement(QString::fromLatin1(rowItem(item).name)));
-    if (row.present) {
-        row.content = Placeholders::ElementContentOf(m_core.ABSQMain);   // may raise: nothing is kept then
-        row.empty = EmptyValueRules::Read(m_host.TemplatePath())[size_t(rowItem(item).index)];
-    }
-    row.read = m_running;
-    return row.present ? &row.content : nullptr;
-}
-
-void TOutputCommands::FillRowItems()
-{
-    if (!commandActive())
-        return;
-    const bool fill = !showFieldNames();
-    // A name that is no column gives the empty value, without a message.
-    const ABSQuery &results = m_core.ABSQNames;
-    const ExtraPlaceholders::Column rowColumn = [&results](const QString &name) {
-        try {
-            return results.HasField(name) ? results.FieldByName(name).AsString() : QString();
-        } catch (const std::exception &) {
-            return QString();
+    // The print run: every page first, then the destination.
+    const TRvRenderPDF info = documentInfo();
+    ReportDocument document;
+    {
+        PrintStatus status(system);
+        // With the field names shown instead of values, one page says it all.
+        const int pages = fit.fieldNames ? std::min(total, 1) : total;
+        document.pages.reserve(size_t(pages));
+        for (int i = 0; i < pages; ++i) {
+            bool vanished = false;
+            document.pages.push_back(certificatePage(certificate, rows[size_t(inRun[size_t(i)])], fit, &vanished));
+            if (vanished) {
+                // The status window says so while the run goes on, the host after it.
+                system.StatusNote = EmptyValueRules::VanishedText(++m_vanished);
+            }
+            status.PageMade(i + 1);
+            // "Abbrechen" while the pages are made: nothing has been printed yet.
+            const ReportOutputDevices *devices = system.OutputDevices();
+            if (devices && devices->CancelRequested()) {
+                status.Hide();
+                m_host.ShowOutcome(RunCancelledText(0, total), QString());
+                return;
+            }
+            m_host.ProgressStep();
         }
-    };
-    for (int item = 0; item < TextElementCount; ++item) {
-        // An element without a Textfields row keeps its parameter's previous value.
-        const QString *content = elementContent(item);
-        if (!content)
-            continue;
-        QString text = *content;
-        if (fill) {
-            const Placeholders::EmptyValues empty = m_elementRows[size_t(item)].empty;
-            text = rowItem(item).title ? Placeholders::FillTitle(text) : m_extras.Fill(text, rowColumn, empty);
-            if (EmptyValueRules::Vanished(*content, text) && !m_core.ABSQNames.IsEmpty()) {
-                m_vanishedRows.insert(m_core.ABSQNames.RecNo());
-                m_core.RvSys.StatusNote = EmptyValueRules::VanishedText(VanishedCertificates());
+        m_lastDocument = document;
+
+        const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
+        const bool preview = output == SelectionRun::Output::Preview
+            || (output == SelectionRun::Output::AsHost && m_host.ShowPrintPreview());
+        system.SelectPrinter(m_host.PrinterName());
+        ReportOutputDevices *devices = system.OutputDevices();
+        if (output == SelectionRun::Output::Document) {
+            if (selection->OnDocument)
+                selection->OnDocument(document, info, *selection);
+        } else if (preview) {
+            status.Hide();
+            if (devices)
+                devices->Preview(document, system);
+        } else if (devices) {
+            // "Abbrechen" while printing: the pages before it went to the printer.
+            const int printed = devices->Print(document, system);
+            if (printed < int(document.pages.size())) {
+                m_host.ShowOutcome(RunCancelledText(printed, int(document.pages.size())), QString());
+                return;
             }
         }
-        m_core.RvPUrkunden.SetParam(QString::fromLatin1(rowItem(item).parameter), text);
     }
-    if (m_qr.Drawn())
-        m_core.RvPUrkunden.SetParam(UrkundeReport::QrCodeParameter,
-                                    fill ? m_extras.Fill(m_qr.content.trimmed(), rowColumn) : m_qr.content.trimmed());
+    if (m_vanished > 0)
+        m_host.NoteVanished(m_vanished);
 }

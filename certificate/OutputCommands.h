@@ -1,105 +1,84 @@
 #pragma once
-// The two output commands of the main window: the print run (Tag 100) and the web export
-// (Tag 200), with the report events they answer.
+// The two certificate outputs of the program: the print run (preview, printer, or the pages
+// handed back for PDF files) and the web export. A run opens the data once, reads the
+// template into a value and the results into rows in print order, and makes every page with
+// certificatePage (certificate/CertificatePage.h).
 
 #include "certificate/CommandData.h"
-#include "certificate/ExtraPlaceholders.h"
-#include "certificate/Placeholders.h"
-#include "certificate/QrElement.h"
-#include "store/ElementTable.h"
+#include "certificate/RecordedDocument.h"
+#include "store/ResultRow.h"
 
-#include <QSet>
 #include <QString>
-#include <array>
 #include <memory>
+#include <optional>
 
 class OutputHost;
 class TCommandGate;
 class DataCore;
 class SelectionRun;
+class TRvRenderPDF;
+struct CertificateTemplate;
+
+enum class OutputKind {
+    Print,      // preview or printer (or the pages handed back, for chosen rows)
+    WebExport   // one PDF per athlete and the results page
+};
 
 class TOutputCommands
 {
 public:
+    // The Tag of the menu items and buttons that start an output.
     static constexpr int TagPrint = CommandData::TagPrint;
     static constexpr int TagWebExport = CommandData::TagWebExport;
+    // The output a Tag starts; none for any other Tag.
+    static std::optional<OutputKind> KindOfTag(int tag);
 
     TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate);
 
-    // The print run (Tag 100) or web export (Tag 200) the windows ask for: runs now, or after
-    // the running command or job has ended.
+    // The output the windows ask for: runs now, or after the running command or job has ended.
+    void RunCommandOrDefer(OutputKind kind);
     void RunCommandOrDefer(int senderTag);
 
-    // Runs the command at once; the job intake calls this from inside its own gated work.
+    // Runs the output at once; the job intake calls this from inside its own gated work.
     // Called while a command runs (from a nested event loop), it waits in the gate instead.
-    // An error after the data are open is raised again after the clean-up.
+    // An error is raised after the clean-up; "Abbrechen" ends the run quietly, the host is
+    // told how far it came.
+    void RunCommand(OutputKind kind);
     void RunCommand(int senderTag);
 
-    // The print run (Tag 100) or web export (Tag 200) for the chosen rows only
-    // (certificate/SelectionRun.h): now, or after the running command or job has ended. An
-    // unknown start number or race, like any error, is raised (shown when it waited).
+    // The output for the chosen rows only (certificate/SelectionRun.h): now, or after the
+    // running command or job has ended. An unknown start number or race, like any error, is
+    // raised (shown when it waited).
+    void RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
     void RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection);
+    void RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
     void RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection);
 
-    // The rows the running command goes through: all of the results, or the chosen ones.
-    int RowsInRun() const;
-    bool RowInRun(int recNo) const;
-
-    // Report events (bound to RvSys.OnBeforePrint, RvConn.OnGetRow, RvConn.OnNext).
-    void RvSysBeforePrint();
-    void RvConnGetRow();
-    void RvConnNext();
-
-    // Sets the ten report parameters for the current athlete (only while a command runs).
-    void FillRowItems();
-
-    // "[Prüfcode]" and "[Ergebnisseite]" of the running command (its template's secret).
-    const ExtraPlaceholders &Extras() const { return m_extras; }
     // The certificates of the last (or running) command on which an element printed nothing
     // because of an empty value.
-    int VanishedCertificates() const { return int(m_vanishedRows.size()); }
+    int VanishedCertificates() const { return m_vanished; }
 
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
+    // The pages the last print run made (the quick reprint shows them again).
+    const ReportDocument &LastDocument() const { return m_lastDocument; }
+
     static inline const QString &OpenFailedText = CommandData::NotOpenedText;
 
 private:
-    bool commandActive() const;
-    void cleanUp();
-    const QString *elementContent(int item);
-    // CBShowFieldNames as it stood when the running command began (live outside a command).
-    bool showFieldNames() const;
-    void printDestination(SelectionRun *selection);
+    void run(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
     // Fills the texts of every athlete of the run once and tells the host which characters
-    // no installed font can draw.
-    void checkGlyphs();
-    // The results query on the first row of the run (after the chosen rows are found again).
-    void moveToFirstRow();
-    void moveToNextRow();
-
-    // The Textfields rows of the running command, read once by its first FillRowItems: the
-    // template does not change while a command runs, and reading ten rows for every one of
-    // thousands of pages would take most of the run.
-    struct ElementRow
-    {
-        bool read = false;
-        bool present = false;
-        QString content;
-        Placeholders::EmptyValues empty = Placeholders::EmptyValues::EmptyText;
-    };
-    std::array<ElementRow, TextElementCount> m_elementRows;   // in the order of FillRowItems
-    ExtraPlaceholders m_extras;
-    QrElement m_qr;   // the QR code element of the running command's template
+    // no installed font can draw; the run goes on.
+    void checkGlyphs(const CertificateTemplate &certificate, const ResultRows &rows, const std::vector<int> &inRun);
+    // The PDF information of a certificate document: a fresh identifier each time.
+    TRvRenderPDF documentInfo();
 
     DataCore &m_core;
     OutputHost &m_host;
     TCommandGate &m_gate;
     CommandData m_data;
     bool m_running = false;
-    bool m_fieldNames = false;
-    std::shared_ptr<SelectionRun> m_selection;   // the running command's chosen rows; none: all
-    int m_selectionIndex = 0;                    // the chosen row the results query stands on
-    bool m_documentOutput = false;               // the run hands its pages to m_selection
-    QSet<int> m_vanishedRows;                    // result rows (RecNo) with an element gone empty
+    int m_vanished = 0;
+    ReportDocument m_lastDocument;
 };

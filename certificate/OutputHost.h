@@ -3,7 +3,6 @@
 // implements it; tests implement it with plain values.
 
 #include <QString>
-#include <QStringList>
 
 class OutputHost
 {
@@ -40,8 +39,4 @@ public:
     // After a finished run: the number of its certificates on which an element printed nothing
     // because of an empty value (called only when there are any).
     virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }
-
-    // The hidden line lists of the web export: template lines and output lines.
-    virtual QStringList &TemplateLines() = 0;   // LBListe
-    virtual QStringList &OutputLines() = 0;     // LBWebOut
 };

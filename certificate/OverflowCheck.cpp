@@ -72,11 +72,11 @@ const OverflowCheck::Result &OverflowCheck::Check(const DraftPage &draft, const 
         // Many athletes print the same text (the race, the event): each text is measured once.
         QHash<QString, TextFitting> measured;
         double smallestAny = 2.0;
-        const QString content = draft.Text(row, DraftPage::ValuesOf());
+        const QString content = draft.Text(row, nullptr);
         std::vector<int> &vanished = m_vanishedAthletes[size_t(row)];
         vanished.clear();
         for (int a = 0; a < athletes.Count(); ++a) {
-            const QString text = draft.Text(row, athletes.ValuesOf(a));
+            const QString text = draft.Text(row, &athletes.At(a).row);
             if (text.isEmpty()) {
                 if (EmptyValueRules::Vanished(content, text))
                     vanished.push_back(a);

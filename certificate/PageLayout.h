@@ -1,11 +1,9 @@
 #pragma once
-// Applies the current certificate template to the page of the stored report: the
-// background picture over the whole sheet, and position, width, font, colour and alignment
-// of the ten text components from their Textfields rows.
+// Where a template puts things on the page: an element's box from its millimetres, the
+// background picture over the whole sheet, and where that picture is looked for.
 
 #include <QString>
 
-class DataCore;
 class TRaveBitmap;
 
 namespace PageLayout {
@@ -22,12 +20,6 @@ void PlaceBackground(TRaveBitmap &bitmap, double f);
 
 // Where the background picture is looked for: the template's BackgroundFile in the folder
 // of the template file; when no file is there, "UrkundeLeer.jpg" in the program folder.
-QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, bool haveTemplateRow,
-                       const QString &programFolder);
-
-// Runs once per output command with the template open on core.ABSDB. Engine errors (a
-// Textfields row without one of the columns read) and a picture that cannot be decoded
-// raise and leave the values applied so far; missing rows or components are skipped.
-void ApplyTemplate(DataCore &core);
+QString BackgroundPath(const QString &templateFile, const QString &backgroundFile, const QString &programFolder);
 
 }   // namespace PageLayout

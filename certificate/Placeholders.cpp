@@ -1,8 +1,5 @@
 #include "certificate/Placeholders.h"
 
-#include "store/AbsDatabase.h"
-#include "store/TemplateStore.h"
-
 QString FirstPlaceholderName(const QString &text)
 {
     const int open = text.indexOf(QLatin1Char('['));
@@ -52,13 +49,6 @@ QString TrimText(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString ElementContent(const QString &visible, const QString &inhalt)
-{
-    if (!TemplateFlags::ContainsY(visible))
-        return {};
-    return TrimText(inhalt);
-}
-
 QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf, EmptyValues empty)
 {
     // The first pass uses the empty name, so a text holding "[]" is emptied.
@@ -78,39 +68,4 @@ QString FillTitle(const QString &content)
     return ReplacePlaceholder(FirstPlaceholderName(content), content, QStringLiteral("Urkunde"));
 }
 
-QString FillFromRow(const QString &content, const ABSQuery &results, EmptyValues empty)
-{
-    return FillPlaceholders(
-        content,
-        [&results](const QString &name) {
-            // A name that is no column gives the empty value, without a message.
-            try {
-                if (!results.HasField(name))
-                    return QString();
-                return results.FieldByName(name).AsString();
-            } catch (const std::exception &) {
-                return QString();
-            }
-        },
-        empty);
-}
-
-QString ElementContentOf(const ABSQuery &element)
-{
-    return ElementContent(element.FieldByName(QStringLiteral("Visible")).AsString(),
-                          element.FieldByName(QStringLiteral("Inhalt")).AsString());
-}
-
 }   // namespace Placeholders
-
-QString FillVarsByValues(const ABSQuery &element, const ABSQuery &results, bool fill)
-{
-    const QString content = Placeholders::ElementContentOf(element);
-    return fill ? Placeholders::FillFromRow(content, results) : content;
-}
-
-QString FillTitleByRule(const ABSQuery &element, bool fill)
-{
-    const QString content = Placeholders::ElementContentOf(element);
-    return fill ? Placeholders::FillTitle(content) : content;
-}

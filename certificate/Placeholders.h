@@ -1,13 +1,11 @@
 #pragma once
 // Placeholders in element texts: a column name in square brackets, such as "[Vorname]".
 //
-// The two text functions serve the certificates and the web page alike. The fill functions
-// read the element's row from the template query and the values from the results query.
+// The text functions serve the certificates (certificate/CertificatePage.h) and the web page
+// alike.
 
 #include <QString>
 #include <functional>
-
-class ABSQuery;
 
 // The name of the first placeholder: the text strictly between the first "[" and the first
 // "]" when that "]" stands after the "[" (may be empty, may hold a further "["); otherwise empty.
@@ -38,31 +36,12 @@ constexpr int MaxFilledLength = 64 * 1024;
 // Removes leading and trailing spaces and control characters (codes up to 32).
 QString TrimText(const QString &text);
 
-// What an element prints before filling: empty unless the upper-cased Visible value
-// contains "Y", otherwise Inhalt trimmed.
-QString ElementContent(const QString &visible, const QString &inhalt);
-
 // Fills the placeholders from left to right; valueOf gives a column's value as text (empty
 // when there is no such column). Names of one character give the empty value.
 QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf,
                          EmptyValues empty = EmptyValues::EmptyText);
 
-// FillPlaceholders with the values of the current row of results (case-insensitive names).
-QString FillFromRow(const QString &content, const ABSQuery &results, EmptyValues empty = EmptyValues::EmptyText);
-
 // The title: its first placeholder, whatever its name, stands for the word "Urkunde".
 QString FillTitle(const QString &content);
 
-// ElementContent of the Textfields row current on element; a missing Visible or Inhalt
-// column raises EABSError.
-QString ElementContentOf(const ABSQuery &element);
-
 }   // namespace Placeholders
-
-// The finished text of the element whose Textfields row is current on element; values come
-// from the current row of results. fill is false while the field names are to be shown.
-// A missing Visible or Inhalt column raises EABSError.
-QString FillVarsByValues(const ABSQuery &element, const ABSQuery &results, bool fill);
-
-// The title rule on the current Textfields row (no column of the results is read).
-QString FillTitleByRule(const ABSQuery &element, bool fill);

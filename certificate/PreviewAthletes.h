@@ -5,10 +5,10 @@
 // The file is read on a connection of its own, which is closed again at once, so a print
 // run or a job that uses the program's results connection meanwhile is not disturbed.
 
-#include <QHash>
+#include "store/ResultRow.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 class PreviewAthletes
@@ -16,8 +16,8 @@ class PreviewAthletes
 public:
     struct Athlete
     {
-        QString label;        // "Vorname Name (AthleteID)", what the user looks for
-        QStringList values;   // in the order of Columns()
+        QString label;   // "Vorname Name (AthleteID)", what the user looks for
+        ResultRow row;
     };
 
     // Reads the athletes; false (and none) when the file cannot be opened or holds no row.
@@ -27,7 +27,7 @@ public:
 
     int Count() const { return int(m_athletes.size()); }
     const Athlete &At(int index) const { return m_athletes[size_t(index)]; }
-    const QStringList &Columns() const { return m_columns; }
+    QStringList Columns() const;
     QString Error() const { return m_error; }
     // The file read last (empty after Clear).
     QString FileName() const { return m_fileName; }
@@ -35,12 +35,9 @@ public:
     // A column's value for an athlete, the column named without regard to case (empty when
     // there is no such column).
     QString Value(int index, const QString &column) const;
-    std::function<QString(const QString &)> ValuesOf(int index) const;
 
 private:
     QString m_fileName;
     QString m_error;
-    QStringList m_columns;
-    QHash<QString, int> m_columnIndex;   // lower-case name to column
     std::vector<Athlete> m_athletes;
 };

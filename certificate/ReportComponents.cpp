@@ -37,7 +37,55 @@ template <typename T> T *findByName(const std::vector<std::unique_ptr<T>> &items
     return nullptr;
 }
 
+// The parameter a data field prints: "Param.DSp1" prints DSp1; other fields print nothing.
+QString parameterOf(const QString &dataField)
+{
+    static const QString prefix = QStringLiteral("Param.");
+    if (dataField.startsWith(prefix, Qt::CaseInsensitive))
+        return dataField.mid(prefix.size());
+    return QString();
+}
+
 }   // namespace
+
+RecordedLayout RavePage::Layout() const
+{
+    RecordedLayout layout;
+    layout.paperWidth = PaperWidth;
+    layout.paperHeight = PaperHeight;
+    for (const auto &component : m_components) {
+        RecordedItem item;
+        item.left = BandLeft + component->Left;
+        item.top = BandTop + component->Top;
+        item.width = component->Width;
+        item.height = component->Height;
+        if (const auto *bitmap = dynamic_cast<const TRaveBitmap *>(component.get())) {
+            item.kind = RecordedItem::Bitmap;
+            item.picture = bitmap->Picture;
+            item.pictureJpeg = bitmap->PictureJpeg;
+        } else if (const auto *text = dynamic_cast<const TRaveText *>(component.get())) {
+            item.kind = text->IsMemo() ? RecordedItem::Memo : RecordedItem::Text;
+            item.parameter = parameterOf(text->DataField);
+            item.fontName = text->FontName;
+            item.fontSize = text->FontSize;
+            item.fontColor = text->FontColor;
+            item.bold = text->Bold;
+            item.italic = text->Italic;
+            item.underline = text->Underline;
+            item.justify = text->FontJustify;
+        } else if (const auto *qr = dynamic_cast<const TRaveQrCode *>(component.get())) {
+            // A page without the QR element has no item for it.
+            if (qr->Width <= 0)
+                continue;
+            item.kind = RecordedItem::QrSymbol;
+            item.parameter = parameterOf(qr->DataField);
+        } else {
+            continue;
+        }
+        layout.items.push_back(std::move(item));
+    }
+    return layout;
+}
 
 RaveComponent *RavePage::Add(std::unique_ptr<RaveComponent> component)
 {

@@ -4,6 +4,7 @@
 // project; a bitmap shows a picture.
 
 #include "certificate/PrintJustify.h"
+#include "certificate/RecordedDocument.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -81,6 +82,8 @@ public:
     // Plain name, without regard to case; nullptr when absent.
     RaveComponent *FindComponent(const QString &name) const;
     const std::vector<std::unique_ptr<RaveComponent>> &Components() const { return m_components; }
+    // The layout of the page as it stands: each component placed on the sheet, in page order.
+    RecordedLayout Layout() const;
     // Origin of the data band on the sheet, inches (print region 6 mm / 5 mm).
     double BandLeft = 0, BandTop = 0;
     double PaperWidth = 21.0 / 2.54, PaperHeight = 29.7 / 2.54;   // A4, inches

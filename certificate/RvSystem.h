@@ -8,17 +8,9 @@
 #include "certificate/RecordedDocument.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
 
-class TRvRenderPDF;
 class TRvSystem;
-
-enum class TReportDest {
-    rdPreview,
-    rdPrinter,
-    rdFile
-};
 
 enum TSystemOption {
     soShowStatus = 0x1,
@@ -41,14 +33,15 @@ public:
     virtual ~ReportOutputDevices() = default;
     // Modal preview (caption TitlePreview, maximised, rulers in cm, zoom 82 %).
     virtual void Preview(const ReportDocument &document, TRvSystem &system) = 0;
-    // Prints to the selected printer; raises EReportError on failure.
-    virtual void Print(const ReportDocument &document, TRvSystem &system) = 0;
+    // Prints to the selected printer and returns how many pages went to it: all of them, or
+    // those before "Abbrechen" in the status window. Raises EReportError on failure.
+    virtual int Print(const ReportDocument &document, TRvSystem &system) = 0;
     // Status window: shown with a text ("Erzeuge Seite 3"); hidden with an empty text.
     virtual void Status(const QString &text, TRvSystem &system) = 0;
     // The installed printers, for the selection by name.
     virtual std::vector<PrinterEntry> Printers() const { return {}; }
     // "Abbrechen" in the status window: whether it was pressed since the last ResetCancel.
-    // A long run asks after each certificate and stops (ERunCancelled).
+    // A long run asks after each certificate and stops.
     virtual bool CancelRequested() const { return false; }
     virtual void ResetCancel() {}
 };
@@ -56,7 +49,6 @@ public:
 class TRvSystem
 {
 public:
-    TReportDest DefaultDest = TReportDest::rdPreview;
     TSystemOptions SystemOptions = soShowStatus | soAllowPrintFromPreview | soPreviewModal;
     double UnitsFactor = 2.54;   // centimetres per inch
 
@@ -68,11 +60,6 @@ public:
     // A second line of the status window while a run goes on (what the run noticed so far).
     QString StatusNote;
 
-    // File output.
-    QString OutputFileName;
-    TRvRenderPDF *RenderObject = nullptr;
-    bool DoNativeOutput = true;
-
     // Printer selection by name: a name with " on " is compared, without regard to case,
     // with "device on port"; any other name must equal a device name. Returns whether a
     // printer matched; otherwise the selected printer stays.
@@ -83,15 +70,6 @@ public:
     static int MatchPrinter(const QString &name, const std::vector<PrinterEntry> &printers);
     QString PrinterName() const { return m_printerName; }
     void SetPrinterName(const QString &name) { m_printerName = name; }
-
-    std::function<void()> OnBeforePrint;
-
-    // When set, file output hands each finished document to this callback instead of
-    // rendering it at once (the web export renders PDFs on worker threads this way and
-    // joins them in order). The callback receives the output file name and the renderer's
-    // document information as they stood when the document was recorded.
-    std::function<void(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)>
-        DeferredFileOutput;
 
     void SetOutputDevices(ReportOutputDevices *devices) { m_devices = devices; }
     ReportOutputDevices *OutputDevices() const { return m_devices; }

@@ -31,15 +31,9 @@ SelectionRun::SelectionRun(CertificateSelection selection, Output output)
     : m_selection(std::move(selection)), m_output(output)
 {}
 
-bool SelectionRun::Chosen(int recNo) const
-{
-    return recNo >= 0 && recNo < int(m_chosen.size()) && m_chosen[size_t(recNo)];
-}
-
 void SelectionRun::Resolve(ABSQuery &results)
 {
     m_rows.clear();
-    m_chosen.assign(size_t(results.RecordCount()), false);
     const CertificateSelection &s = m_selection;
     QStringList missing;
 
@@ -93,7 +87,6 @@ void SelectionRun::Resolve(ABSQuery &results)
         for (int i = 0; i < s.AthleteIds.size(); ++i)
             if (CertificateSelection::SameAthleteId(s.AthleteIds[i], athleteId))
                 athleteChosen[size_t(i)] = true;
-        m_chosen[size_t(results.RecNo())] = true;
         m_rows.push_back({results.RecNo(), field(results, QStringLiteral("RaceID")), athleteId,
                           field(results, QStringLiteral("Name")), field(results, QStringLiteral("Vorname")), lauf});
     }
@@ -118,7 +111,6 @@ void SelectionRun::Resolve(ABSQuery &results)
                         : QStringLiteral("Keiner der gewählten Teilnehmer ist in den Ergebnissen."));
     if (!missing.isEmpty()) {
         m_rows.clear();
-        m_chosen.assign(m_chosen.size(), false);
         throw ELorbeerblatt(missing.join(QLatin1Char('\n')));
     }
 }

@@ -49,11 +49,9 @@ public:
 
     const std::vector<Row> &Rows() const { return m_rows; }
     int Count() const { return int(m_rows.size()); }
-    bool Chosen(int recNo) const;
 
 private:
     CertificateSelection m_selection;
     Output m_output;
-    std::vector<Row> m_rows;      // in print order
-    std::vector<bool> m_chosen;   // by RecNo
+    std::vector<Row> m_rows;   // in print order
 };

@@ -1,19 +1,17 @@
 #include "certificate/WebExport.h"
 
+#include "certificate/CertificatePage.h"
 #include "certificate/CheckPage.h"
-#include "certificate/DataCore.h"
+#include "certificate/EmptyValueRules.h"
 #include "certificate/ExportFolder.h"
-#include "certificate/OutputCommands.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
 #include "certificate/RvRenderPDF.h"
 #include "certificate/RvSystem.h"
-#include "certificate/UrkundeReport.h"
 #include "certificate/VerificationCode.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
-#include "store/UserMessages.h"
 #include "store/WriteErrors.h"
 
 #include <QCoreApplication>
@@ -291,25 +289,6 @@ private:
     bool m_stopped = false;
 };
 
-// Hands file output of the report engine to the queue for as long as the export runs.
-class DeferredOutputScope
-{
-public:
-    DeferredOutputScope(TRvSystem &system, PdfRenderQueue &queue)
-        : m_system(system), m_previous(std::move(system.DeferredFileOutput))
-    {
-        system.DeferredFileOutput = [&queue](ReportDocument &&document, const QString &fileName,
-                                             const TRvRenderPDF &info) {
-            queue.Add(std::move(document), fileName, info);
-        };
-    }
-    ~DeferredOutputScope() { m_system.DeferredFileOutput = std::move(m_previous); }
-
-private:
-    TRvSystem &m_system;
-    std::function<void(ReportDocument &&, const QString &, const TRvRenderPDF &)> m_previous;
-};
-
 // The status window of the export with its "Abbrechen": shows how far the export is (at
 // most every 50 ms, handling the window's events then) and hides when the export ends.
 class ExportStatus
@@ -333,12 +312,11 @@ public:
         m_sinceShown.restart();
     }
 
-    // Raises ERunCancelled when "Abbrechen" was pressed; done certificates are finished.
-    void StopIfCancelled(int done) const
+    // Whether "Abbrechen" was pressed; the certificates done are finished then.
+    bool Cancelled() const
     {
         const ReportOutputDevices *devices = m_system.OutputDevices();
-        if (devices && devices->CancelRequested())
-            throw ERunCancelled(done, m_total);
+        return devices && devices->CancelRequested();
     }
 
 private:
@@ -370,9 +348,9 @@ void createFolder(const QString &path)
     }
 }
 
-QString field(const ABSQuery &query, const char *name)
+QString field(const ResultRow &row, const char *name)
 {
-    return query.FieldByName(QString::fromLatin1(name)).AsString();
+    return row.value(QString::fromLatin1(name));
 }
 
 // Removes the temporary PDFs that an export killed before it could put them in place left in
@@ -403,39 +381,33 @@ void SetBeforePageHook(std::function<void()> hook)
     beforePageHook() = std::move(hook);
 }
 
-void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
+Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     if (host.WebOutDir().trimmed().isEmpty()) {
-        lb::showError(lb::programName(),
-                      QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
-                                     "Es wurde nichts exportiert."));
-        return;
+        throw ELorbeerblatt(QStringLiteral("Es ist kein Ordner für den Web-Export eingestellt.\n"
+                                           "Es wurde nichts exportiert."));
     }
     const QString exportDir = withSeparator(host.WebOutDir());
     const QString webTemplateDir =
-        withSeparator(QFileInfo(core.ABSDB.DatabaseFileName()).absolutePath()) + QStringLiteral("Kranzvorlage/");
+        withSeparator(QFileInfo(input.certificate.file).absolutePath()) + QStringLiteral("Kranzvorlage/");
 
-    QStringList &t = host.TemplateLines();
-    QStringList &o = host.OutputLines();
-    t = WebPage::ReadTemplate(webTemplateDir + QStringLiteral("index.htm"));
-    o.clear();
+    // The page lines of this export: the web template's, and those of the page it writes.
+    QStringList t = WebPage::ReadTemplate(webTemplateDir + QStringLiteral("index.htm"));
+    QStringList o;
     // A page without its markers cannot be built: say so before anything is written.
     const QString missing = WebPage::MissingMarker(t);
     if (!missing.isEmpty()) {
-        lb::showError(lb::programName(), missing);
-        return;
+        throw ELorbeerblatt(missing);
     }
     // An export into the web template's own folder would write the page over the template.
     const QString templatePage = QFileInfo(webTemplateDir + QStringLiteral("index.htm")).canonicalFilePath();
     if (QFileInfo(exportDir + QStringLiteral("index.htm")).canonicalFilePath() == templatePage) {
-        lb::showError(lb::programName(),
-                      QStringLiteral("Der Ordner für den Web-Export ist der Ordner der Web-Vorlage \"%1\".\n"
-                                     "Die Vorlage würde überschrieben; es wurde nichts exportiert.\n"
-                                     "Bitte in der Konfiguration einen anderen Ordner einstellen.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
-        return;
+        throw ELorbeerblatt(QStringLiteral("Der Ordner für den Web-Export ist der Ordner der Web-Vorlage \"%1\".\n"
+                                           "Die Vorlage würde überschrieben; es wurde nichts exportiert.\n"
+                                           "Bitte in der Konfiguration einen anderen Ordner einstellen.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(templatePage).absolutePath())));
     }
 
     // Into a new folder: written beside it and put in place at the end, or nothing stays.
@@ -448,65 +420,62 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
     createFolder(pdfDir);
     removeLeftoverTemporaries(pdfDir);
 
-    ABSQuery &results = core.ABSQNames;
     // The number of athletes of each race (by its exact name), for the race parts.
     QHash<QString, int> raceSizes;
-    for (results.First(); !results.Eof(); results.Next())
-        ++raceSizes[field(results, "Lauf")];
-    results.First();
+    for (const ResultRow &row : input.rows)
+        ++raceSizes[field(row, "Lauf")];
     WebPage::PageBuilder page(t, o);
-    page.BeginPage(field(results, "Wettkampf"));
+    page.BeginPage(input.rows.empty() ? QString() : field(input.rows.front(), "Wettkampf"));
     // The check page, when the web template has one and the project can make codes.
-    const QByteArray &secret = commands.Extras().Secret();
+    const QByteArray &secret = input.certificate.extras.Secret();
     CheckPage check;
     if (!secret.isEmpty() && QFileInfo::exists(webTemplateDir + CheckPage::FileName))
         check.SetTemplate(WebPage::ReadTemplate(webTemplateDir + CheckPage::FileName));
 
-    TRvSystem &system = core.RvSys;
-    system.SystemOptions = soAllowPrintFromPreview | soPreviewModal;
-
-    const int total = commands.RowsInRun();
+    const int total = int(input.inRun.size());
     ExportStatus status(system, total);
     PdfRenderQueue queue;
-    DeferredOutputScope deferred(system, queue);
     PdfFileNames names;
-    int done = 0;
+    Outcome outcome;
+    int &done = outcome.done;
     try {
-        for (results.First(); !results.Eof(); results.Next()) {
-            if (!commands.RowInRun(results.RecNo()))
-                continue;
+        for (const int place : input.inRun) {
+            const ResultRow &row = input.rows[size_t(place)];
             host.ProgressStep();
             status.Show(done + 1);
 
-            const QString fileName = names.Claim(field(results, "RaceID"), field(results, "AthleteID"));
+            const QString fileName = names.Claim(field(row, "RaceID"), field(row, "AthleteID"));
             exportFolder.Wrote(fileName);
-            system.OutputFileName = pdfDir + fileName;
-            system.DefaultDest = TReportDest::rdFile;
-            system.DoNativeOutput = false;
-            system.RenderObject = &core.RvRdoPDF;
-            core.RvPUrkunden.ExecuteReport(UrkundeReport::ReportName);
+            ReportDocument document;
+            bool vanished = false;
+            document.pages.push_back(certificatePage(input.certificate, row, input.fit, &vanished));
+            if (vanished)   // the status window says so while the export goes on
+                system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
+            queue.Add(std::move(document), pdfDir + fileName, input.documentInfo());
 
             WebPage::AthleteEntry athlete;
-            athlete.platz = field(results, "Platz");
-            athlete.leistung = field(results, "Leistung");
-            athlete.name = field(results, "Name");
-            athlete.vorname = field(results, "Vorname");
-            athlete.verein = field(results, "Verein");
-            athlete.lauf = field(results, "Lauf");
-            athlete.ak = field(results, "AK");
-            athlete.akPlatz = field(results, "AKPlatz");
-            athlete.startnr = field(results, "AthleteID");
+            athlete.platz = field(row, "Platz");
+            athlete.leistung = field(row, "Leistung");
+            athlete.name = field(row, "Name");
+            athlete.vorname = field(row, "Vorname");
+            athlete.verein = field(row, "Verein");
+            athlete.lauf = field(row, "Lauf");
+            athlete.ak = field(row, "AK");
+            athlete.akPlatz = field(row, "AKPlatz");
+            athlete.startnr = field(row, "AthleteID");
             athlete.anzahl = QString::number(raceSizes.value(athlete.lauf));
             athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
             if (!secret.isEmpty())
-                athlete.pruefcode = VerificationCode::Compute(secret, field(results, "RaceID"), athlete.startnr,
+                athlete.pruefcode = VerificationCode::Compute(secret, field(row, "RaceID"), athlete.startnr,
                                                               athlete.name, athlete.vorname, athlete.leistung);
             check.Add(athlete.pruefcode, athlete.vorname + QLatin1Char(' ') + athlete.name, athlete.lauf, athlete.platz,
                       athlete.leistung);
             page.AddAthlete(athlete);
+            ++done;
             // Stopped after the certificate in work: its PDF and those before it are put in
             // place below, the older page stays as it is.
-            status.StopIfCancelled(++done);
+            if (status.Cancelled())
+                break;
         }
     } catch (...) {
         // The PDFs of the athletes before the error are finished and put in place, as they
@@ -516,7 +485,10 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
     }
     queue.JoinAll();
     // A stop while the last PDFs were finished still keeps the older page.
-    status.StopIfCancelled(done);
+    if (status.Cancelled()) {
+        outcome.cancelled = true;
+        return outcome;
+    }
     if (beforePageHook())
         beforePageHook()();
 
@@ -532,6 +504,7 @@ void Run(DataCore &core, OutputHost &host, TOutputCommands &commands)
                          .arg(done)
                          .arg(done == 1 ? QStringLiteral("Urkunde") : QStringLiteral("Urkunden"), seconds, folder),
                      QDir::cleanPath(exportDir));
+    return outcome;
 }
 
 }   // namespace WebExport

@@ -2,21 +2,43 @@
 // The web export: one PDF per athlete in the folder PDF and the results page index.htm,
 // built from the web template page with its repeat markers.
 
+#include "certificate/CertificatePage.h"
+#include "certificate/CertificateTemplate.h"
+#include "certificate/RvRenderPDF.h"
+#include "store/ResultRow.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class OutputHost;
-class DataCore;
-class TOutputCommands;
+class TRvSystem;
 
 namespace WebExport {
 
-// Runs the export after the shared opening (results on the first row in print order, page
-// laid out, Tag 200 set). The output commands' report events fill each certificate, and they
-// tell the rows of the run. Raises on errors; the caller runs the shared clean-up.
-void Run(DataCore &core, OutputHost &host, TOutputCommands &commands);
+struct Input
+{
+    const CertificateTemplate &certificate;       // its file's folder holds the web template "Kranzvorlage"
+    const ResultRows &rows;                       // every row in print order (a race's size counts them all)
+    const std::vector<int> &inRun;                // the places in rows that get a certificate, in print order
+    PageFit fit;                                  // the certificates show the field names, the page the values
+    std::function<TRvRenderPDF()> documentInfo;   // the PDF information of each certificate
+};
+
+// How an export ended that raised nothing.
+struct Outcome
+{
+    bool cancelled = false;   // "Abbrechen": the certificates made are in place, the older page stays
+    int done = 0;             // certificates written
+    int vanished = 0;         // certificates on which an element printed nothing because of an empty value
+};
+
+// Runs the export into host.WebOutDir(), one progress step per certificate; the status
+// window and its "Abbrechen" are those of system's devices. Raises on errors (a missing web
+// template or folder, a file that cannot be written); what was put in place stays.
+Outcome Run(const Input &input, OutputHost &host, TRvSystem &system);
 
 // For tests: called when every PDF is in place and on the disk, just before index.htm is
 // written, so a test can end the export there as a crash would.

@@ -2,63 +2,59 @@
 
 #include <cerrno>
 
-namespace lbnet {
-
-int WsaCodeFromErrno(int error, bool whileReading)
+QString SocketErrorText(int error)
 {
     switch (error) {
-    case EINTR: return 10004;
-    case EBADF: return 10009;
-    case EACCES: return 10013;
-    case EPERM: return 10013;
-    case EFAULT: return 10014;
-    case EINVAL: return 10022;
-    case EMFILE: return 10024;
-    case ENFILE: return 10024;
+    case EINTR: return QStringLiteral("Interrupted system call");
+    case EBADF: return QStringLiteral("Bad file number");
+    case EACCES: return QStringLiteral("Permission denied");
+    case EPERM: return QStringLiteral("Permission denied");
+    case EFAULT: return QStringLiteral("Bad address");
+    case EINVAL: return QStringLiteral("Invalid argument");
+    case EMFILE: return QStringLiteral("Too many open files");
+    case ENFILE: return QStringLiteral("Too many open files");
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
-    case EAGAIN: return 10035;
-    case EINPROGRESS: return 10036;
-    case EALREADY: return 10037;
-    case ENOTSOCK: return 10038;
-    case EDESTADDRREQ: return 10039;
-    case EMSGSIZE: return 10040;
-    case EPROTOTYPE: return 10041;
-    case ENOPROTOOPT: return 10042;
-    case EPROTONOSUPPORT: return 10043;
-    case ESOCKTNOSUPPORT: return 10044;
+    case EAGAIN: return QStringLiteral("Operation would block");
+    case EINPROGRESS: return QStringLiteral("Operation now in progress");
+    case EALREADY: return QStringLiteral("Operation already in progress");
+    case ENOTSOCK: return QStringLiteral("Socket operation on non-socket");
+    case EDESTADDRREQ: return QStringLiteral("Destination address required");
+    case EMSGSIZE: return QStringLiteral("Message too long");
+    case EPROTOTYPE: return QStringLiteral("Protocol wrong type for socket");
+    case ENOPROTOOPT: return QStringLiteral("Protocol not available");
+    case EPROTONOSUPPORT: return QStringLiteral("Protocol not supported");
+    case ESOCKTNOSUPPORT: return QStringLiteral("Socket type not supported");
 #if EOPNOTSUPP != ENOTSUP
     case ENOTSUP:
 #endif
-    case EOPNOTSUPP: return 10045;
-    case EPFNOSUPPORT: return 10046;
-    case EAFNOSUPPORT: return 10047;
-    case EADDRINUSE: return 10048;
-    case EADDRNOTAVAIL: return 10049;
-    case ENETDOWN: return 10050;
-    case ENETUNREACH: return 10051;
-    case ENETRESET: return 10052;
-    case ECONNABORTED: return 10053;
-    case ECONNRESET: return 10054;
-    case ENOBUFS: return 10055;
-    case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
-    case ESHUTDOWN: return 10058;
-    case ETOOMANYREFS: return 10059;
-    case ETIMEDOUT: return 10060;
-    case ECONNREFUSED: return whileReading ? 10054 : 10061;
-    case ELOOP: return 10062;
-    case ENAMETOOLONG: return 10063;
-    case EHOSTDOWN: return 10064;
-    case EHOSTUNREACH: return 10065;
-    case ENOTEMPTY: return 10066;
-    case EUSERS: return 10068;
-    case EDQUOT: return 10069;
-    case ESTALE: return 10070;
-    case EREMOTE: return 10071;
-    default: return 0;
+    case EOPNOTSUPP: return QStringLiteral("Operation not supported on socket");
+    case EPFNOSUPPORT: return QStringLiteral("Protocol family not supported");
+    case EAFNOSUPPORT: return QStringLiteral("Address family not supported by protocol family");
+    case EADDRINUSE: return QStringLiteral("Address already in use");
+    case EADDRNOTAVAIL: return QStringLiteral("Can't assign requested address");
+    case ENETDOWN: return QStringLiteral("Network is down");
+    case ENETUNREACH: return QStringLiteral("Network is unreachable");
+    case ENETRESET: return QStringLiteral("Network dropped connection on reset");
+    case ECONNABORTED: return QStringLiteral("Software caused connection abort");
+    case ECONNRESET: return QStringLiteral("Connection reset by peer");
+    case ENOBUFS: return QStringLiteral("No buffer space available");
+    case EISCONN: return QStringLiteral("Socket is already connected");
+    case ENOTCONN: return QStringLiteral("Socket is not connected");
+    case ESHUTDOWN: return QStringLiteral("Can't send after socket shutdown");
+    case ETOOMANYREFS: return QStringLiteral("Too many references: can't splice");
+    case ETIMEDOUT: return QStringLiteral("Connection timed out");
+    case ECONNREFUSED: return QStringLiteral("Connection refused");
+    case ELOOP: return QStringLiteral("Too many levels of symbolic links");
+    case ENAMETOOLONG: return QStringLiteral("File name too long");
+    case EHOSTDOWN: return QStringLiteral("Host is down");
+    case EHOSTUNREACH: return QStringLiteral("No route to host");
+    case ENOTEMPTY: return QStringLiteral("Directory not empty");
+    case EUSERS: return QStringLiteral("Too many users");
+    case EDQUOT: return QStringLiteral("Disc quota exceeded");
+    case ESTALE: return QStringLiteral("Stale NFS file handle");
+    case EREMOTE: return QStringLiteral("Too many levels of remote in path");
+    default: return QString();
     }
 }
-
-}   // namespace lbnet

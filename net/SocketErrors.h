@@ -1,13 +1,7 @@
 #pragma once
-// Translation of the system's socket error numbers (errno) into the Windows Sockets codes
-// whose texts the endpoint reports, so that one error table serves every platform.
+// The English texts the UDP endpoint reports for the system's socket errors.
 
-namespace lbnet {
+#include <QString>
 
-// The Windows Sockets code for an errno value, or 0 when the table has no counterpart.
-// A refused connection met while reading is the same event as a reset one (10054).
-int WsaCodeFromErrno(int error, bool whileReading = false);
-
-constexpr int WsaConnectionReset = 10054;
-
-}   // namespace lbnet
+// The text for an errno value of a socket call, or the empty text for one without a text.
+QString SocketErrorText(int error);

@@ -193,10 +193,11 @@ void TUDPVela::readOne()
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
             return;   // woken without a datagram waiting
-        const int code = lbnet::WsaCodeFromErrno(error, true);
-        if (code == lbnet::WsaConnectionReset)
+        // A reset or refused connection met while reading (an ICMP answer to an earlier
+        // datagram) says nothing about the datagrams to come.
+        if (error == ECONNRESET || error == ECONNREFUSED)
             return;
-        const QString text = SocketErrorText(code);
+        const QString text = SocketErrorText(error);
         if (!text.isEmpty())
             ReportError(0, QStringLiteral("UDPOnReceive: ") + text);
         return;
@@ -206,7 +207,7 @@ void TUDPVela::readOne()
         return;
     if (received > m_packetLimit) {
         // Longer than the limit: what was read is only its start, so the datagram is dropped.
-        const QString msg = QStringLiteral("UDPOnReceive: ") + SocketErrorText(10040);
+        const QString msg = QStringLiteral("UDPOnReceive: ") + SocketErrorText(EMSGSIZE);
         if (m_onRefused)
             m_onRefused(host, ntohs(from.sin_port), 0, msg);
         else
@@ -260,7 +261,7 @@ int TUDPVela::SendData(const char *data, int size)
         return 0;
     }
     if (size < 0 || (!data && size > 0)) {
-        ReportError(-1, QStringLiteral("UDP SendData: ") + SocketErrorText(10022));
+        ReportError(-1, QStringLiteral("UDP SendData: ") + SocketErrorText(EINVAL));
         return 0;
     }
 
@@ -271,7 +272,7 @@ int TUDPVela::SendData(const char *data, int size)
     const ssize_t sent =
         ::sendto(m_fd, data, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
     if (sent < 0) {
-        const QString text = SocketErrorText(lbnet::WsaCodeFromErrno(errno));
+        const QString text = SocketErrorText(errno);
         if (!text.isEmpty())
             ReportError(-1, QStringLiteral("UDP SendData: ") + text);
         return 0;
@@ -283,61 +284,4 @@ QString ResolveIPv4Host(const QString &name)
 {
     in_addr address {};
     return resolveIPv4(name, address) ? dottedText(address) : QString();
-}
-
-QString SocketErrorText(int code)
-{
-    switch (code) {
-    case 10004: return QStringLiteral("Interrupted system call");
-    case 10009: return QStringLiteral("Bad file number");
-    case 10013: return QStringLiteral("Permission denied");
-    case 10014: return QStringLiteral("Bad address");
-    case 10022: return QStringLiteral("Invalid argument");
-    case 10024: return QStringLiteral("Too many open files");
-    case 10035: return QStringLiteral("Operation would block");
-    case 10036: return QStringLiteral("Operation now in progress");
-    case 10037: return QStringLiteral("Operation already in progress");
-    case 10038: return QStringLiteral("Socket operation on non-socket");
-    case 10039: return QStringLiteral("Destination address required");
-    case 10040: return QStringLiteral("Message too long");
-    case 10041: return QStringLiteral("Protocol wrong type for socket");
-    case 10042: return QStringLiteral("Protocol not available");
-    case 10043: return QStringLiteral("Protocol not supported");
-    case 10044: return QStringLiteral("Socket type not supported");
-    case 10045: return QStringLiteral("Operation not supported on socket");
-    case 10046: return QStringLiteral("Protocol family not supported");
-    case 10047: return QStringLiteral("Address family not supported by protocol family");
-    case 10048: return QStringLiteral("Address already in use");
-    case 10049: return QStringLiteral("Can't assign requested address");
-    case 10050: return QStringLiteral("Network is down");
-    case 10051: return QStringLiteral("Network is unreachable");
-    case 10052: return QStringLiteral("Network dropped connection on reset");
-    case 10053: return QStringLiteral("Software caused connection abort");
-    case 10054: return QStringLiteral("Connection reset by peer");
-    case 10055: return QStringLiteral("No buffer space available");
-    case 10056: return QStringLiteral("Socket is already connected");
-    case 10057: return QStringLiteral("Socket is not connected");
-    case 10058: return QStringLiteral("Can't send after socket shutdown");
-    case 10059: return QStringLiteral("Too many references: can't splice");
-    case 10060: return QStringLiteral("Connection timed out");
-    case 10061: return QStringLiteral("Connection refused");
-    case 10062: return QStringLiteral("Too many levels of symbolic links");
-    case 10063: return QStringLiteral("File name too long");
-    case 10064: return QStringLiteral("Host is down");
-    case 10065: return QStringLiteral("No route to host");
-    case 10066: return QStringLiteral("Directory not empty");
-    case 10067: return QStringLiteral("Too many processes");
-    case 10068: return QStringLiteral("Too many users");
-    case 10069: return QStringLiteral("Disc quota exceeded");
-    case 10070: return QStringLiteral("Stale NFS file handle");
-    case 10071: return QStringLiteral("Too many levels of remote in path");
-    case 10091: return QStringLiteral("Network sub-system is unusable");
-    case 10092: return QStringLiteral("WinSock DLL cannot support this application");
-    case 10093: return QStringLiteral("WinSock not initialized");
-    case 11001: return QStringLiteral("Host not found");
-    case 11002: return QStringLiteral("Non-authoritative host not found");
-    case 11003: return QStringLiteral("Non-recoverable error");
-    case 11004: return QStringLiteral("No Data");
-    default: return QString();
-    }
 }

@@ -80,6 +80,3 @@ private:
 // first IPv4 address. Gives the address as dotted text, or the empty text when there is none
 // (255.255.255.255 counts as none).
 QString ResolveIPv4Host(const QString &name);
-
-// The English text of a Windows Sockets error code, or the empty text for an unknown code.
-QString SocketErrorText(int code);

@@ -32,26 +32,16 @@ public:
     using ELorbeerblatt::ELorbeerblatt;
 };
 
-// Raised by the report engine (picture that cannot be decoded, file that cannot be written).
+// Raised by the page output (picture that cannot be decoded, printer or file that cannot be written).
 class EReportError : public ELorbeerblatt
 {
 public:
     using ELorbeerblatt::ELorbeerblatt;
 };
 
-// Raised when the user stops a print run or a web export with "Abbrechen" in the status
-// window, after the certificate in work. The command ends the run quietly: the finished
-// certificates stay, and the text says how far it came.
-class ERunCancelled : public ELorbeerblatt
+// What a print run or a web export stopped with "Abbrechen" in the status window says: how
+// far it came. The finished certificates stay; a stop is no error.
+inline QString RunCancelledText(int done, int total)
 {
-public:
-    ERunCancelled(int done, int total)
-        : ELorbeerblatt(QStringLiteral("Abgebrochen nach %1 von %2 Urkunden").arg(done).arg(total)), m_done(done),
-          m_total(total)
-    {}
-    int done() const { return m_done; }
-    int total() const { return m_total; }
-
-private:
-    int m_done, m_total;
-};
+    return QStringLiteral("Abgebrochen nach %1 von %2 Urkunden").arg(done).arg(total);
+}

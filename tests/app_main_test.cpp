@@ -528,6 +528,8 @@ TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
         "  Ergebnisse importieren ...",
         "  &Ergebnisse [Ctrl+E]",
         "  -",
+        "  Urkunden-Server starten/beenden",
+        "  -",
         "  &Beenden",
         "Konfiguration",
         "  Konfiguration [Ctrl+C]",
@@ -695,7 +697,6 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
          {QStringLiteral("Die Templatedatei %1 gibt es nicht.").arg(cfg().EdDBTemplate->text()),
           QStringLiteral("Die Ergebnisdatei %1 gibt es nicht.").arg(cfg().EdDBNames->text()), lb::MissingFileWayOut})
         EXPECT_TRUE(text.contains(part)) << text.toStdString();
-    EXPECT_EQ(program->DModule().RvPUrkunden.Tag, 0);
     EXPECT_FALSE(main.PBar->isVisible());
 }
 

@@ -42,7 +42,7 @@ public:
     QString printedOn;
     int previews = 0;
     void Preview(const ReportDocument &, TRvSystem &) override { ++previews; }
-    void Print(const ReportDocument &document, TRvSystem &system) override
+    int Print(const ReportDocument &document, TRvSystem &system) override
     {
         printedOn = system.PrinterName();
         QStringList names;
@@ -51,6 +51,7 @@ public:
                 if (page.layout->items[i].parameter == QLatin1String("DSp0"))
                     names << page.texts.at(int(i));
         printed.push_back(names);
+        return int(document.pages.size());
     }
     void Status(const QString &, TRvSystem &) override {}
     std::vector<PrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
@@ -121,7 +122,7 @@ TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
     };
     enter(QStringLiteral("12"));
     EXPECT_EQ(pages, 1);
-    const ReportDocument &shown = program->DModule().RvPUrkunden.LastDocument();
+    const ReportDocument &shown = program->DModule().OutputCommands.LastDocument();
     ASSERT_EQ(shown.pages.size(), 1u);
     EXPECT_TRUE(shown.pages[0].texts.contains(QStringLiteral("Berta Berg")));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();

@@ -39,6 +39,9 @@ using namespace lbtest;
 
 namespace {
 
+// The test files' results row, not the program's.
+using lbtest::ResultRow;
+
 // Lets the one-shot timer run out (its write-back happens in here), at most a few seconds.
 void waitFor(const QTimer &timer)
 {
@@ -699,6 +702,9 @@ extern Q_GUI_EXPORT void qt_handleMouseEvent(QWindow *window, const QPointF &loc
 
 namespace {
 
+// The test files' results row, not the program's.
+using lbtest::ResultRow;
+
 void pressKey(QWidget *window, int key, const QString &text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWindow *handle = window->window()->windowHandle();
@@ -825,6 +831,9 @@ TEST_F(EditorTest, ReopeningRefillsTheCardOfTheSelectedRow)
 
 namespace {
 
+// The test files' results row, not the program's.
+using lbtest::ResultRow;
+
 // Runs a hook while the engine reports its status (between pages) and keeps the preview.
 class HookDevices : public ReportOutputDevices
 {
@@ -832,7 +841,7 @@ public:
     std::function<void()> betweenPages;
     std::vector<ReportDocument> previews;
     void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    void Print(const ReportDocument &, TRvSystem &) override {}
+    int Print(const ReportDocument &, TRvSystem &) override { return 0; }
     void Status(const QString &text, TRvSystem &) override
     {
         if (!text.isEmpty() && betweenPages) {
@@ -851,13 +860,13 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
     lbtest::FakeOutputHost host;
     host.templatePath = makeTemplateFile(otherDir.path());
     runSqlite(host.templatePath, QStringLiteral("UPDATE Textfields SET Inhalt='Aus B' WHERE Element='DSp0';"));
-    ResultRow athlete;
+    lbtest::ResultRow athlete;
     athlete.vorname = QStringLiteral("Anna");
     athlete.name = QStringLiteral("Berg");
     athlete.lauf = QStringLiteral("10 km");
     athlete.platz = QStringLiteral("1");
     athlete.datum = QStringLiteral("18.10.2026");
-    ResultRow second = athlete;
+    lbtest::ResultRow second = athlete;
     second.platz = QStringLiteral("2");
     host.resultsPath = makeResultsFile(otherDir.path(), {athlete, second, athlete});
     HookDevices devices;

@@ -39,6 +39,9 @@ using namespace lbtest;
 
 namespace {
 
+// The test files' results row, not the program's.
+using lbtest::ResultRow;
+
 constexpr int ColHint = 9;
 
 void waitFor(const QTimer &timer)
@@ -228,7 +231,7 @@ TEST_F(PageViewTest, ClicksOnThePageSelectRowsAndTheAthletesAreFoundByNameOrNumb
 
 TEST_F(PageViewTest, TheEmptyValueChoiceIsCountedShownOnThePageAndSavedWithOk)
 {
-    ResultRow team = athlete("T1", "", "Lauftreff Lindenhain", "LT", "2");
+    lbtest::ResultRow team = athlete("T1", "", "Lauftreff Lindenhain", "LT", "2");
     team.akPlatz.clear();
     open({athlete("A1", "Jonas", "Brandt", "LG", "1"), team});
     // The rule of today: the team's name and its age-class line vanish.
@@ -358,7 +361,7 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
     qr.size = 30;
     qr.Write(file);
     const char32_t unassigned = 0x0378;
-    ResultRow odd = athlete("112", "Zoë", "x", "LG", "2");
+    lbtest::ResultRow odd = athlete("112", "Zoë", "x", "LG", "2");
     odd.name = QStringLiteral("Nguyễn") + QString::fromUcs4(&unassigned, 1);
     results = makeResultsFile(dir.path(), {athlete("A1", "Jonas", "Brandt", "LG", "1"), odd});
     form->ResultsPath = [this] { return results; };

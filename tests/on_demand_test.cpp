@@ -49,13 +49,15 @@ protected:
                                                        herbstlaufRow("R2", "10", "Fritz", "Ost", "5 km", "M20", ""),
                                                    });
         core.RvSys.SetOutputDevices(&devices);
-        // Which row each page of a run was made from.
-        auto getRow = core.RvConn.OnGetRow;
-        core.RvConn.OnGetRow = [this, getRow] {
-            getRow();
-            rowsOfPages << core.ABSQNames.FieldByName(QStringLiteral("AthleteID")).AsString() + QLatin1Char('/')
-                    + core.ABSQNames.FieldByName(QStringLiteral("Lauf")).AsString();
-        };
+    }
+
+    // Which row each page of a run was made from: its athlete and the race it names.
+    static QStringList rowsOf(const ReportDocument &document)
+    {
+        QStringList rows;
+        for (const RecordedPage &page : document.pages)
+            rows << page.subject.athleteId + QLatin1Char('/') + textOf(page, "PDTSubEvent");
+        return rows;
     }
 
     // The whole-table print run's pages, each under "AthleteID/Lauf".
@@ -66,7 +68,7 @@ protected:
         commands.RunCommand(TOutputCommands::TagPrint);
         ASSERT_EQ(devices.previews.size(), 1u);
         whole = devices.previews.back();
-        wholeRows = rowsOfPages;
+        wholeRows = rowsOf(whole);
         ASSERT_EQ(int(whole.pages.size()), 7);
         ASSERT_EQ(wholeRows.size(), 7);
         devices.previews.clear();
@@ -83,8 +85,10 @@ protected:
         } catch (const ELorbeerblatt &e) {
             return e.message();
         }
-        if (!devices.previews.empty())
+        if (!devices.previews.empty()) {
             pages = devices.previews.back();
+            rowsOfPages = rowsOf(pages);
+        }
         return QString();
     }
 
@@ -101,8 +105,6 @@ protected:
     {
         EXPECT_FALSE(host.progressVisible);
         EXPECT_FALSE(core.ABSDBNames.Connected());
-        EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
-        EXPECT_FALSE(bool(core.RvSys.DeferredFileOutput));
         EXPECT_FALSE(commands.Running());
         EXPECT_FALSE(gate.Busy());
     }

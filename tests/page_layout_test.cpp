@@ -1,8 +1,8 @@
-// The stored certificate report and the application of a template to its page, on real
-// template files and JPEG pictures.
+// The stored certificate report and the page a template lays out from it, on real template
+// files and JPEG pictures.
 
-#include "certificate/DataCore.h"
-#include "certificate/PageLayout.h"
+#include "certificate/CertificateTemplate.h"
+#include "certificate/ReportComponents.h"
 #include "certificate/UrkundeReport.h"
 #include "store/Errors.h"
 #include "tests/support/SqliteFixture.h"
@@ -25,7 +25,34 @@ QString savePicture(const QString &path, QColor colour, QSize size = QSize(42, 6
     return path;
 }
 
-QColor pictureColour(const TRaveBitmap &bitmap)
+// A laid-out item as its component on the report page saw it: relative to the band origin.
+struct Box
+{
+    double Left, Top, Width, Height;
+    QString FontName;
+    int FontSize, FontColor;
+    bool Bold, Italic, Underline;
+    TPrintJustify FontJustify;
+    std::shared_ptr<const QImage> Picture;
+};
+
+Box boxOf(const RecordedItem &item)
+{
+    return {item.left - UrkundeReport::RegionLeftMm / 25.4,
+            item.top - UrkundeReport::RegionTopMm / 25.4,
+            item.width,
+            item.height,
+            item.fontName,
+            item.fontSize,
+            item.fontColor,
+            item.bold,
+            item.italic,
+            item.underline,
+            item.justify,
+            item.picture};
+}
+
+QColor pictureColour(const Box &bitmap)
 {
     return bitmap.Picture ? bitmap.Picture->pixelColor(bitmap.Picture->width() / 2, bitmap.Picture->height() / 2)
                           : QColor();
@@ -45,51 +72,42 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("program"));
         QDir(dir.path()).mkpath(QStringLiteral("project"));
-        core.ProgramDir = dir.filePath(QStringLiteral("program"));
+        programDir = dir.filePath(QStringLiteral("program"));
         templateFile = lbtest::makeTemplateFile(dir.filePath(QStringLiteral("project")), QStringLiteral("Gruen.jpg"));
-        core.ABSDB.SetDatabaseFileName(templateFile);
+        laidOut.layOut();   // before a template is read: the stored report's design
     }
 
     void sql(const QString &statement) { lbtest::runSqlite(templateFile, statement); }
 
-    void apply()
+    void apply() { laidOut = CertificateTemplate::load(templateFile, programDir); }
+
+    Box text(const char *name)
     {
-        PageLayout::ApplyTemplate(core);
-        core.ABSDB.Close();   // the next statement reconnects and sees the file as changed
+        for (size_t i = 0; i < laidOut.itemElement.size(); ++i) {
+            const int element = laidOut.itemElement[i];
+            if (element >= 0 && QLatin1String(ElementTable::Elements[size_t(element)].name) == QLatin1String(name))
+                return boxOf(laidOut.layout->items[i]);
+        }
+        ADD_FAILURE() << name;
+        return {};
     }
 
-    TRaveText &text(const char *name)
-    {
-        auto *component = dynamic_cast<TRaveText *>(
-            core.RvPUrkunden.FindRaveComponent(QStringLiteral("RpUrkundeA4.Page1.") + QString::fromLatin1(name)));
-        EXPECT_NE(component, nullptr) << name;
-        return *component;
-    }
-
-    TRaveBitmap &background()
-    {
-        auto *bitmap = dynamic_cast<TRaveBitmap *>(
-            core.RvPUrkunden.FindRaveComponent(QStringLiteral("RpUrkundeA4.Page1.BPBackground")));
-        EXPECT_NE(bitmap, nullptr);
-        return *bitmap;
-    }
+    Box background() { return boxOf(laidOut.layout->items.at(0)); }
 
     QString programPicture() const { return dir.filePath(QStringLiteral("program/UrkundeLeer.jpg")); }
     QString projectPicture(const QString &name) const { return dir.filePath(QStringLiteral("project/") + name); }
 
     QTemporaryDir dir;
-    DataCore core;
-    QString templateFile;
+    QString programDir, templateFile;
+    CertificateTemplate laidOut;
 };
 
 TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
 {
-    DataCore core;
-    ASSERT_TRUE(core.RvPUrkunden.SelectReport(QStringLiteral("RpUrkundeA4")));
-    RavePage *page = core.RvPUrkunden.FindPage(QStringLiteral("RpUrkundeA4.Page1"));
+    const std::unique_ptr<RaveReport> report = UrkundeReport::Make();
+    EXPECT_EQ(report->Name(), QStringLiteral("RpUrkundeA4"));
+    RavePage *page = report->FindPage(QStringLiteral("page1"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(core.RvPUrkunden.Engine, &core.RvSys);
-    EXPECT_EQ(core.RvPUrkunden.Connection, &core.RvConn);
     EXPECT_NEAR(page->BandLeft, 6.0 / 25.4, Eps);
     EXPECT_NEAR(page->BandTop, 5.0 / 25.4, Eps);
     EXPECT_NEAR(page->PaperWidth, 210.0 / 25.4, Eps);
@@ -146,7 +164,7 @@ TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
 TEST_F(PageLayoutTest, DefaultTitleElementLandsWhereTheTemplateSays)
 {
     apply();
-    const TRaveText &title = text("DTUrkunde");
+    const Box title = text("DTUrkunde");
     EXPECT_NEAR(title.Left, 0.0, Eps);
     EXPECT_NEAR(title.Top, 2.047244, Eps);
     EXPECT_NEAR(title.Width, 8.267717, Eps);
@@ -160,13 +178,13 @@ TEST_F(PageLayoutTest, DefaultTitleElementLandsWhereTheTemplateSays)
     EXPECT_NEAR(title.Height, UrkundeReport::TextHeightInches(96), Eps);
 
     // The right footer is designed right-aligned; the template aligns left or centred only.
-    const TRaveText &footer = text("DTFooterR");
+    const Box footer = text("DTFooterR");
     EXPECT_EQ(footer.FontJustify, TPrintJustify::pjLeft);
     EXPECT_NEAR(footer.Left, 13.5 / 2.54, Eps);
     EXPECT_NEAR(footer.Top, (28.2 - 0.8) / 2.54, Eps);
     EXPECT_NEAR(footer.Width, 12.0 / 2.54, Eps);
 
-    const TRaveText &memo = text("DMResults");
+    const Box memo = text("DMResults");
     EXPECT_EQ(memo.FontName, QStringLiteral("Arial"));
     EXPECT_EQ(memo.FontSize, 16);
     EXPECT_NEAR(memo.Height, 2.0, Eps);   // the memo keeps its designed height
@@ -191,7 +209,7 @@ TEST_F(PageLayoutTest, PositionsAndTheWidthRule)
         sql(QStringLiteral("UPDATE Textfields SET PosX = '%1', PosY = '%2', Width = '%3' WHERE Element = 'DSp2';")
                 .arg(QString::fromLatin1(c.x), QString::fromLatin1(c.y), QString::fromLatin1(c.w)));
         apply();
-        const TRaveText &t = text("DSp2");
+        const Box t = text("DSp2");
         EXPECT_NEAR(t.Left, c.left, Eps) << c.x << " " << c.w;
         EXPECT_NEAR(t.Top, c.top, Eps) << c.y;
         EXPECT_NEAR(t.Width, c.width, Eps) << c.x << " " << c.w;
@@ -213,7 +231,7 @@ TEST_F(PageLayoutTest, StyleFlagsCountOnlyWhenExactlyY)
                            "WHERE Element = 'DSp0';")
                 .arg(v));
         apply();
-        const TRaveText &t = text("DSp0");
+        const Box t = text("DSp0");
         EXPECT_EQ(t.FontJustify, c.set ? TPrintJustify::pjCenter : TPrintJustify::pjLeft) << c.flag;
         EXPECT_EQ(t.Bold, c.set) << c.flag;
         EXPECT_EQ(t.Italic, c.set) << c.flag;
@@ -223,10 +241,10 @@ TEST_F(PageLayoutTest, StyleFlagsCountOnlyWhenExactlyY)
 
 TEST_F(PageLayoutTest, MissingRowsLeaveTheirComponentsAsTheyWere)
 {
-    const TRaveText before = text("DSp3");
+    const Box before = text("DSp3");
     sql(QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp3';"));
     apply();
-    const TRaveText &after = text("DSp3");
+    const Box after = text("DSp3");
     EXPECT_EQ(after.Left, before.Left);
     EXPECT_EQ(after.Width, before.Width);
     EXPECT_EQ(after.FontSize, before.FontSize);
@@ -235,15 +253,14 @@ TEST_F(PageLayoutTest, MissingRowsLeaveTheirComponentsAsTheyWere)
     EXPECT_TRUE(text("DSp1").Italic);
 }
 
-TEST_F(PageLayoutTest, MissingColumnRaisesAndKeepsWhatWasApplied)
+TEST_F(PageLayoutTest, MissingColumnRaisesAndLaysNothingOut)
 {
     sql(QStringLiteral("UPDATE Textfields SET PosX = '30' WHERE Element = 'DTUrkunde';"
                        "ALTER TABLE Textfields DROP COLUMN Farbe;"));
     EXPECT_THROW(apply(), EABSError);
-    const TRaveText &title = text("DTUrkunde");
-    EXPECT_NEAR(title.Left, 3.0 / 2.54, Eps);
-    EXPECT_EQ(title.FontSize, 96);
-    EXPECT_EQ(title.FontColor, 0x800000);   // not reached: the design value stays
+    const Box title = text("DTUrkunde");   // the design stays: no template was read
+    EXPECT_NEAR(title.Left, 0.0, Eps);
+    EXPECT_EQ(title.FontSize, 72);
 }
 
 TEST_F(PageLayoutTest, BackgroundCoversTheSheetFromTheTemplateFolder)
@@ -251,7 +268,7 @@ TEST_F(PageLayoutTest, BackgroundCoversTheSheetFromTheTemplateFolder)
     savePicture(projectPicture(QStringLiteral("Gruen.jpg")), Qt::green);
     savePicture(programPicture(), Qt::white);
     apply();
-    const TRaveBitmap &bitmap = background();
+    const Box bitmap = background();
     EXPECT_NEAR(bitmap.Left, -0.6 / 2.54, Eps);
     EXPECT_NEAR(bitmap.Top, -0.5 / 2.54, Eps);
     EXPECT_NEAR(bitmap.Width, 21.0 / 2.54, Eps);
@@ -266,24 +283,23 @@ TEST_F(PageLayoutTest, BackgroundFallsBackToTheProgramPicture)
         "UPDATE Template SET BackgroundFile = 'Fehlt.jpg';",   // no such file
         "UPDATE Template SET BackgroundFile = '';",            // the template folder itself
         "UPDATE Template SET BackgroundFile = NULL;",
-        "DELETE FROM Template;",   // no Template row
     };
     for (const char *statement : cases) {
-        background().Picture.reset();
         sql(QString::fromLatin1(statement));
         apply();
         EXPECT_TRUE(near(pictureColour(background()), Qt::blue)) << statement;
     }
 }
 
-TEST_F(PageLayoutTest, BackgroundKeepsTheLastPictureWhenNoFileIsLeft)
+TEST_F(PageLayoutTest, BackgroundIsNoneWhenNoFileIsLeft)
 {
+    // Not the picture of an earlier run, which may be another template's.
     const QString green = savePicture(projectPicture(QStringLiteral("Gruen.jpg")), Qt::green);
     apply();
     ASSERT_TRUE(near(pictureColour(background()), Qt::green));
     QFile::remove(green);   // and no UrkundeLeer.jpg in the program folder
     apply();
-    EXPECT_TRUE(near(pictureColour(background()), Qt::green));
+    EXPECT_FALSE(background().Picture);
 }
 
 TEST_F(PageLayoutTest, PictureThatIsNoJpegRaises)

@@ -1,9 +1,12 @@
-// Placeholder functions and the filling of element texts from a result row, on real SQLite
-// files read through the program's own query objects.
+// Placeholder functions and the filling of element texts from a result row, the row read from
+// a real SQLite file through the program's own query objects.
 
+#include "certificate/CertificatePage.h"
 #include "certificate/Placeholders.h"
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
+#include "store/ResultRow.h"
+#include "store/TemplateStore.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QTemporaryDir>
@@ -82,16 +85,13 @@ TEST(FillPlaceholders, DroppingOnlyThePlaceholderKeepsTheRestOfTheText)
     }
 }
 
-// A template file whose Textfields rows are the cases, and a results file with one athlete.
+// An element of the cases' Visible and Inhalt, and a results file with one athlete.
 class FillFromRow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        templateFile = dir.filePath(QStringLiteral("t.abs"));
-        lbtest::runSqlite(templateFile,
-                          QStringLiteral("CREATE TABLE Textfields (Element TEXT, Visible TEXT, Inhalt TEXT);"));
         resultsFile = lbtest::makeResultsFile(
             dir.path(),
             {{QStringLiteral("R1"), QStringLiteral("A1"), QStringLiteral("Berg"), QStringLiteral("Anna"),
@@ -101,42 +101,31 @@ protected:
         results.SetDatabaseFileName(resultsFile);
         resultsQuery.SetSQL({QStringLiteral("SELECT *, CAST(Platz AS INTEGER) AS PlatzNr FROM RaceRecords")});
         resultsQuery.Open();
-        templates.SetDatabaseFileName(templateFile);
     }
 
-    void addElement(const QString &element, const QString &visible, const QString &inhalt)
+    // What the element prints on the certificate of the athlete.
+    QString text(ElementIndex which, const QString &inhalt, bool fillValues = true,
+                 const QString &visible = QStringLiteral("Y"))
     {
-        auto quote = [](QString v) {
-            return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        };
-        lbtest::runSqlite(templateFile,
-                          QStringLiteral("INSERT INTO Textfields VALUES (%1, %2, %3);")
-                              .arg(quote(element), quote(visible), quote(inhalt)));
-    }
-
-    // Puts the element's row on the template query, as the print run's SELECT does.
-    const ABSQuery &element(const QString &name)
-    {
-        elementQuery.SetSQL({QStringLiteral("SELECT * FROM Textfields WHERE Element = ?"), {name}});
-        elementQuery.Open();
-        EXPECT_FALSE(elementQuery.IsEmpty()) << name.toStdString();
-        return elementQuery;
+        CertificateTemplate certificate;
+        CertificateElement &e = certificate.elements[which];
+        e.present = true;
+        e.visible = TemplateFlags::ContainsY(visible);
+        e.contents = inhalt;
+        const ResultRows rows = ResultRowReader::FromQuery(resultsQuery);
+        EXPECT_EQ(rows.size(), 1u);
+        return certificateText(certificate, which, rows.at(0), PageFit {!fillValues});
     }
 
     QString fill(const QString &inhalt, bool fillValues = true, const QString &visible = QStringLiteral("Y"))
     {
-        const QString name = QStringLiteral("E%1").arg(++counter);
-        addElement(name, visible, inhalt);
-        return FillVarsByValues(element(name), resultsQuery, fillValues);
+        return text(ElDSp0, inhalt, fillValues, visible);
     }
 
     QTemporaryDir dir;
-    QString templateFile, resultsFile;
-    ABSDatabase templates {QStringLiteral("Urkunden")};
-    ABSQuery elementQuery {templates};
+    QString resultsFile;
     ABSDatabase results {QStringLiteral("Namen")};
     ABSQuery resultsQuery {results};
-    int counter = 0;
 };
 
 TEST_F(FillFromRow, FillsPlaceholdersFromTheCurrentRow)
@@ -195,24 +184,10 @@ TEST_F(FillFromRow, TitleRuleReplacesOnlyTheFirstPlaceholderByUrkunde)
         {"Ehren[Vorname]", "EhrenUrkunde"},   // no column is read
     };
     for (const auto &c : cases) {
-        const QString name = QStringLiteral("T%1").arg(++counter);
-        addElement(name, QStringLiteral("Y"), QString::fromUtf8(c.inhalt));
-        EXPECT_EQ(FillTitleByRule(element(name), true), QString::fromUtf8(c.result)) << c.inhalt;
-        EXPECT_EQ(FillTitleByRule(element(name), false), QString::fromUtf8(c.inhalt)) << c.inhalt;
+        EXPECT_EQ(text(ElDTUrkunde, QString::fromUtf8(c.inhalt)), QString::fromUtf8(c.result)) << c.inhalt;
+        EXPECT_EQ(text(ElDTUrkunde, QString::fromUtf8(c.inhalt), false), QString::fromUtf8(c.inhalt)) << c.inhalt;
     }
-    addElement(QStringLiteral("Hidden"), QStringLiteral("N"), QStringLiteral("[Titel]"));
-    EXPECT_EQ(FillTitleByRule(element(QStringLiteral("Hidden")), true), QString());
-}
-
-TEST_F(FillFromRow, MissingVisibleOrInhaltColumnRaises)
-{
-    lbtest::runSqlite(templateFile,
-                      QStringLiteral("CREATE TABLE Kaputt (Element TEXT, Inhalt TEXT);"
-                                     "INSERT INTO Kaputt VALUES ('E', '[Name]');"));
-    elementQuery.SetSQL({QStringLiteral("SELECT * FROM Kaputt")});
-    elementQuery.Open();
-    EXPECT_THROW(FillVarsByValues(elementQuery, resultsQuery, true), EABSError);
-    EXPECT_THROW(FillTitleByRule(elementQuery, true), EABSError);
+    EXPECT_EQ(text(ElDTUrkunde, QStringLiteral("[Titel]"), true, QStringLiteral("N")), QString());
 }
 
 // Values that bring back their own placeholder must end, with what was filled kept.

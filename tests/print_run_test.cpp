@@ -14,6 +14,7 @@
 #include "tests/support/SqliteFixture.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
+#include "ui/ReportStatusWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -69,12 +70,13 @@ public:
         if (whilePreviewOpen)
             whilePreviewOpen();
     }
-    void Print(const ReportDocument &document, TRvSystem &system) override
+    int Print(const ReportDocument &document, TRvSystem &system) override
     {
         if (failPrinting)
             throw EReportError(QStringLiteral("Der Drucker antwortet nicht."));
         printedOn = system.PrinterName();
         prints.push_back(document);
+        return int(document.pages.size());
     }
     void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
     bool CancelRequested() const override { return cancel; }
@@ -128,27 +130,8 @@ protected:
                                                        athlete("Berta", "Kurz", "10 km", "W30", "2"),
                                                    });
         core.RvSys.SetOutputDevices(&devices);
-        // Log the report events around the handlers the commands bound.
-        auto before = core.RvSys.OnBeforePrint;
-        auto getRow = core.RvConn.OnGetRow;
-        auto next = core.RvConn.OnNext;
-        core.RvSys.OnBeforePrint = [this, before] {
-            before();
-            log << QStringLiteral("before tag=%1 row=%2").arg(core.RvPUrkunden.Tag).arg(core.ABSQNames.RecNo());
-        };
-        core.RvConn.OnGetRow = [this, getRow] {
-            getRow();
-            log << QStringLiteral("getrow rows=%1 %2")
-                       .arg(core.RvConn.DataRows)
-                       .arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
-        };
-        core.RvConn.OnNext = [this, next] {
-            next();
-            log << QStringLiteral("next index=%1 step=%2 %3")
-                       .arg(core.RvConn.DataIndex)
-                       .arg(host.progressPosition)
-                       .arg(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")));
-        };
+        // Log the progress steps with the page they follow.
+        host.onProgressStep = [this] { log << QStringLiteral("step %1").arg(host.progressPosition); };
     }
 
     void expectCleanedUp()
@@ -157,7 +140,6 @@ protected:
         EXPECT_EQ(host.progressPosition, 0);
         EXPECT_FALSE(core.ABSDB.Connected());
         EXPECT_FALSE(core.ABSDBNames.Connected());
-        EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
         EXPECT_EQ(core.RvSys.SystemOptions, soShowStatus | soAllowPrintFromPreview | soPreviewModal);
         EXPECT_FALSE(commands.Running());
         EXPECT_FALSE(gate.Busy());
@@ -173,32 +155,17 @@ protected:
     TOutputCommands commands {core, host, gate};
 };
 
-TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
+TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheProgressInStep)
 {
     commands.RunCommandOrDefer(TOutputCommands::TagPrint);
 
     ASSERT_EQ(devices.previews.size(), 1u);
     EXPECT_EQ(names(devices.previews[0]), (QStringList {"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
-    // FillRowItems runs in the get-row and in the next event: each next already holds the
-    // following athlete; the progress bar reaches its maximum.
-    EXPECT_EQ(log,
-              (QStringList {
-                  "progress 4",
-                  "before tag=100 row=0",
-                  "getrow rows=4 Anna Berg",
-                  "next index=1 step=1 Berta Kurz",
-                  "getrow rows=4 Berta Kurz",
-                  "next index=2 step=2 Carla Zeh",
-                  "getrow rows=4 Carla Zeh",
-                  "next index=3 step=3 Dora Adam",
-                  "getrow rows=4 Dora Adam",
-                  "next index=4 step=4 Dora Adam",
-                  "progress hidden",
-              }));
+    // One step per page made; the progress bar reaches its maximum and hides.
+    EXPECT_EQ(log, (QStringList {"progress 4", "step 1", "step 2", "step 3", "step 4", "progress hidden"}));
     EXPECT_EQ(host.progressMaximum, 4);
     EXPECT_EQ(host.progressSteps, 4);
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(core.RvPUrkunden.Tag, 100);   // keeps the last command's Tag
     expectCleanedUp();
 
     // Each element's parameter, filled from the sample template.
@@ -220,7 +187,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheEventsInTheirOrder)
     commands.RunCommandOrDefer(TOutputCommands::TagPrint);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(names(devices.previews[1]), names(devices.previews[0]));
-    EXPECT_EQ(log.size(), 11);
+    EXPECT_EQ(log.size(), 6);
 }
 
 TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
@@ -244,13 +211,8 @@ TEST_F(PrintRun, TheFieldNamesBoxCountsAsItStoodWhenTheCommandBegan)
     // neither cuts the run short nor changes its later pages.
     for (const bool atStart : {false, true}) {
         host.showFieldNames = atStart;
-        auto getRow = core.RvConn.OnGetRow;
-        core.RvConn.OnGetRow = [&, getRow] {
-            getRow();
-            host.showFieldNames = !atStart;
-        };
+        host.onProgressStep = [&] { host.showFieldNames = !atStart; };
         commands.RunCommandOrDefer(TOutputCommands::TagPrint);
-        core.RvConn.OnGetRow = getRow;
         ASSERT_FALSE(devices.previews.empty());
         EXPECT_EQ(names(devices.previews.back()),
                   atStart ? QStringList {"[Vorname] [Name]"}
@@ -341,7 +303,8 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         log.clear();
         host.templatePath = c.templatePath;
         host.resultsPath = c.resultsPath;
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+        // Raised; the windows show it in the standard error display.
+        lb::runShowingErrors([&] { commands.RunCommandOrDefer(TOutputCommands::TagPrint); });
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
         EXPECT_EQ(m.text.section(QLatin1Char('\n'), 0, 0),
@@ -365,7 +328,6 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
         EXPECT_TRUE(log.isEmpty()) << c.what;   // neither events nor progress bar
         EXPECT_TRUE(devices.previews.empty()) << c.what;
-        EXPECT_EQ(core.RvPUrkunden.Tag, 0) << c.what;
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fehlt.abs"))));   // nothing created
     }
 }
@@ -403,37 +365,27 @@ TEST_F(PrintRun, WebExportCommandIsCleanedUpToo)
         commands.RunCommandOrDefer(TOutputCommands::TagWebExport);   // no web template here
     } catch (const std::exception &) {}
     EXPECT_TRUE(devices.previews.empty());
-    EXPECT_EQ(core.RvPUrkunden.Tag, 200);
     expectCleanedUp();
 }
 
-TEST_F(PrintRun, ReportEventsActOnlyWhileACommandTagIsSet)
+TEST_F(PrintRun, ATagWithoutAnOutputDoesNothing)
 {
-    // Outside a command (Tag 0) the events leave the connection and the parameters alone.
-    core.RvPUrkunden.SetParam(QStringLiteral("DSp0"), QStringLiteral("alt"));
-    core.RvConn.DataRows = 7;
-    commands.RvConnGetRow();
-    commands.FillRowItems();
-    commands.RvSysBeforePrint();
-    EXPECT_EQ(core.RvConn.DataRows, 7);
-    EXPECT_EQ(core.RvPUrkunden.GetParam(QStringLiteral("DSp0")), QStringLiteral("alt"));
-    EXPECT_TRUE(core.RvRdoPDF.Title.isEmpty());
-
-    // A Tag without an output of its own opens, lays out and cleans up, and prints nothing.
     commands.RunCommandOrDefer(300);
     EXPECT_TRUE(devices.previews.empty());
-    EXPECT_EQ(log, (QStringList {"progress 4", "progress hidden"}));
+    EXPECT_TRUE(log.isEmpty());
     expectCleanedUp();
 }
 
-TEST_F(PrintRun, ElementWithoutTextfieldsRowKeepsItsParameter)
+TEST_F(PrintRun, ElementWithoutTextfieldsRowPrintsNothing)
 {
-    lbtest::runSqlite(host.templatePath, QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp1';"));
-    core.RvPUrkunden.SetParam(QStringLiteral("DSp1"), QStringLiteral("vom letzten Lauf"));
+    // Not the text an earlier run left: that may be another athlete's.
     commands.RunCommandOrDefer(TOutputCommands::TagPrint);
-    ASSERT_EQ(devices.previews.size(), 1u);
-    for (const RecordedPage &page : devices.previews[0].pages)
-        EXPECT_EQ(textOf(page, QStringLiteral("DSp1")), QStringLiteral("vom letzten Lauf"));
+    lbtest::runSqlite(host.templatePath, QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp1';"));
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    ASSERT_EQ(devices.previews.size(), 2u);
+    EXPECT_EQ(textOf(devices.previews[0].pages[3], QStringLiteral("DSp1")), QStringLiteral("LG Lindenhain"));
+    for (const RecordedPage &page : devices.previews[1].pages)
+        EXPECT_EQ(textOf(page, QStringLiteral("DSp1")), QString());
 }
 
 TEST_F(PrintRun, TemplateChangesShowInTheNextCommand)
@@ -507,6 +459,38 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shownPages, (std::vector<int> {4, 4}));
     expectCleanedUp();
+}
+
+// The real status window stands while the pages are made, and events run meanwhile.
+TEST_F(PrintRun, StatusWindowAndEventsRunWhileThePagesAreMade)
+{
+    ReportDevices realDevices;
+    core.RvSys.SetOutputDevices(&realDevices);
+    QString statusTitle, statusText;
+    host.onProgressStep = [&] {
+        if (host.progressPosition == 1 && realDevices.StatusWindow()) {
+            statusTitle = realDevices.StatusWindow()->windowTitle();
+            statusText = realDevices.StatusWindow()->StatusText();
+        }
+    };
+    // Posted before the run: handled during the run or while the preview waits.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    bool timerRanBeforeClose = false, statusUnderPreview = true;
+    ReportPreview::shownHook = [&](QDialog &dialog) {
+        timerRanBeforeClose = timerRan;
+        // The status window is gone while the preview is up.
+        statusUnderPreview = realDevices.StatusWindow() && realDevices.StatusWindow()->isVisible();
+        dialog.accept();
+    };
+    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    ReportPreview::shownHook = nullptr;
+    EXPECT_FALSE(statusUnderPreview);
+    EXPECT_EQ(statusTitle, QStringLiteral("Lorbeerblatt Status"));
+    EXPECT_EQ(statusText, QStringLiteral("Erzeuge Seite 1"));
+    EXPECT_TRUE(timerRanBeforeClose);
+    ASSERT_NE(realDevices.StatusWindow(), nullptr);
+    EXPECT_FALSE(realDevices.StatusWindow()->isVisible());
 }
 
 // The program is told to end while the preview is open (the session ends, the last window

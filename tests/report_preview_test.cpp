@@ -4,8 +4,8 @@
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvProject.h"
 #include "certificate/RvSystem.h"
+#include "tests/support/RecordedPages.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
 
@@ -34,7 +34,7 @@ public:
     std::vector<size_t> printedPages;
     std::vector<QStringList> printedTexts;   // the first text of each page
     std::function<void()> whilePrinting;
-    void PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
+    int PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
     {
         printedPages.push_back(document.pages.size());
         QStringList texts;
@@ -43,14 +43,15 @@ public:
         printedTexts.push_back(texts);
         if (whilePrinting)
             whilePrinting();
+        return int(document.pages.size());
     }
 };
 
 struct PreviewRun
 {
-    TRvProject project;
+    RaveReport report {QStringLiteral("RpUrkundeA4")};
+    RavePage *page = nullptr;
     TRvSystem system;
-    TRvCustomConnection connection;
     PrintRecordingDevices devices;
     QStringList athletes = {QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem")};
     // Whom each page is for: start number, name, first name.
@@ -60,8 +61,7 @@ struct PreviewRun
 
     PreviewRun()
     {
-        auto report = std::make_unique<RaveReport>(QStringLiteral("RpUrkundeA4"));
-        RavePage *page = report->AddPage(QStringLiteral("Page1"));
+        page = report.AddPage(QStringLiteral("Page1"));
         auto *bitmap =
             static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
         QImage green(210, 297, QImage::Format_RGB32);
@@ -77,19 +77,13 @@ struct PreviewRun
         title->Bold = true;
         title->FontColor = 0x800000;   // navy
         title->FontJustify = TPrintJustify::pjCenter;
-        project.AddReport(std::move(report));
-        project.SelectReport(QStringLiteral("RpUrkundeA4"));
-        project.Engine = &system;
-        project.Connection = &connection;
         system.SetOutputDevices(&devices);
-        connection.OnGetRow = [this] {
-            connection.DataRows = int(athletes.size());
-            project.SetParam(QStringLiteral("DSp1"), athletes[connection.DataIndex]);
-            project.Subject = subjects[size_t(connection.DataIndex)];
-        };
         // The print dialog confirmed as it opens: all pages.
         ReportPreview::printDialogHook = [](QPrintDialog &) { return true; };
     }
+    // Shows one page per athlete; returns once the preview is closed.
+    void Execute() { devices.Preview(lbtest::documentOf(*page, QStringLiteral("DSp1"), athletes, subjects), system); }
+
     ~PreviewRun()
     {
         ReportPreview::shownHook = nullptr;
@@ -123,9 +117,6 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
         EXPECT_DOUBLE_EQ(preview.Zoom(), 0.82);
         EXPECT_EQ(preview.PageCount(), 3);
         EXPECT_EQ(preview.CurrentPage(), 1);
-        // The status window is gone while the preview is up.
-        ASSERT_NE(run.devices.StatusWindow(), nullptr);
-        EXPECT_FALSE(run.devices.StatusWindow()->isVisible());
         // The first page is drawn: green background, navy title.
         const QImage shot = preview.grab().toImage();
         EXPECT_TRUE(hasNavyPixels(shot));
@@ -145,8 +136,7 @@ TEST(ReportPreview, ShowsTheRecordedPagesAndPagesThroughThem)
         preview.PrintButton()->click();   // prints all pages through the printer path
         dialog.accept();
     };
-    run.system.DefaultDest = TReportDest::rdPreview;
-    run.project.Execute();   // returns once the preview is closed
+    run.Execute();   // returns once the preview is closed
     EXPECT_TRUE(hookCalled);
     // Printing needs an installed printer (the test set-up's print queue).
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -175,7 +165,7 @@ TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
         shown->PrintButton()->click();
         dialog.accept();
     };
-    run.project.Execute();
+    run.Execute();
     EXPECT_TRUE(disabledWhilePrinting);
     EXPECT_EQ(run.devices.printedPages, (std::vector<size_t> {3, 3}));
 }
@@ -192,7 +182,7 @@ TEST(ReportPreview, OffersPrintingOnlyWhenAllowedAndIsModalOnlyWhenAsked)
             dialog.reject();
         };
         run.system.SystemOptions = options;
-        run.project.Execute();   // returns once the preview is closed, modal or not
+        run.Execute();   // returns once the preview is closed, modal or not
         EXPECT_TRUE(hookCalled) << options;
         EXPECT_TRUE(run.devices.printedPages.empty());
     }
@@ -213,32 +203,6 @@ TEST(ReportPreview, AbbrechenOrEscInTheStatusWindowAskForTheStopUntilReset)
     ASSERT_TRUE(window.CancelButton()->isEnabled());
     window.CancelButton()->click();
     EXPECT_TRUE(window.CancelRequested());
-}
-
-TEST(ReportPreview, StatusWindowAndEventsRunWhileTheReportRuns)
-{
-    PreviewRun run;
-    QString statusTitle, statusText;
-    run.connection.OnGetRow = [&] {
-        run.connection.DataRows = 3;
-        if (run.connection.DataIndex == 1 && run.devices.StatusWindow()) {
-            statusTitle = run.devices.StatusWindow()->windowTitle();
-            statusText = run.devices.StatusWindow()->StatusText();
-        }
-    };
-    // Posted before the run: handled during the run or while the preview waits.
-    bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
-    bool timerRanBeforeClose = false;
-    ReportPreview::shownHook = [&](QDialog &dialog) {
-        timerRanBeforeClose = timerRan;
-        dialog.accept();
-    };
-    run.project.Execute();
-    EXPECT_EQ(statusTitle, QStringLiteral("Lorbeerblatt Status"));
-    EXPECT_EQ(statusText, QStringLiteral("Erzeuge Seite 1"));
-    EXPECT_TRUE(timerRanBeforeClose);
-    EXPECT_FALSE(run.devices.StatusWindow()->isVisible());
 }
 
 TEST(ReportPreview, PrintOffersAllPagesTheCurrentPageOrARange)
@@ -284,7 +248,7 @@ TEST(ReportPreview, PrintOffersAllPagesTheCurrentPageOrARange)
             preview.PrintButton()->click();
             dialog.accept();
         };
-        run.project.Execute();
+        run.Execute();
         EXPECT_TRUE(offered);
         ASSERT_EQ(run.devices.printedTexts.size(), 1u);
         EXPECT_EQ(run.devices.printedTexts[0], c.printed);
@@ -296,7 +260,7 @@ TEST(ReportPreview, PrintOffersAllPagesTheCurrentPageOrARange)
         static_cast<ReportPreview &>(dialog).PrintButton()->click();
         dialog.accept();
     };
-    run.project.Execute();
+    run.Execute();
     EXPECT_TRUE(run.devices.printedTexts.empty());
 }
 
@@ -341,5 +305,5 @@ TEST(ReportPreview, TeilnehmerSuchenJumpsToTheAthletesPageByNumberOrName)
         }
         dialog.accept();
     };
-    run.project.Execute();
+    run.Execute();
 }

@@ -792,7 +792,7 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     results->ActPreview->trigger();
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shown, QStringList {"1"});
-    EXPECT_EQ(program.DModule().RvPUrkunden.LastDocument().pages.at(0).subject.athleteId, QStringLiteral("B7"));
+    EXPECT_EQ(program.DModule().OutputCommands.LastDocument().pages.at(0).subject.athleteId, QStringLiteral("B7"));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     results->close();
 }

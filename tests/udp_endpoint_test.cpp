@@ -237,31 +237,19 @@ TEST(UdpEndpoint, SystemErrorsMapOntoTheTableOfTexts)
     struct Case
     {
         int error;
-        bool reading;
-        int code;
         const char *text;
     };
     const Case cases[] = {
-        {EADDRINUSE, false, 10048, "Address already in use"},
-        {EMSGSIZE, false, 10040, "Message too long"},
-        {ECONNREFUSED, false, 10061, "Connection refused"},
-        {ECONNREFUSED, true, 10054, "Connection reset by peer"},
-        {ECONNRESET, true, 10054, "Connection reset by peer"},
-        {EAGAIN, false, 10035, "Operation would block"},
-        {ENETUNREACH, false, 10051, "Network is unreachable"},
-        {EHOSTUNREACH, false, 10065, "No route to host"},
-        {EACCES, false, 10013, "Permission denied"},
-        {ENOBUFS, false, 10055, "No buffer space available"},
-        {ENOENT, false, 0, ""},
+        {EADDRINUSE, "Address already in use"}, {EMSGSIZE, "Message too long"},
+        {ECONNREFUSED, "Connection refused"},   {ECONNRESET, "Connection reset by peer"},
+        {EAGAIN, "Operation would block"},      {ENETUNREACH, "Network is unreachable"},
+        {EHOSTUNREACH, "No route to host"},     {EACCES, "Permission denied"},
+        {ENOBUFS, "No buffer space available"}, {ENOENT, ""},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(lbnet::WsaCodeFromErrno(c.error, c.reading), c.code) << c.error;
-        EXPECT_EQ(SocketErrorText(c.code), QString::fromLatin1(c.text)) << c.code;
-    }
-    for (int code : {0, 10010, 10090, 10094, 11000, 11005, -1})
-        EXPECT_TRUE(SocketErrorText(code).isEmpty()) << code;
-    EXPECT_EQ(SocketErrorText(10093), QStringLiteral("WinSock not initialized"));
-    EXPECT_EQ(SocketErrorText(11001), QStringLiteral("Host not found"));
+    for (const Case &c : cases)
+        EXPECT_EQ(SocketErrorText(c.error), QString::fromLatin1(c.text)) << c.error;
+    for (int error : {0, -1, 10048})
+        EXPECT_TRUE(SocketErrorText(error).isEmpty()) << error;
 }
 
 }   // namespace

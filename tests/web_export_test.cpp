@@ -1,5 +1,5 @@
-// The web export from end to end: real template and results files, the output command with
-// Tag 200, the PDFs read back with poppler, the page read back as bytes, and the page opened
+// The web export from end to end: real template and results files, the web export command,
+// the PDFs read back with poppler, the page read back as bytes, and the page opened
 // in headless Chromium.
 
 #include "certificate/CommandGate.h"
@@ -238,10 +238,6 @@ TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
         u("</html>"),
     };
     EXPECT_EQ(pageLines(), expected);
-    // The output lines hold the text; only the written bytes need the references.
-    QStringList outputLines = expected;
-    outputLines.replaceInStrings(u("&#321;&#243;d&#378;"), u("Ł&#243;dź"));
-    EXPECT_EQ(host.outputLines, outputLines);
 
     EXPECT_EQ(pdfFiles(), (QStringList {u("R1A1.pdf"), u("R1A2.pdf"), u("R2A3.pdf"), u("R2A4.pdf")}));
     // The result is told without a box, the folder offered as a link.
@@ -410,10 +406,9 @@ TEST_F(WebExportTest, APageWithoutAMarkerIsRefusedBeforeAnythingIsWritten)
     for (const auto &c : cases) {
         writeTemplatePage(c.page);
         messages.clear();
-        EXPECT_EQ(runExport(), QString());
-        ASSERT_EQ(messages.count(), 1) << c.marker;
-        EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
-        EXPECT_TRUE(messages.texts()[0].contains(u(c.marker))) << messages.texts()[0].toStdString();
+        const QString error = runExport();   // raised, for the window to show
+        EXPECT_TRUE(error.contains(u(c.marker))) << error.toStdString();
+        EXPECT_EQ(messages.count(), 0) << c.marker;
         EXPECT_FALSE(QFileInfo::exists(exportDir)) << c.marker;
         EXPECT_FALSE(host.progressVisible);   // the clean-up ran
     }
@@ -460,8 +455,6 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(host.progressVisible);
     EXPECT_FALSE(core.ABSDB.Connected());
     EXPECT_FALSE(core.ABSDBNames.Connected());
-    EXPECT_EQ(core.RvSys.DefaultDest, TReportDest::rdPreview);
-    EXPECT_FALSE(core.RvSys.DeferredFileOutput);
 }
 
 TEST_F(WebExportTest, ASecondExportRemovesOnlyThePdfsItsPreviousRunWrote)
@@ -616,16 +609,13 @@ TEST_F(WebExportTest, AMissingTemplatePageOrExportFolderStopsWithAMessage)
 
     writeTemplatePage(TestPage);
     host.webOutDir.clear();
-    EXPECT_EQ(runExport(), QString());
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(u("Web-Export")));
+    EXPECT_TRUE(runExport().contains(u("Web-Export")));
 
     // The web template's own folder as export folder: the template page is not overwritten.
     host.webOutDir = webTemplateDir + u("/");
-    messages.clear();
-    EXPECT_EQ(runExport(), QString());
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(u("Vorlage"))) << messages.texts()[0].toStdString();
+    const QString error = runExport();
+    EXPECT_TRUE(error.contains(u("Vorlage"))) << error.toStdString();
+    EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(readFile(webTemplateDir + u("/index.htm")), TestPage);
     EXPECT_FALSE(QFileInfo::exists(webTemplateDir + u("/PDF")));
 }

@@ -962,8 +962,8 @@ void TFormCfgUrkunde::refreshDraft()
         const int selected = SelectedRow();
         // The picture is marked by no box: it covers the whole sheet.
         const int item = selected >= 0 && selected < TextElementCount ? m_draft.ItemOfRow(selected) : -1;
-        PagePanel->ShowPage(m_draft.Page(athlete >= 0 ? m_athletes.ValuesOf(athlete) : DraftPage::ValuesOf()),
-                            std::move(rowOfItem), item);
+        PagePanel->ShowPage(m_draft.Page(athlete >= 0 ? &m_athletes.At(athlete).row : nullptr), std::move(rowOfItem),
+                            item);
     }
 }
 
@@ -972,7 +972,7 @@ void TFormCfgUrkunde::checkGlyphs()
     // Measured again only for a row whose text or athletes changed.
     const QString athletes = m_athletes.FileName() + QLatin1Char('\n') + QString::number(m_athletes.Count());
     for (int r = 0; r < TextElementCount; ++r) {
-        const QString key = athletes + QLatin1Char('\n') + m_draft.Text(r, DraftPage::ValuesOf());
+        const QString key = athletes + QLatin1Char('\n') + m_draft.Text(r, nullptr);
         if (key == m_glyphKeys[size_t(r)])
             continue;
         m_glyphKeys[size_t(r)] = key;

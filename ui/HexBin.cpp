@@ -7,7 +7,9 @@ bool isBlank(QChar c)
 }
 }   // namespace
 
-QString THexBin::TrimBlanks(const QString &text)
+namespace THexBin {
+
+QString TrimBlanks(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -17,3 +19,5 @@ QString THexBin::TrimBlanks(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+}   // namespace THexBin

@@ -2,15 +2,11 @@
 // The numeric key filter of the editor's millimetre fields.
 
 #include <QChar>
-#include <QObject>
 
-class TQOMTools : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
+namespace TQOMTools {
 
-    // Backspace, tab, '-' and the digits pass unchanged; every other key becomes QChar(0),
-    // which discards the key press.
-    static QChar FilterNumericKey(QChar key);
-};
+// Backspace, tab, '-' and the digits pass unchanged; every other key becomes QChar(0),
+// which discards the key press.
+QChar FilterNumericKey(QChar key);
+
+}   // namespace TQOMTools

@@ -3,12 +3,12 @@
 #include "certificate/PageRenderer.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
+#include "ui/PrinterSetup.h"
 #include "ui/ReportPreview.h"
 #include "ui/ReportStatusWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -62,10 +62,9 @@ void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
             ReportDocument chosen;
             for (const int page : pages)
                 chosen.pages.push_back(document.pages[size_t(page)]);
+            // Stopped by the user, the pages before are printed and the preview stays.
             try {
                 PrintOn(printer, chosen, system);
-            } catch (const ERunCancelled &) {
-                // Stopped by the user: the pages before are printed, the preview stays.
             } catch (const ELorbeerblatt &error) {
                 lb::showStandardError(error.message());
             }
@@ -85,36 +84,14 @@ void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
     loop.exec();
 }
 
-void ReportDevices::SetUpPrinter(QPrinter &printer, const TRvSystem &system)
-{
-    QPrinterInfo info;
-    if (!system.PrinterName().isEmpty())
-        info = QPrinterInfo::printerInfo(system.PrinterName());
-    if (info.isNull())
-        info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        if (!all.isEmpty())
-            info = all.first();
-    }
-    if (info.isNull())
-        throw EReportError(QStringLiteral("Es ist kein Drucker eingerichtet."));
-    printer.setPrinterName(info.printerName());
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setDocName(system.TitlePrinter);
-    printer.setColorMode(QPrinter::Color);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-}
-
-void ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
+int ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, system);
-    PrintOn(printer, document, system);
+    PrinterSetup::SetUp(printer, system);
+    return PrintOn(printer, document, system);
 }
 
-void ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system)
+int ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system)
 {
     const bool showStatus = system.SystemOptions & soShowStatus;
     QPainter painter;
@@ -140,7 +117,7 @@ void ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, T
             painter.end();
             if (showStatus)
                 Status(QString(), system);
-            throw ERunCancelled(int(i), int(document.pages.size()));
+            return int(i);
         }
         if (i > 0 && !printer.newPage()) {
             painter.end();
@@ -155,4 +132,5 @@ void ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, T
         Status(QString(), system);
     if (!ok || printer.printerState() == QPrinter::Error)
         throw EReportError(QStringLiteral("Der Druck auf \"%1\" ist fehlgeschlagen.").arg(printer.printerName()));
+    return int(document.pages.size());
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The report engine's windows and printers: the preview, printing through QPrinter to the
-// printer chosen by name, and the status window with its "Abbrechen". The main window registers one instance
-// with the report system (TRvSystem::SetOutputDevices).
+// The output devices of the certificate runs: the preview, printing through QPrinter to the
+// printer chosen by name, and the status window with its "Abbrechen". The data module
+// registers one instance (TRvSystem::SetOutputDevices).
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/RvSystem.h"
@@ -19,10 +19,11 @@ public:
     ~ReportDevices() override;
 
     void Preview(const ReportDocument &document, TRvSystem &system) override;
-    void Print(const ReportDocument &document, TRvSystem &system) override;
+    int Print(const ReportDocument &document, TRvSystem &system) override;
     // Prints the document on a printer that is set up already (the preview's print dialog
-    // chose it and the pages). Raises EReportError, or ERunCancelled after "Abbrechen".
-    virtual void PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system);
+    // chose it and the pages). Returns the pages printed: all, or those before "Abbrechen".
+    // Raises EReportError.
+    virtual int PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system);
     void Status(const QString &text, TRvSystem &system) override;
     std::vector<PrinterEntry> Printers() const override;
     bool CancelRequested() const override;
@@ -30,11 +31,6 @@ public:
 
     // The status window (created on first use); nullptr before.
     ReportStatusWindow *StatusWindow() const { return m_status; }
-
-    // Sets up a printer for the report: the named printer (the default printer when the
-    // name is empty or unknown), job title, A4, the full sheet at 100 %. Raises
-    // EReportError when no printer is installed.
-    static void SetUpPrinter(QPrinter &printer, const TRvSystem &system);
 
 private:
     QWidget *m_parent;

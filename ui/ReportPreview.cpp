@@ -4,7 +4,7 @@
 #include "certificate/PageSearch.h"
 #include "store/Errors.h"
 #include "store/UserMessages.h"
-#include "ui/ReportDevices.h"
+#include "ui/PrinterSetup.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -396,7 +396,7 @@ void ReportPreview::PrintPages()
 
     QPrinter printer(QPrinter::HighResolution);
     try {
-        ReportDevices::SetUpPrinter(printer, m_system);
+        PrinterSetup::SetUp(printer, m_system);
     } catch (const ELorbeerblatt &error) {
         lb::showStandardError(error.message());
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// The report engine's status window: a small window with one line of text ("Erzeuge
+// The status window of the certificate runs: a small window with one line of text ("Erzeuge
 // Seite 3", "Drucke Seite 3") that stays up while pages are made or printed, and the button
 // "Abbrechen" that asks a long run to stop after the certificate in work.
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window as the output commands see it, with plain values to set and a record of
-// what the progress bar, the web export's line lists and the shown outcome were given.
+// what the progress bar and the shown outcome were given.
 
 #include "certificate/OutputHost.h"
 
@@ -17,7 +17,6 @@ public:
     // The bar's maximum and position; the steps of all runs together; whether it is shown.
     int progressMaximum = -1, progressPosition = 0, progressSteps = 0;
     bool progressVisible = false;
-    QStringList templateLines, outputLines;
     // What the last ShowGlyphWarnings listed.
     QStringList glyphWarnings;
     // What the last ShowOutcome said.
@@ -56,8 +55,6 @@ public:
         outcomeFolder = folder;
     }
     void ShowGlyphWarnings(const QStringList &lines) override { glyphWarnings = lines; }
-    QStringList &TemplateLines() override { return templateLines; }
-    QStringList &OutputLines() override { return outputLines; }
 };
 
 }   // namespace lbtest

@@ -11,7 +11,7 @@ class KeepPreview : public ReportOutputDevices
 public:
     ReportDocument shown;
     void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    void Print(const ReportDocument &, TRvSystem &) override {}
+    int Print(const ReportDocument &document, TRvSystem &) override { return int(document.pages.size()); }
     void Status(const QString &, TRvSystem &) override {}
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/RecordedPages.h"
 
+#include "certificate/ReportComponents.h"
+
 namespace lbtest {
 
 namespace {
@@ -24,6 +26,23 @@ bool samePage(const RecordedPage &a, const RecordedPage &b)
         if (!sameItem(a.layout->items[i], b.layout->items[i]))
             return false;
     return true;
+}
+
+ReportDocument documentOf(const RavePage &page, const QString &parameter, const QStringList &values,
+                          const std::vector<PageSubject> &subjects)
+{
+    const auto layout = std::make_shared<const RecordedLayout>(page.Layout());
+    ReportDocument document;
+    for (int p = 0; p < values.size(); ++p) {
+        RecordedPage recorded;
+        recorded.layout = layout;
+        for (const RecordedItem &item : layout->items)
+            recorded.texts << (item.parameter == parameter ? values[p] : QString());
+        if (size_t(p) < subjects.size())
+            recorded.subject = subjects[size_t(p)];
+        document.pages.push_back(std::move(recorded));
+    }
+    return document;
 }
 
 QString textOf(const RecordedPage &page, const QString &parameter)

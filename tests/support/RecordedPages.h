@@ -7,13 +7,20 @@
 
 #include <vector>
 
+class RavePage;
+
 namespace lbtest {
 
 // Texts and layout equal (the layouts of two runs are separate objects).
 bool samePage(const RecordedPage &a, const RecordedPage &b);
 
-// The text of the page's item for a report parameter ("DSp0"), or "<no item>".
+// The text of the page's item for an element's parameter ("DSp0"), or "<no item>".
 QString textOf(const RecordedPage &page, const QString &parameter);
+
+// A document of one page per value: the page's layout, its item for parameter showing the
+// value and the others nothing; subjects (when given) say whom each page is for.
+ReportDocument documentOf(const RavePage &page, const QString &parameter, const QStringList &values,
+                          const std::vector<PageSubject> &subjects = {});
 
 // Preview and printer that keep the documents they are given.
 class RecordingDevices : public ReportOutputDevices
@@ -21,7 +28,11 @@ class RecordingDevices : public ReportOutputDevices
 public:
     std::vector<ReportDocument> previews, prints;
     void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    void Print(const ReportDocument &document, TRvSystem &) override { prints.push_back(document); }
+    int Print(const ReportDocument &document, TRvSystem &) override
+    {
+        prints.push_back(document);
+        return int(document.pages.size());
+    }
     void Status(const QString &, TRvSystem &) override {}
 };
 

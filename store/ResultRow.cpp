@@ -1,0 +1,70 @@
+#include "store/ResultRow.h"
+
+#include "store/AbsDatabase.h"
+#include "store/QOMMySQLTools.h"
+#include "store/ResultsStore.h"
+
+ResultColumns::ResultColumns(QStringList columnNames) : names(std::move(columnNames))
+{
+    for (int c = 0; c < names.size(); ++c)
+        index.insert(names[c].toLower(), c);
+}
+
+int ResultColumns::indexOf(const QString &column) const
+{
+    return index.value(column.toLower(), -1);
+}
+
+QString ResultRow::value(const QString &column) const
+{
+    if (!columns)
+        return QString();
+    return values.value(columns->indexOf(column));
+}
+
+bool ResultRow::hasColumn(const QString &column) const
+{
+    return columns && columns->indexOf(column) >= 0;
+}
+
+namespace ResultRowReader {
+
+ResultRows FromQuery(ABSQuery &query)
+{
+    ResultRows rows;
+    if (!query.Active())
+        return rows;
+    const auto columns = std::make_shared<const ResultColumns>(query.FieldNames());
+    rows.reserve(size_t(query.RecordCount()));
+    for (query.First(); !query.Eof(); query.Next()) {
+        ResultRow row;
+        row.columns = columns;
+        row.values.reserve(columns->names.size());
+        for (const QString &column : columns->names)
+            row.values.append(query.FieldByName(column).AsString());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+ResultRows ReadInPrintOrder(const QString &resultsPath, const RowFilter &filter)
+{
+    // Named as the program's results connection, so a missing file is reported alike.
+    ABSDatabase database(QStringLiteral("Namen"));
+    ABSQuery query(database);
+    TQOMMySQLTools sql;
+    ResultRows rows;
+    if (RaceRecords::OpenForOutput(sql, database, query, resultsPath))
+        rows = FromQuery(query);
+    query.Close();
+    database.Close();
+    if (!filter)
+        return rows;
+    ResultRows chosen;
+    for (ResultRow &row : rows)
+        if (filter(row))
+            chosen.push_back(std::move(row));
+    return chosen;
+}
+
+}   // namespace ResultRowReader
