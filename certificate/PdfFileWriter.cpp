@@ -13,9 +13,9 @@ namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
 const char *const kProfilePath = "/usr/share/color/icc/sRGB.icc";
 
-QByteArray deflated(const QByteArray &bytes)
+QByteArray deflated(const QByteArray &bytes, int level = -1)
 {
-    return qCompress(bytes).mid(4);   // the zlib stream without Qt's length prefix
+    return qCompress(bytes, level).mid(4);   // the zlib stream without Qt's length prefix
 }
 
 // A PDF text string: literal for plain ASCII, UTF-16 with its byte order mark otherwise.
@@ -201,7 +201,9 @@ void PdfFileWriter::AddPage(const PdfRecordedPage &page)
     m_out.append("] /Resources " + resources + " /Contents " + ref(pageNumber + 1) + " >>");
     endObject();
     if (m_settings.compress)
-        stream(pageNumber + 1, " /Filter /FlateDecode", deflated(page.content));
+        // The fastest level: a page's operators are few kilobytes that a deeper search
+        // shrinks by some hundred bytes only, at twice the time (QR codes most of all).
+        stream(pageNumber + 1, " /Filter /FlateDecode", deflated(page.content, 1));
     else
         stream(pageNumber + 1, QByteArray(), page.content);
     if (m_idSeed.size() < 4096)

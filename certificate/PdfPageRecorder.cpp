@@ -20,6 +20,7 @@ void number(QByteArray &out, double value)
     char text[32];
     char *end = text + sizeof(text);
     char *p = end;
+    *--p = ' ';   // the separator, appended with the number in one go
     const bool negative = scaled < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(scaled) : scaled;
     int decimals = 5;
@@ -41,7 +42,6 @@ void number(QByteArray &out, double value)
     if (negative)
         *--p = '-';
     out.append(p, end - p);
-    out.append(' ');
 }
 
 void matrix(QByteArray &out, const QTransform &t)
@@ -197,10 +197,20 @@ public:
 
     void drawRects(const QRectF *rects, int count) override
     {
-        QPainterPath path;
-        for (int i = 0; i < count; ++i)
-            path.addRect(rects[i]);
-        drawPath(path);
+        const bool fill = m_brush.style() != Qt::NoBrush, stroke = m_pen.style() != Qt::NoPen;
+        const bool plain = m_transform.type() <= QTransform::TxScale;
+        if (fill && plain)
+            fillRects(rects, count);
+        if ((fill && !plain) || stroke) {
+            QPainterPath path;
+            for (int i = 0; i < count; ++i)
+                path.addRect(rects[i]);
+            const QPainterPath mapped = m_transform.map(path);
+            if (fill && !plain)
+                fillPath(mapped, m_brush.color());
+            if (stroke)
+                strokePath(mapped);
+        }
     }
 
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
@@ -415,6 +425,28 @@ private:
         colour(out, c, false);
         pathOperators(out, path);
         out.append(path.fillRule() == Qt::WindingFill ? "f\n" : "f*\n");
+    }
+
+    // Rectangles under a transform of scale and offset only: "re" operators in the painter's
+    // own frame, so a QR code of unit modules writes whole numbers. All "re" run the same way
+    // round, so the nonzero rule fills their union as the painter does.
+    void fillRects(const QRectF *rects, int count)
+    {
+        applyClip();
+        QByteArray &out = page.content;
+        out.append("q\n");
+        colour(out, m_brush.color(), false);
+        if (!m_transform.isIdentity())
+            matrix(out, m_transform);
+        for (int i = 0; i < count; ++i) {
+            const QRectF r = rects[i].width() < 0 || rects[i].height() < 0 ? rects[i].normalized() : rects[i];
+            number(out, r.x());
+            number(out, r.y());
+            number(out, r.width());
+            number(out, r.height());
+            out.append("re\n");
+        }
+        out.append("f\nQ\n");
     }
 
     void strokePath(const QPainterPath &path)

@@ -372,13 +372,32 @@ TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
         EXPECT_EQ(form->EdContents->cursorPosition(), c.caret);
     }
 
-    // The menu: title, the fifteen variables, the picture entry; each variable inserts itself.
+    // The menu: title, the fifteen variables, the verification code and the results page's
+    // address, the picture entry; each variable inserts itself.
     QStringList captions;
     for (QAction *a : form->PMVars->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions,
-              QStringList({"Variable einfügen ...", "-", "Wettkampf", "Lauf", "WbTitel", "Strecke", "Ort", "Datum",
-                           "TagDD", "JahrYY", "Name", "Vorname", "Verein", "Leistung", "Platz", "AK", "AKPlatz", "-",
+              QStringList({"Variable einfügen ...",
+                           "-",
+                           "Wettkampf",
+                           "Lauf",
+                           "WbTitel",
+                           "Strecke",
+                           "Ort",
+                           "Datum",
+                           "TagDD",
+                           "JahrYY",
+                           "Name",
+                           "Vorname",
+                           "Verein",
+                           "Leistung",
+                           "Platz",
+                           "AK",
+                           "AKPlatz",
+                           "Prüfcode",
+                           "Ergebnisseite",
+                           "-",
                            "Hintergrundbild (75dpi)"}));
     EXPECT_FALSE(form->PMVars->actions().first()->isEnabled());
     form->EdContents->setText(QStringLiteral("Am "));
@@ -387,6 +406,9 @@ TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
     EXPECT_EQ(form->EdContents->text(), QStringLiteral("Am [Datum]"));
     waitFor(form->RefreshList);
     EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("Am [Datum]"));
+    form->PMVars->actions().at(18)->trigger();   // "Ergebnisseite"
+    form->PMVars->actions().at(17)->trigger();   // "Prüfcode"
+    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Am [Datum][Ergebnisseite][Prüfcode]"));
 }
 
 TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)

@@ -327,6 +327,21 @@ TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
         painter.drawImage(QRectF(100, 500, 50, 50), picture);
         QrCode::encode(QStringLiteral("https://lauf.example/pruefen.htm#7K3QZ"))
             .draw(painter, QRectF(300, 500, 120, 120));
+        // Overlapping squares in one call stay filled where they overlap; a turned square
+        // stands turned.
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 160, 0));
+        painter.translate(100, 650);
+        painter.scale(10, 10);
+        const QRectF overlapping[] = {QRectF(0, 0, 4, 2), QRectF(2, 0, 4, 2)};
+        painter.drawRects(overlapping, 2);
+        painter.restore();
+        painter.save();
+        painter.translate(400, 200);
+        painter.rotate(45);
+        painter.fillRect(QRectF(-20, -20, 40, 40), QColor(0, 0, 255));
+        painter.restore();
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("formen.pdf"));
@@ -344,10 +359,11 @@ TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
     {
         int x, y;
         QColor colour;
-    } samples[] = {{120, 120, Qt::black},         {95, 120, Qt::white},  {145, 120, Qt::white},
-                   {220, 120, QColor(0, 0, 255)}, {245, 145, Qt::white}, {300, 350, QColor(255, 0, 0)},
-                   {350, 300, QColor(255, 0, 0)}, {350, 350, Qt::white}, {125, 525, QColor(0, 160, 0)},
-                   {125, 560, Qt::white}};
+    } samples[] = {{120, 120, Qt::black},         {95, 120, Qt::white},          {145, 120, Qt::white},
+                   {220, 120, QColor(0, 0, 255)}, {245, 145, Qt::white},         {300, 350, QColor(255, 0, 0)},
+                   {350, 300, QColor(255, 0, 0)}, {350, 350, Qt::white},         {125, 525, QColor(0, 160, 0)},
+                   {125, 560, Qt::white},         {130, 660, QColor(0, 160, 0)}, {165, 660, Qt::white},
+                   {425, 200, QColor(0, 0, 255)}, {418, 218, Qt::white}};
     for (const auto &sample : samples) {
         const QColor got = page.pixelColor(sample.x, sample.y);
         EXPECT_LE(std::abs(got.red() - sample.colour.red()) + std::abs(got.green() - sample.colour.green())

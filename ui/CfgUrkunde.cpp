@@ -2,7 +2,9 @@
 
 #include "certificate/DataCore.h"
 #include "certificate/EditorChecks.h"
+#include "certificate/ExtraPlaceholders.h"
 #include "certificate/RecordedDocument.h"
+#include "certificate/VerificationCode.h"
 #include "store/Errors.h"
 #include "store/TemplateExtras.h"
 #include "store/UserMessages.h"
@@ -475,8 +477,14 @@ void TFormCfgUrkunde::buildVariablesMenu()
     QAction *title = PMVars->addAction(QStringLiteral("Variable einfügen ..."));
     title->setEnabled(false);
     PMVars->addSeparator();
-    for (const char *name : VariableNames) {
-        QAction *action = PMVars->addAction(QLatin1String(name));
+    QStringList names;
+    for (const char *name : VariableNames)
+        names << QLatin1String(name);
+    // Beside the columns, the placeholders every certificate has: its verification code and
+    // the address of the published results page.
+    names << VerificationCode::Placeholder << ExtraPlaceholders::ResultsPagePlaceholder;
+    for (const QString &name : names) {
+        QAction *action = PMVars->addAction(name);
         connect(action, &QAction::triggered, this,
                 lb::showingErrors([this, action] { InsertVariable(action->text()); }));
     }
