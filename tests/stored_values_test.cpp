@@ -65,6 +65,7 @@ const std::vector<Value> &values()
         {"clause words", QStringLiteral(" FROM Textfields WHERE a=1 AND b=2 ORDER BY c; /* */ -- ")},
         {"markers and NULL", QStringLiteral("?1 ? :x @y $z NULL")},
         {"byte-order mark first", QChar(0xFEFF) + QStringLiteral("Brandt \U0001F3C3")},
+        {"two byte-order marks first", QString(2, QChar(0xFEFF)) + QStringLiteral("Herbstlauf")},
         {"10,000 characters", longText()},
     };
     return table;

@@ -2,6 +2,8 @@
 // The current row of an SQLite statement as text; needs nothing but SQLite and Qt, so the
 // fuzz targets read their files back with it as well as the tests.
 
+#include "store/StoredText.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -9,12 +11,10 @@
 
 namespace lbtest {
 
-// A stored text as it was written: QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
+// A stored text as it was written, every leading U+FEFF kept (store/StoredText.h).
 inline QString textAsStored(const char *data, int size)
 {
-    if (size >= 3 && QByteArray::fromRawData(data, 3) == "\xEF\xBB\xBF")
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
+    return StoredText(data, size);
 }
 
 // Each column of the statement's current row as text, NULL as "<NULL>".
