@@ -190,7 +190,12 @@ ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimi
                     pendingEmpty = qMin(pendingEmpty + cell.repeat, MaxColumns);
                     continue;
                 }
-                for (; pendingEmpty > 0 && record.cells.size() < MaxColumns; --pendingEmpty)
+                // A text beyond the columns read is dropped, and the empty cells before it with it.
+                if (record.cells.size() + pendingEmpty >= MaxColumns) {
+                    pendingEmpty = 0;
+                    continue;
+                }
+                for (; pendingEmpty > 0; --pendingEmpty)
                     record.cells << QString();
                 pendingEmpty = 0;
                 for (int i = 0; i < cell.repeat && record.cells.size() < MaxColumns; ++i)
