@@ -4,17 +4,15 @@
 // --print on the PDF print queue of the test set-up, and an unknown athlete, race, file or
 // printer ending with 1 and writing nothing.
 
-#include "app/Main.h"
-#include "store/Regstry.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/SampleProjectRun.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -29,25 +27,6 @@ using lbtest::ProgramRun;
 using lbtest::runProgram;
 
 namespace {
-
-QString settingsFile()
-{
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
-}
-
-// Copies a folder with everything below it.
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return true;
-}
 
 // Each page's words with their places, for comparing pages; and the words alone.
 QStringList pageSignatures(const QString &pdf)
@@ -74,33 +53,7 @@ QStringList pageTexts(const QString &pdf)
     return pages;
 }
 
-class CertificateCommands : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QFile::remove(settingsFile());
-        ASSERT_TRUE(dir.isValid());
-        const QString sample = lbtest::programDir() + QStringLiteral("/Ehrenblatt");
-        ASSERT_TRUE(copyFolder(sample + QStringLiteral("/Templates"), dir.filePath(QStringLiteral("Templates"))));
-        templateFile = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
-        results = dir.filePath(QStringLiteral("Results.abs"));
-        ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Results/Results.abs"), results));
-        QFile(results).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    void TearDown() override { QFile::remove(settingsFile()); }
-
-    // The arguments with this run's template and results.
-    QStringList withFiles(QStringList arguments) const
-    {
-        return arguments << QStringLiteral("--template") << templateFile << QStringLiteral("--results") << results;
-    }
-
-    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
-
-    QTemporaryDir dir;
-    QString templateFile, results;
-};
+using CertificateCommands = lbtest::SampleProjectRun;
 
 TEST_F(CertificateCommands, PdfOfOneAthleteOrOneRaceHoldsTheirPagesOfTheWholeTable)
 {
@@ -159,7 +112,7 @@ TEST_F(CertificateCommands, WebExportOfTheSampleFromTheConfiguredPathsOrIntoOut)
 {
     const QString configured = path("Web");
     {
-        QSettings settings(settingsFile(), QSettings::NativeFormat);
+        QSettings settings(lbtest::settingsFile(), QSettings::NativeFormat);
         settings.setValue(QStringLiteral("Files/Template"), templateFile);
         settings.setValue(QStringLiteral("Files/Results"), results);
         settings.setValue(QStringLiteral("Files/WebOut"), configured);

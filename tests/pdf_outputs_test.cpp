@@ -5,20 +5,18 @@
 // pictures (a QR code among them) stand where they are drawn; and a run of one file per
 // athlete killed halfway leaves only complete files.
 
-#include "app/Main.h"
 #include "certificate/CertificatePdf.h"
 #include "certificate/PdfFileWriter.h"
 #include "certificate/PdfPageRecorder.h"
 #include "certificate/QrCode.h"
 #include "certificate/RvRenderPDF.h"
-#include "store/Regstry.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
+#include "tests/support/SampleProjectRun.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -40,24 +38,6 @@ using lbtest::ProgramRun;
 using lbtest::runProgram;
 
 namespace {
-
-QString settingsFile()
-{
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
-}
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return true;
-}
 
 // The words of each page, joined by spaces.
 QStringList pageTexts(const QString &pdf)
@@ -88,31 +68,7 @@ QStringList pdfsIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
-class PdfOutputs : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QFile::remove(settingsFile());
-        ASSERT_TRUE(dir.isValid());
-        const QString sample = lbtest::programDir() + QStringLiteral("/Ehrenblatt");
-        ASSERT_TRUE(copyFolder(sample + QStringLiteral("/Templates"), dir.filePath(QStringLiteral("Templates"))));
-        templateFile = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
-        results = dir.filePath(QStringLiteral("Results.abs"));
-        ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Results/Results.abs"), results));
-        QFile(results).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    void TearDown() override { QFile::remove(settingsFile()); }
-
-    QStringList withFiles(QStringList arguments) const
-    {
-        return arguments << QStringLiteral("--template") << templateFile << QStringLiteral("--results") << results;
-    }
-    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
-
-    QTemporaryDir dir;
-    QString templateFile, results;
-};
+using PdfOutputs = lbtest::SampleProjectRun;
 
 TEST_F(PdfOutputs, EveryKindOfOutputShowsTheSameWordsAndPassesQpdfCheck)
 {

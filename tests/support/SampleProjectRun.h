@@ -1,0 +1,67 @@
+#pragma once
+// A fixture for tests that run the built program on a private copy of the sample project:
+// its templates folder and results file copied into a temporary folder, the settings file
+// removed before and after, so the program reads only what the test gives it.
+
+#include "app/Main.h"
+#include "store/Regstry.h"
+#include "tests/support/SqliteFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace lbtest {
+
+// The settings file the program reads its paths from.
+inline QString settingsFile()
+{
+    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+}
+
+// Copies a folder with everything below it, each copy writable.
+inline bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            return false;
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
+class SampleProjectRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFile());
+        ASSERT_TRUE(dir.isValid());
+        const QString sample = programDir() + QStringLiteral("/Ehrenblatt");
+        ASSERT_TRUE(copyFolder(sample + QStringLiteral("/Templates"), dir.filePath(QStringLiteral("Templates"))));
+        templateFile = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
+        results = dir.filePath(QStringLiteral("Results.abs"));
+        ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/Results/Results.abs"), results));
+        QFile(results).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    void TearDown() override { QFile::remove(settingsFile()); }
+
+    // The arguments with this run's template and results.
+    QStringList withFiles(QStringList arguments) const
+    {
+        return arguments << QStringLiteral("--template") << templateFile << QStringLiteral("--results") << results;
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir;
+    QString templateFile, results;
+};
+
+}   // namespace lbtest
