@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,24 +28,11 @@ namespace {
 using lbtest::waitFor;
 
 // Copies the shipped sample project (files and background pictures) into target.
-void copySampleProject(const QString &target)
-{
-    const QDir source(lbtest::programDir() + QStringLiteral("/Ehrenblatt"));
-    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = target + QLatin1Char('/') + source.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).path());
-        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
 TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce)
 {
     lbtest::MessageRecorder messages;
     QTemporaryDir dir;
-    copySampleProject(dir.path());
+    ASSERT_TRUE(lbtest::copyFolder(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path()));
     const QString templatePath = dir.filePath(QStringLiteral("Templates/UTemplate001.abs"));
     const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
     ASSERT_TRUE(QFile::exists(templatePath));
@@ -120,7 +107,7 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
 {
     lbtest::MessageRecorder messages;
     QTemporaryDir dir;
-    copySampleProject(dir.path());
+    ASSERT_TRUE(lbtest::copyFolder(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path()));
     const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
     const QString webOut = dir.filePath(QStringLiteral("WebOut"));
 

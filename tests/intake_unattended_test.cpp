@@ -7,12 +7,12 @@
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,19 +23,6 @@ namespace {
 
 using lbtest::waitFor;
 
-void copySampleProject(const QString &target)
-{
-    const QDir source(lbtest::programDir() + QStringLiteral("/Ehrenblatt"));
-    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = target + QLatin1Char('/') + source.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).path());
-        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
 QByteArray job(const QByteArray &id, const QByteArray &operations)
 {
     return "{\"JIDS\":\"" + id + "\",\"DBNAMES\":{" + operations + "},\"SDIJ\":\"" + id + "\"}";
@@ -45,7 +32,7 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
 {
     lbtest::MessageRecorder messages;
     QTemporaryDir dir;
-    copySampleProject(dir.path());
+    ASSERT_TRUE(lbtest::copyFolder(lbtest::programDir() + QStringLiteral("/Ehrenblatt"), dir.path()));
     const QString resultsPath = dir.filePath(QStringLiteral("Results/Results.abs"));
     const QString webOut = dir.filePath(QStringLiteral("WebOut"));
 

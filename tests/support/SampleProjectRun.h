@@ -5,12 +5,11 @@
 
 #include "app/Main.h"
 #include "store/Regstry.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SqliteFixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@ namespace lbtest {
 inline QString settingsFile()
 {
     return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
-}
-
-// Copies a folder with everything below it, each copy writable.
-inline bool copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return true;
 }
 
 class SampleProjectRun : public ::testing::Test
