@@ -27,7 +27,6 @@ namespace {
 
 using lbtest::waitFor;
 
-// Copies the shipped sample project (files and background pictures) into target.
 TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce)
 {
     lbtest::MessageRecorder messages;
