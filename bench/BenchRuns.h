@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -60,6 +62,18 @@ inline int bindToCores(int cores)
     }
     sched_setaffinity(0, sizeof(chosen), &chosen);
     return taken;
+}
+
+// A child run of a benchmark names its cores with "--run-cores N": the process is bound to
+// them before any thread starts. How many it runs on, or -1 when it is no child run.
+inline int bindChildRunToCores(int argc, char **argv)
+{
+    int cores = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--run-cores") == 0)
+            cores = bindToCores(atoi(argv[i + 1]));
+    }
+    return cores;
 }
 
 // CPU seconds of the process so far: in the program and in the kernel on its behalf.

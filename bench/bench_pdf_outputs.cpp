@@ -170,12 +170,7 @@ void timeSingleCertificate()
 int main(int argc, char **argv)
 {
     bench::useOffscreenUnlessChosen();
-    // A child run: bound to its cores before any thread starts.
-    int childCores = -1;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--run-cores") == 0)
-            childCores = bench::bindToCores(atoi(argv[i + 1]));
-    }
+    const int childCores = bench::bindChildRunToCores(argc, argv);
     QApplication app(argc, argv);
     QList<int> cores {1, 2, 0}, sizes {100, 1000, 10000};
     QStringList kinds {QStringLiteral("web"), QStringLiteral("dir"), QStringLiteral("pdf")};

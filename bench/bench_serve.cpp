@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -37,27 +36,6 @@ constexpr int Addresses = 249;   // 127.0.0.2 .. 127.0.0.250
 QString clientAddress(int i)
 {
     return QStringLiteral("127.0.0.%1").arg(2 + i % Addresses);
-}
-
-int bindToCores(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return QThread::idealThreadCount();
-    const int available = CPU_COUNT(&allowed);
-    if (cores <= 0 || cores >= available)
-        return available;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    sched_setaffinity(0, sizeof(chosen), &chosen);
-    return cores;
 }
 
 // The server process: serves until its standard input closes.
@@ -243,7 +221,7 @@ int main(int argc, char **argv)
     bench::useOffscreenUnlessChosen();
     int cores = 0;
     if (argc > 3 && QByteArray(argv[1]) == "--child")
-        cores = bindToCores(std::atoi(argv[2]));
+        cores = bench::bindToCores(std::atoi(argv[2]));
     QGuiApplication app(argc, argv);
     if (argc > 3 && QByteArray(argv[1]) == "--child")
         return runServer(cores, QString::fromLocal8Bit(argv[3]));
