@@ -231,20 +231,4 @@ ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimi
     return table;
 }
 
-ImportTable Read(const QByteArray &bytes)
-{
-    const ZipArchive zip(bytes);
-    ImportLimits limits;
-    std::vector<ImportRecord> records;
-    ImportTable table = Read(
-        zip,
-        [&records](ImportRecord &&record) {
-            records.push_back(std::move(record));
-            return true;
-        },
-        limits);
-    table.records = std::move(records);
-    return table;
-}
-
 }   // namespace OdsReader

@@ -13,8 +13,6 @@ class ZipArchive;
 
 namespace OdsReader {
 
-// Reads the spreadsheet in bytes (a ZIP archive holding content.xml).
-ImportTable Read(const QByteArray &bytes);
 // Reads the spreadsheet of zip record by record into sink, within limits (table.error then
 // says which limit was passed).
 ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimits &limits);

@@ -14,8 +14,6 @@ class ZipArchive;
 
 namespace XlsxReader {
 
-// Reads the workbook in bytes; table.error says why when it cannot be read.
-ImportTable Read(const QByteArray &bytes);
 // Reads the workbook of zip record by record into sink, within limits (table.error then
 // says which limit was passed).
 ImportTable Read(const ZipArchive &zip, const ImportRecordSink &sink, ImportLimits &limits);

@@ -5,6 +5,7 @@
 
 #include "store/ImportLimits.h"
 #include "store/ImportTable.h"
+#include "store/ZipArchive.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 inline void CheckRecords(const ImportTable &table)
@@ -22,4 +23,22 @@ inline void CheckRecords(const ImportTable &table)
     }
     LB_FUZZ_CHECK(qint64(table.records.size()) <= ImportLimits::MaxRows, QString::number(table.records.size()));
     LB_FUZZ_CHECK(characters <= ImportLimits::MaxCharacters, QString::number(characters));
+}
+
+// The whole table a workbook reader gives for a ZIP archive in memory.
+inline ImportTable ReadWhole(ImportTable (*read)(const ZipArchive &, const ImportRecordSink &, ImportLimits &),
+                             const QByteArray &zipBytes)
+{
+    const ZipArchive zip(zipBytes);
+    ImportLimits limits;
+    std::vector<ImportRecord> records;
+    ImportTable table = read(
+        zip,
+        [&records](ImportRecord &&record) {
+            records.push_back(std::move(record));
+            return true;
+        },
+        limits);
+    table.records = std::move(records);
+    return table;
 }

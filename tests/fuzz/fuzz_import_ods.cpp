@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray zip =
         lbfuzz::StoredZip({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
                            {QStringLiteral("content.xml"), content}});
-    CheckRecords(OdsReader::Read(zip));
+    CheckRecords(ReadWhole(&OdsReader::Read, zip));
     return 0;
 }

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
          {QStringLiteral("xl/sharedStrings.xml"), shared},
          {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
-    CheckRecords(XlsxReader::Read(zip));
+    CheckRecords(ReadWhole(&XlsxReader::Read, zip));
     return 0;
 }
