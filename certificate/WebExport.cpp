@@ -8,7 +8,6 @@
 #include "certificate/PdfFileNames.h"
 #include "certificate/RvRenderPDF.h"
 #include "certificate/RvSystem.h"
-#include "certificate/VerificationCode.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
@@ -453,21 +452,8 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
                 system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
             queue.Add(std::move(document), pdfDir + fileName, input.documentInfo());
 
-            WebPage::AthleteEntry athlete;
-            athlete.platz = field(row, "Platz");
-            athlete.leistung = field(row, "Leistung");
-            athlete.name = field(row, "Name");
-            athlete.vorname = field(row, "Vorname");
-            athlete.verein = field(row, "Verein");
-            athlete.lauf = field(row, "Lauf");
-            athlete.ak = field(row, "AK");
-            athlete.akPlatz = field(row, "AKPlatz");
-            athlete.startnr = field(row, "AthleteID");
-            athlete.anzahl = QString::number(raceSizes.value(athlete.lauf));
-            athlete.pdfLinkTarget = PdfFileNames::LinkTarget(fileName);
-            if (!secret.isEmpty())
-                athlete.pruefcode = VerificationCode::Compute(secret, field(row, "RaceID"), athlete.startnr,
-                                                              athlete.name, athlete.vorname, athlete.leistung);
+            const WebPage::AthleteEntry athlete =
+                WebPage::EntryOf(row, raceSizes.value(field(row, "Lauf")), fileName, secret);
             check.Add(athlete.pruefcode, athlete.vorname + QLatin1Char(' ') + athlete.name, athlete.lauf, athlete.platz,
                       athlete.leistung);
             page.AddAthlete(athlete);

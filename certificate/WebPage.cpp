@@ -1,5 +1,8 @@
 #include "certificate/WebPage.h"
 
+#include "certificate/PdfFileNames.h"
+#include "certificate/VerificationCode.h"
+
 #include "store/Errors.h"
 #include "store/WriteErrors.h"
 
@@ -10,6 +13,27 @@
 #include <cerrno>
 
 namespace WebPage {
+
+AthleteEntry EntryOf(const ResultRow &row, int raceSize, const QString &pdfFileName, const QByteArray &secret)
+{
+    const auto field = [&row](const char *name) { return row.value(QString::fromLatin1(name)); };
+    AthleteEntry athlete;
+    athlete.platz = field("Platz");
+    athlete.leistung = field("Leistung");
+    athlete.name = field("Name");
+    athlete.vorname = field("Vorname");
+    athlete.verein = field("Verein");
+    athlete.lauf = field("Lauf");
+    athlete.ak = field("AK");
+    athlete.akPlatz = field("AKPlatz");
+    athlete.startnr = field("AthleteID");
+    athlete.anzahl = QString::number(raceSize);
+    athlete.pdfLinkTarget = PdfFileNames::LinkTarget(pdfFileName);
+    if (!secret.isEmpty())
+        athlete.pruefcode = VerificationCode::Compute(secret, field("RaceID"), athlete.startnr, athlete.name,
+                                                      athlete.vorname, athlete.leistung);
+    return athlete;
+}
 
 const QString TitleMarker = QStringLiteral("[Ehrenblatt]");
 const QString RaceMarker = QStringLiteral("<!--[BlockRepeat]-->");

@@ -2,6 +2,8 @@
 // The results page of the web export: reading the template page, its markers, building the
 // page line by line, the character conversion and the Windows-1252 bytes of the written page.
 
+#include "store/ResultRow.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -77,6 +79,10 @@ struct AthleteEntry
     QString pdfLinkTarget;          // the PDF's file name as it stands in the link (URL-encoded)
     QString anzahl;                 // the number of athletes of the race, for its race part
 };
+
+// The entry of a results row: its columns, the number of athletes of its race, the link to
+// its PDF (the file name as written) and, when the project has a secret, its verification code.
+AthleteEntry EntryOf(const ResultRow &row, int raceSize, const QString &pdfFileName, const QByteArray &secret);
 
 // Builds the page from the template lines T into the output lines O, part by part.
 // T must have passed MissingMarker.

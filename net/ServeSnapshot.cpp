@@ -4,7 +4,6 @@
 #include "certificate/CertificateTemplate.h"
 #include "certificate/GenSerials.h"
 #include "certificate/PdfFileNames.h"
-#include "certificate/VerificationCode.h"
 #include "certificate/Version.h"
 #include "certificate/WebPage.h"
 #include "store/DataFolder.h"
@@ -202,23 +201,8 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
         page.BeginPage(rows.empty() ? QString() : field(rows.front(), "Wettkampf"));
         for (size_t i = 0; i < snapshot->athletes.size(); ++i) {
             const ServeAthlete &a = snapshot->athletes[i];
-            const ResultRow &row = rows[i];
-            WebPage::AthleteEntry entry;
-            entry.platz = field(row, "Platz");
-            entry.leistung = field(row, "Leistung");
-            entry.name = a.name;
-            entry.vorname = a.vorname;
-            entry.verein = field(row, "Verein");
-            entry.lauf = a.lauf;
-            entry.ak = field(row, "AK");
-            entry.akPlatz = field(row, "AKPlatz");
-            entry.startnr = a.athleteId;
-            entry.anzahl = QString::number(raceSizes.value(a.lauf));
-            entry.pdfLinkTarget = PdfFileNames::LinkTarget(a.linkName);
-            if (!certificate.extras.Secret().isEmpty())
-                entry.pruefcode = VerificationCode::Compute(certificate.extras.Secret(), a.raceId, a.athleteId, a.name,
-                                                            a.vorname, entry.leistung);
-            page.AddAthlete(entry);
+            page.AddAthlete(
+                WebPage::EntryOf(rows[i], raceSizes.value(a.lauf), a.linkName, certificate.extras.Secret()));
         }
         page.FinishPage();
         snapshot->resultsPage = WebPage::EncodePage(o);
