@@ -8,6 +8,7 @@
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
 #include "store/QOMMySQLTools.h"
+#include "store/TemplateExtras.h"
 #include "store/TemplateStore.h"
 
 #include <QFileInfo>
@@ -86,7 +87,9 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
                 t.elements[size_t(element.index)] = readElement(query, element.index);
         }
     }
-    const EmptyValueRules::Rules empty = EmptyValueRules::Read(templatePath);
+    // The extras (empty-value choices, the QR code element) read once for both.
+    const TemplateExtras extras = TemplateExtras::read(templatePath);
+    const EmptyValueRules::Rules empty = EmptyValueRules::FromExtras(extras);
     for (int i = 0; i < TextElementCount; ++i)
         t.elements[size_t(i)].empty = empty[size_t(i)];
     const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, programFolder);
@@ -97,7 +100,7 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
         t.picture = bitmap.Picture;
         t.pictureJpeg = bitmap.PictureJpeg;
     }
-    t.qr = QrElement::Read(templatePath);
+    t.qr = QrElement::FromExtras(extras);
     t.layOut();
     return t;
 }
