@@ -16,6 +16,7 @@
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
 #include "ui/NewProject.h"
+#include "ui/ReplaceFileQuestion.h"
 #include "ui/ResultsWindow.h"
 #include "ui/ServerPanel.h"
 
@@ -359,7 +360,7 @@ void TFormMain::CopySampleOnFirstStart()
     if (!QFileInfo(sample).isDir())
         return;
     // The copy reports its own failures; the paths then name the missing files as before.
-    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask))
+    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask, AskReplaceFile))
         m_copiedSample = project;
 }
 
