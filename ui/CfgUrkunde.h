@@ -76,12 +76,7 @@ public:
     void ResultsChanged();
 
     // Handlers.
-    void LVElementsSelectItem(int row, bool selected);
-    void RestartRefreshList();
-    void RefreshListTimer();
-    void EdContentsChange();
     void InsertVariable(const QString &caption);
-    void SBVarsClick();
     void SBFontDialogClick();
     void PmBGFileClick();
     void PreviewElementClick(int tag);
@@ -133,6 +128,11 @@ private:
     QFileDialog *OpenBGFile = nullptr;
     QTimer *RefreshList = nullptr;   // the card's write-back, 100 ms after the last change
 
+    void LVElementsSelectItem(int row, bool selected);
+    void RestartRefreshList();
+    void RefreshListTimer();
+    void EdContentsChange();
+    void SBVarsClick();
     void buildList();
     QGroupBox *buildCard();
     void buildVariablesMenu();
