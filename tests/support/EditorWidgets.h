@@ -1,7 +1,7 @@
 #pragma once
-// The template editor's controls as a test reaches them: found by their object names, as a
-// person finds them by their place on the window. A control that is missing fails the test.
+// The template editor's controls as a test reaches them: found by their object names.
 
+#include "tests/support/RequiredChild.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
 #include "ui/MillimetreField.h"
@@ -23,14 +23,6 @@
 #include <QToolButton>
 
 namespace lbtest {
-
-// The child of parent with that object name and type; a failure of the test when there is none.
-QObject *requiredChild(const QObject &parent, const char *type, const QString &name);
-
-template <class T> T *child(const QObject &parent, const QString &name)
-{
-    return static_cast<T *>(requiredChild(parent, T::staticMetaObject.className(), name));
-}
 
 struct EditorWidgets
 {

@@ -1,10 +1,18 @@
 #pragma once
 // The main window's controls and menu items as a test reaches them: found by their object
-// names. A control that is missing fails the test.
+// names.
 
-#include "tests/support/EditorWidgets.h"
+#include "tests/support/RequiredChild.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
 
 namespace lbtest {
 
