@@ -1,22 +1,22 @@
 #include "app/Main.h"
 
 #include "app/DataModule.h"
+#include "app/DemoStart.h"
+#include "app/InteractiveImport.h"
+#include "app/ResultsFileDrop.h"
 #include "app/icons/ProgramIcons.h"
 #include "certificate/EmptyValueRules.h"
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
-#include "net/DemoJob.h"
 #include "store/DataFolder.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
-#include "store/MissingFileHint.h"
-#include "store/ResultsTable.h"
 #include "store/UserMessages.h"
 #include "ui/CfgUrkunde.h"
 #include "ui/Config.h"
 #include "ui/HelpWindow.h"
-#include "ui/ImportDialog.h"
 #include "ui/NewProject.h"
+#include "ui/ReplaceFileQuestion.h"
 #include "ui/ResultsWindow.h"
 #include "ui/ServerPanel.h"
 
@@ -27,9 +27,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -37,8 +34,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -112,7 +107,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     LBDemo->setObjectName(QStringLiteral("LBDemo"));
     LBDemo->move(8, 40);
     LBDemo->adjustSize();
-    LBDemo->installEventFilter(this);
+    m_demo = new DemoStart(
+        LBDemo, [this]() -> TJobIntake * { return m_module ? &m_module->JobIntake : nullptr; }, this);
 
     CBShowFieldNames = new QCheckBox(QStringLiteral("Feldnamen anstelle von Inhalten anzeigen"), m_central);
     CBShowFieldNames->setObjectName(QStringLiteral("CBShowFieldNames"));
@@ -145,6 +141,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     SBar = statusBar();
     SBar->setObjectName(QStringLiteral("SBar"));
     SBarPanel0 = new QLabel(QStringLiteral("Drucker:"), SBar);
+    SBarPanel0->setObjectName(QStringLiteral("SBarPanel0"));
     SBarPanel0->setFixedWidth(80);
     SBarPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SBarPanel1 = new QLabel(SBar);
@@ -164,7 +161,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), Regstry1(this), Abo
     m_formerNotes = lb::setNoteHandler([this](const QString &note) { ShowOutcome(note, QString()); });
 
     buildMenu();
-    setAcceptDrops(true);
+    // A results file dropped on the window opens the import dialog.
+    new ResultsFileDrop(this, [this](const QString &file) { ImportResults(file); });
     FormCreate();
 }
 
@@ -274,6 +272,18 @@ void TFormMain::Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *edit
     // OK in the configuration keeps the paths at once, not only when the program ends.
     if (config)
         connect(config, &QDialog::accepted, this, [this] { SaveSettingsShowingErrors(); });
+    if (module && !m_import) {
+        InteractiveImport::Hooks hooks;
+        hooks.resultsPath = [this] { return ResultsPath(); };
+        hooks.progressStart = [this](int total) { ProgressStart(total); };
+        hooks.progressValue = [this](int done) { PBar->setValue(qMin(done, PBar->maximum())); };
+        hooks.progressStop = [this] { ProgressStop(); };
+        hooks.imported = [this] {
+            if (m_resultsWindow && m_resultsWindow->isVisible())
+                m_resultsWindow->Refresh();
+        };
+        m_import = new InteractiveImport(module->CommandGate, std::move(hooks), this);
+    }
     if (module && !m_resultsWindow) {
         m_resultsWindow = new ResultsWindow(
             module->CommandGate, [this] { return ResultsPath(); }, this);
@@ -350,7 +360,7 @@ void TFormMain::CopySampleOnFirstStart()
     if (!QFileInfo(sample).isDir())
         return;
     // The copy reports its own failures; the paths then name the missing files as before.
-    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask))
+    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask, AskReplaceFile))
         m_copiedSample = project;
 }
 
@@ -545,10 +555,6 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_central && event->type() == QEvent::Resize)
         FormResize();
-    if (watched == LBDemo && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && LBDemo->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
-        lb::runShowingErrors([this] { SBMyJSONDemoClick(); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -705,116 +711,15 @@ void TFormMain::Ergebnisse1Click()
         m_resultsWindow->Open();
 }
 
-namespace {
-
-// The first local file among the dropped URLs; empty when there is none.
-QString droppedFile(const QMimeData *data)
-{
-    if (!data || !data->hasUrls())
-        return QString();
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            return url.toLocalFile();
-    return QString();
-}
-
-}   // namespace
-
-void TFormMain::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent *event)
-{
-    const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // The dialog opens once the drop has ended, not inside the drag and drop handling.
-    QTimer::singleShot(0, this, lb::showingErrors([this, file] { ImportResults(file); }));
-}
-
 void TFormMain::ImportResults(const QString &file)
 {
-    if (!m_module)
-        return;
-    // Nothing to import into: said before the file and its columns are chosen.
-    const QString missing = lb::missingResultsFileHint(ResultsPath());
-    if (!missing.isEmpty()) {
-        lb::showError(QStringLiteral("Ergebnisse importieren"),
-                      QStringLiteral("Die Ergebnisse können nicht importiert werden.\n\n") + missing);
-        return;
-    }
-    QString path = file;
-    if (path.isEmpty()) {
-        QFileDialog open(this, QStringLiteral("Ergebnisse importieren"));
-        open.setObjectName(QStringLiteral("ImportOpen"));
-        open.setOption(QFileDialog::DontUseNativeDialog);
-        open.setAcceptMode(QFileDialog::AcceptOpen);
-        open.setFileMode(QFileDialog::ExistingFile);
-        open.setNameFilter(QStringLiteral("Ergebnislisten (*.csv *.txt *.tsv *.xlsx *.ods);;Alle Dateien (*)"));
-        open.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        if (open.exec() != QDialog::Accepted || open.selectedFiles().isEmpty())
-            return;
-        path = open.selectedFiles().constFirst();
-    }
-    ImportDialog dialog(this);
-    if (!dialog.Load(path) || dialog.exec() != QDialog::Accepted)
-        return;
-    // The import writes the results: it waits for a running print run, export or job.
-    const ImportOptions options = dialog.Options();
-    QPointer<TFormMain> self(this);
-    m_module->CommandGate.RunOrDefer([self, options] {
-        if (self)
-            self->runImport(options);
-    });
-}
-
-void TFormMain::runImport(const ImportOptions &importOptions)
-{
-    const QString title = QStringLiteral("Ergebnisse importieren");
-    // Replacing deletes what an organiser has entered: only when the user says so, asked here
-    // where the count is that of the moment of writing.
-    const QString resultsPath = ResultsPath();
-    const int rows = importOptions.replace ? ResultsTable::Count(resultsPath) : 0;
-    if (rows > 0) {
-        const QString question =
-            (rows == 1 ? QStringLiteral("Das Ergebnis in %2 wird durch die Zeilen der Datei ersetzt. Fortfahren?")
-                       : QStringLiteral("Alle %1 Ergebnisse in %2 werden durch die Zeilen der Datei ersetzt. "
-                                        "Fortfahren?"))
-                .arg(rows)
-                .arg(QDir::toNativeSeparators(resultsPath));
-        if (lb::showMessage({lb::MessageIcon::Question, title, question, lb::MessageButtons::YesNo})
-            != lb::MessageAnswer::Yes)
-            return;
-    }
-    ImportOptions options = importOptions;
-    bool started = false;
-    options.progress = [this, &started](int done, int total) {
-        if (!started) {
-            ProgressStart(total);
-            started = true;
-        }
-        PBar->setValue(qMin(done, PBar->maximum()));
-    };
-    const ImportSummary summary = ResultsImport::Import(options, ResultsPath());
-    ProgressStop();
-    if (summary.Ok())
-        lb::showMessage({lb::MessageIcon::Information, QStringLiteral("Ergebnisse importieren"), summary.Report(),
-                         lb::MessageButtons::Ok});
-    else
-        lb::showMessage(
-            {lb::MessageIcon::Error, QStringLiteral("Ergebnisse importieren"), summary.error, lb::MessageButtons::Ok});
-    if (summary.Ok() && m_resultsWindow && m_resultsWindow->isVisible())
-        m_resultsWindow->Refresh();
+    if (m_module && m_import)
+        m_import->Start(file);
 }
 
 void TFormMain::SBMyJSONDemoClick()
 {
-    if (m_module)
-        SendDemoJob(m_module->JobIntake);
+    m_demo->Start();
 }
 
 QString TFormMain::TemplatePath() const

@@ -7,7 +7,6 @@
 #include "certificate/OutputHost.h"
 #include "store/RecentProjects.h"
 #include "store/Regstry.h"
-#include "store/ResultsImport.h"
 #include "store/UnattendedNotes.h"
 #include "ui/Aboutdlg.h"
 #include "ui/CfgUrkunde.h"
@@ -32,6 +31,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class ServerPanel;
+class InteractiveImport;
+class DemoStart;
 class QToolButton;
 
 class TFormMain : public QMainWindow, public OutputHost
@@ -45,51 +46,13 @@ public:
     // the commands that need them do nothing.
     void Attach(TDModule *module, TFormCfg *config, TFormCfgUrkunde *editor);
 
-    // Toolbar.
-    QWidget *PSButton = nullptr;
-    QToolButton *SBNewFromTemplate = nullptr;
-    QToolButton *SBOpen = nullptr;
-    QToolButton *SBConfig = nullptr;
-    QToolButton *SBSelectPrinter = nullptr;
-    QPushButton *BBUrkunde = nullptr;     // Tag 100
-    QPushButton *BBWebExport = nullptr;   // Tag 200
-    QToolButton *SBExit = nullptr;
-    QToolButton *SBMyJSONDemo = nullptr;   // hidden
-
-    // Options and state.
-    QLabel *LBDemo = nullptr;   // "Zum Einrichten der Urkundenvorlage:", clickable
-    QCheckBox *CBShowFieldNames = nullptr;
-    QCheckBox *CBShowPrintPreview = nullptr;
-    QLabel *LBStartNr = nullptr;      // "Startnr."
-    QLineEdit *EdStartNr = nullptr;   // Enter: that athlete's certificate again (quick reprint)
-    QProgressBar *PBar = nullptr;
-    QStatusBar *SBar = nullptr;
-    QLabel *SBarPanel0 = nullptr;   // "Drucker:"
-    QLabel *SBarPanel1 = nullptr;   // the current printer's name
-    QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
-
-    // Menu items (QAction), in menu order.
-    QAction *NeuAusTemplate1 = nullptr;
-    QMenu *MenuRecent = nullptr;   // "Zuletzt verwendet": the last five projects
-    QAction *Oeffnen1 = nullptr;
-    QAction *Drucken1 = nullptr;       // Tag 100
-    QAction *Exportieren1 = nullptr;   // Tag 200
-    QAction *Importieren1 = nullptr;   // "Ergebnisse importieren ..."
-    QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
-    QAction *Beenden1 = nullptr;
-    QAction *Konfiguration2 = nullptr;
-    QAction *Urkunde1 = nullptr;
-    QAction *Hilfe2 = nullptr;
-    QAction *ber1 = nullptr;
-    // "Datei": "Urkunden-Server starten/beenden", after "Ergebnisse".
-    QAction *UrkundenServer1 = nullptr;
-
     TRegstry Regstry1;
     TAboutBoxDlg About;
 
     // The help page: the executable's path with the extension ".html".
     QString HelpFile;
-    QTimer *StartTimer = nullptr;   // one shot, deleted after its tick
+    // The start is done: the settings were read once the message loop ran.
+    bool Started() const { return StartTimer == nullptr; }
 
     // Handlers.
     void FormCreate();
@@ -110,6 +73,7 @@ public:
     ServerPanel *ServerStatus() const;
     // Imports a results file through the import dialog; without a file, asks for one first.
     void ImportResults(const QString &file = QString());
+    // Starts the built-in sample job (asking first when it would replace results).
     void SBMyJSONDemoClick();
     // Prints the certificates of the start number in EdStartNr (all its rows, one per race)
     // on the printer of the status bar, or shows them when "Druckvorschau anzeigen" is ticked.
@@ -172,14 +136,51 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A results file dropped on the window opens the import dialog.
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
+    // Toolbar.
+    QWidget *PSButton = nullptr;
+    QToolButton *SBNewFromTemplate = nullptr;
+    QToolButton *SBOpen = nullptr;
+    QToolButton *SBConfig = nullptr;
+    QToolButton *SBSelectPrinter = nullptr;
+    QPushButton *BBUrkunde = nullptr;     // Tag 100
+    QPushButton *BBWebExport = nullptr;   // Tag 200
+    QToolButton *SBExit = nullptr;
+    QToolButton *SBMyJSONDemo = nullptr;   // hidden
+
+    // Options and state.
+    QLabel *LBDemo = nullptr;   // "Zum Einrichten der Urkundenvorlage:", clickable
+    QCheckBox *CBShowFieldNames = nullptr;
+    QCheckBox *CBShowPrintPreview = nullptr;
+    QLabel *LBStartNr = nullptr;      // "Startnr."
+    QLineEdit *EdStartNr = nullptr;   // Enter: that athlete's certificate again (quick reprint)
+    QProgressBar *PBar = nullptr;
+    QStatusBar *SBar = nullptr;
+    QLabel *SBarPanel0 = nullptr;   // "Drucker:"
+    QLabel *SBarPanel1 = nullptr;   // the current printer's name
+    QLabel *SBarResult = nullptr;   // result of the last run; stands in place of the printer
+
+    // Menu items (QAction), in menu order.
+    QAction *NeuAusTemplate1 = nullptr;
+    QMenu *MenuRecent = nullptr;   // "Zuletzt verwendet": the last five projects
+    QAction *Oeffnen1 = nullptr;
+    QAction *Drucken1 = nullptr;       // Tag 100
+    QAction *Exportieren1 = nullptr;   // Tag 200
+    QAction *Importieren1 = nullptr;   // "Ergebnisse importieren ..."
+    QAction *Ergebnisse1 = nullptr;    // the results window, Ctrl+E
+    QAction *Beenden1 = nullptr;
+    QAction *Konfiguration2 = nullptr;
+    QAction *Urkunde1 = nullptr;
+    QAction *Hilfe2 = nullptr;
+    QAction *ber1 = nullptr;
+    // "Datei": "Urkunden-Server starten/beenden", after "Ergebnisse".
+    QAction *UrkundenServer1 = nullptr;
+
+    QTimer *StartTimer = nullptr;   // one shot, deleted after its tick
+
     void buildToolbar(QWidget *central);
     void buildMenu();
-    void runImport(const ImportOptions &options);
     void clearOutcome();
     void updateRecentMenu();
     // Whether a shortcut typed into a text field belongs to the window's menu rather than to
@@ -194,6 +195,8 @@ private:
     QPointer<HelpWindow> m_helpWindow;
     QPointer<ResultsWindow> m_resultsWindow;
     QPointer<ServerPanel> m_serverPanel;
+    InteractiveImport *m_import = nullptr;
+    DemoStart *m_demo = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QString m_printerName;
     bool m_pathsLoaded = false;   // the three paths were read from the settings

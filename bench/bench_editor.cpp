@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -65,6 +66,15 @@ int main(int argc, char **argv)
 
     DataCore core;
     TFormCfgUrkunde form(core, [&] { return templateFile; });
+    // The controls, found by name as a user finds them on the window.
+    auto *preview = form.findChild<CfgUrkundePreview *>(QStringLiteral("Panel1"));
+    auto *list = form.findChild<QTableWidget *>(QStringLiteral("LVElements"));
+    auto *contents = form.findChild<QLineEdit *>(QStringLiteral("EdContents"));
+    auto *writeBack = form.findChild<QTimer *>(QStringLiteral("RefreshList"));
+    if (!preview || !list || !contents || !writeBack) {
+        out << "the editor lacks a control the benchmark uses\n";
+        return 1;
+    }
 
     Figures open, refresh, save;
     QElapsedTimer clock;
@@ -77,9 +87,9 @@ int main(int argc, char **argv)
             return 1;
         }
         clock.start();
-        form.Panel1->TRefreshPreviewTimer();
+        preview->TRefreshPreviewTimer();
         refresh.add(clock.nsecsElapsed());
-        form.LVElements->item(ElDSp0, 1)->setText(QStringLiteral("[Vorname] [Name] %1").arg(i));
+        list->item(ElDSp0, 1)->setText(QStringLiteral("[Vorname] [Name] %1").arg(i));
         clock.start();
         form.BBOkClick();
         save.add(clock.nsecsElapsed());
@@ -87,26 +97,26 @@ int main(int argc, char **argv)
 
     // A burst of typing: one character every 20 ms for 1.5 s.
     form.OpenEditor();
-    form.LVElements->selectRow(ElDSp1);
+    list->selectRow(ElDSp1);
     spin(250);
     int writeBacks = 0, refreshes = 0;
-    QObject::connect(&form.RefreshList, &QTimer::timeout, [&] { ++writeBacks; });
-    QObject::connect(&form.Panel1->TRefreshPreview, &QTimer::timeout, [&] { ++refreshes; });
-    form.EdContents->clear();
+    QObject::connect(writeBack, &QTimer::timeout, [&] { ++writeBacks; });
+    QObject::connect(&preview->TRefreshPreview, &QTimer::timeout, [&] { ++refreshes; });
+    contents->clear();
     writeBacks = 0;
     refreshes = 0;
     QElapsedTimer burst;
     burst.start();
     int typed = 0;
     while (burst.elapsed() < 1500) {
-        form.EdContents->insert(QStringLiteral("x"));
+        contents->insert(QStringLiteral("x"));
         ++typed;
         spin(20);
     }
     const qint64 burstMs = burst.elapsed();
     const int writeBacksDuringBurst = writeBacks;
     spin(300);
-    const bool arrived = form.Rows()[ElDSp1].contents == form.EdContents->text();
+    const bool arrived = form.Rows()[ElDSp1].contents == contents->text();
 
     out << "Template editor on the sample template, " << repetitions << " repetitions\n";
     out << "  opening (load):          " << open.text() << "\n";

@@ -2,9 +2,6 @@
 
 #include "net/JobIntake.h"
 #include "store/AbsDatabase.h"
-#include "store/UserMessages.h"
-
-#include <QDir>
 
 namespace {
 
@@ -118,11 +115,8 @@ QStringList DemoJobMessages()
     return messages;
 }
 
-namespace {
-
-// The rows in the results table, read on a connection of its own so that the shared cursors
-// stay where they are; -1 when the file or its table cannot be read.
-int resultCount(const QString &resultsPath)
+// A connection of its own, so that the shared cursors stay where they are.
+int DemoJobResultsAtStake(const QString &resultsPath)
 {
     if (resultsPath.isEmpty())
         return -1;
@@ -138,30 +132,8 @@ int resultCount(const QString &resultsPath)
     }
 }
 
-}   // namespace
-
-QString DemoReplaceQuestion(int rows, const QString &resultsPath)
-{
-    const QString file = QDir::toNativeSeparators(resultsPath);
-    if (rows == 1)
-        return QStringLiteral("Die Demo ersetzt das Ergebnis in %1 durch Beispieldaten. Fortfahren?").arg(file);
-    return QStringLiteral("Die Demo ersetzt alle %1 Ergebnisse in %2 durch Beispieldaten. Fortfahren?")
-        .arg(rows)
-        .arg(file);
-}
-
 void SendDemoJob(TJobIntake &intake)
 {
-    // The sample job begins by clearing the table: results an organiser has entered are
-    // only replaced when the user says so.
-    const QString resultsPath = intake.ResultsPath();
-    const int rows = resultCount(resultsPath);
-    if (rows > 0
-        && lb::showMessage({lb::MessageIcon::Question, lb::programName(), DemoReplaceQuestion(rows, resultsPath),
-                            lb::MessageButtons::YesNo})
-            != lb::MessageAnswer::Yes)
-        return;
-
     const QStringList messages = DemoJobMessages();
     for (int i = 0; i < messages.size(); ++i) {
         intake.SendJSonMessage(messages[i]);

@@ -1,16 +1,15 @@
 #pragma once
 // The built-in sample job: seven messages that fill the results table with 85 rows of two
 // races and start the print run, sent through the program's own intake. The job clears the
-// table, so the user is asked first whenever it holds results.
+// table: whoever starts it asks the user first whenever it holds results.
 
 #include <QStringList>
 
 class TJobIntake;
 
 QStringList DemoJobMessages();   // the seven messages of the sample job
-// Sends them through the intake after the user has agreed to lose the results
-// in the configured results file (no question when it holds none).
+// The results the job would replace: the rows in the results table of resultsPath, read on a
+// connection of its own; 0 for an empty table, -1 when the file or its table cannot be read.
+int DemoJobResultsAtStake(const QString &resultsPath);
+// Sends the seven messages through the intake.
 void SendDemoJob(TJobIntake &intake);
-
-// The question asked before results are replaced: rows results in resultsPath.
-QString DemoReplaceQuestion(int rows, const QString &resultsPath);

@@ -24,7 +24,7 @@ bool hasWildcard(const QString &name)
 class Copier
 {
 public:
-    explicit Copier(Collision collision) : m_collision(collision) {}
+    Copier(Collision collision, const ReplaceQuestion &ask) : m_collision(collision), m_ask(ask) {}
 
     // Copies a file or a folder (with all its contents) into the folder destination.
     bool copyEntry(const QFileInfo &source, const QString &destination);
@@ -48,6 +48,7 @@ private:
     bool copyFolder(const QFileInfo &source, const QString &target);
 
     Collision m_collision;
+    const ReplaceQuestion &m_ask;
     bool m_replaceAll = false;
     bool m_stopped = false;
 };
@@ -56,17 +57,11 @@ Copier::Decision Copier::decideForExisting(const QString &target)
 {
     if (m_collision == Collision::Replace || m_replaceAll)
         return Decision::Replace;
-    const lb::MessageAnswer answer =
-        lb::showMessage({lb::MessageIcon::Question, QStringLiteral("Datei ersetzen"),
-                         QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nSoll sie ersetzt werden?")
-                             .arg(QDir::toNativeSeparators(target)),
-                         lb::MessageButtons::YesAllNoCancel});
-    switch (answer) {
-    case lb::MessageAnswer::Yes:
-    case lb::MessageAnswer::Ok: return Decision::Replace;
-    case lb::MessageAnswer::YesToAll: m_replaceAll = true; return Decision::Replace;
-    case lb::MessageAnswer::No: return Decision::Skip;
-    case lb::MessageAnswer::Cancel: break;
+    switch (m_ask ? m_ask(target) : ReplaceAnswer::Cancel) {
+    case ReplaceAnswer::Replace: return Decision::Replace;
+    case ReplaceAnswer::ReplaceAll: m_replaceAll = true; return Decision::Replace;
+    case ReplaceAnswer::Skip: return Decision::Skip;
+    case ReplaceAnswer::Cancel: break;
     }
     m_stopped = true;
     return Decision::Stop;
@@ -209,9 +204,10 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
 
 }   // namespace
 
-bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision)
+bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision,
+          const ReplaceQuestion &ask)
 {
-    Copier copier(collision);
+    Copier copier(collision, ask);
     const QFileInfo pattern(sourcePattern);
 
     QFileInfoList sources;

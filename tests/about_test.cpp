@@ -1,6 +1,7 @@
 // The about box: the window that TAboutBoxDlg builds, and the main window's about command.
 
 #include "app/Main.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "ui/About.h"
@@ -90,7 +91,7 @@ TEST(AboutBox, MainWindowCommandShowsTheVersionUnderTheProgramName)
     main.About.Comments.clear();
     Seen seen;
     closeAboutWindowWhenShown(seen);
-    main.ber1->trigger();
+    lbtest::MainWidgets(main).ber1->trigger();
 
     EXPECT_EQ(seen.version, QStringLiteral("01.04 (2019-OCT-10; 18:56)"));
     EXPECT_EQ(seen.product, lb::programName());

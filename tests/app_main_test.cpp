@@ -12,6 +12,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/KeepPreview.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -95,7 +96,7 @@ protected:
     {
         program = std::make_unique<Program>();
         program->FormMain().show();
-        EXPECT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+        EXPECT_TRUE(waitFor([this] { return program->FormMain().Started(); }));
         return program->FormMain();
     }
     TFormCfg &cfg() { return program->FormCfg(); }
@@ -129,7 +130,7 @@ TEST_F(ProgramTest, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
     program = std::make_unique<Program>();
     // Until the start timer ticks, the paths are not loaded.
     EXPECT_EQ(cfg().EdDBTemplate->text(), QString());
-    ASSERT_TRUE(waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+    ASSERT_TRUE(waitFor([this] { return program->FormMain().Started(); }));
 
     const QString documents = QDir::homePath() + QStringLiteral("/Documents");
     EXPECT_EQ(cfg().EdDBTemplate->text(), documents + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"));
@@ -147,13 +148,13 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
     EXPECT_TRUE(QFile::exists(main.TemplatePath())) << main.TemplatePath().toStdString();
     EXPECT_TRUE(QFile::exists(main.ResultsPath()));
     EXPECT_TRUE(main.TemplatePath().startsWith(project));
-    ASSERT_TRUE(main.SBarResult->isVisible());
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText(),
+    ASSERT_TRUE(lbtest::MainWidgets(main).SBarResult->isVisible());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(lbtest::MainWidgets(main).SBarResult->text()).toPlainText(),
               QStringLiteral("Beispielprojekt nach %1 kopiert.").arg(project));
 
     lbtest::KeepPreview preview;
     program->DModule().RvSys.SetOutputDevices(&preview);
-    main.BBUrkunde->click();
+    lbtest::MainWidgets(main).BBUrkunde->click();
     program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     EXPECT_EQ(int(preview.shown.pages.size()), athletesInResults());
@@ -167,7 +168,7 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
     start();
     EXPECT_FALSE(QFile::exists(cfg().EdDBTemplate->text()));
     EXPECT_EQ(athletesInResults(), 0);
-    EXPECT_FALSE(program->FormMain().SBarResult->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(program->FormMain()).SBarResult->isVisible());
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -193,7 +194,7 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
         }
     } preview;
     program->DModule().RvSys.SetOutputDevices(&preview);
-    main.BBUrkunde->click();
+    lbtest::MainWidgets(main).BBUrkunde->click();
     program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
     ASSERT_EQ(preview.shown.pages.size(), 3u);
     ASSERT_FALSE(preview.notes.isEmpty());
@@ -215,7 +216,7 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
         EXPECT_EQ(ageClassLine, p != 0) << p;
     }
     EXPECT_EQ(program->DModule().OutputCommands.VanishedCertificates(), 1);
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText(),
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(lbtest::MainWidgets(main).SBarResult->text()).toPlainText(),
               QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
     EXPECT_EQ(messages.count(), 0);
 }
@@ -249,7 +250,7 @@ TEST_F(ProgramTest, OkInTheConfigurationWritesTheSettingsAtOnceAndAbbrechenWrite
         cfg().EdDBTemplate->setText(QStringLiteral("/srv/Abgebrochen.abs"));
         cfg().BBAbort->click();
     });
-    main.SBConfig->click();
+    lbtest::MainWidgets(main).SBConfig->click();
     EXPECT_FALSE(QFile::exists(settingsFile()));
 
     QTimer::singleShot(0, [this] {
@@ -257,7 +258,7 @@ TEST_F(ProgramTest, OkInTheConfigurationWritesTheSettingsAtOnceAndAbbrechenWrite
         cfg().EdDBNames->setText(QStringLiteral("/srv/Herbstlauf/Results/Results.abs"));
         cfg().BBOk->click();
     });
-    main.SBConfig->click();
+    lbtest::MainWidgets(main).SBConfig->click();
     // Written before any close, as a crash or a logout would find it.
     EXPECT_EQ(stored(), QStringLiteral("/srv/Herbstlauf/Templates/UTemplate001.abs"));
     EXPECT_EQ(messages.count(), 0);
@@ -275,10 +276,10 @@ TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths
     for (int n = 1; n <= 7; ++n)
         use(n);
     use(4);   // used again: moves to the front, no second entry
-    ASSERT_EQ(main.MenuRecent->actions().size(), 5);
-    EXPECT_TRUE(main.MenuRecent->actions().at(0)->text().contains(QStringLiteral("Lauf4")));
-    EXPECT_TRUE(main.MenuRecent->actions().at(1)->text().contains(QStringLiteral("Lauf7")));
-    EXPECT_TRUE(main.MenuRecent->actions().at(4)->text().contains(QStringLiteral("Lauf3")));
+    ASSERT_EQ(lbtest::MainWidgets(main).MenuRecent->actions().size(), 5);
+    EXPECT_TRUE(lbtest::MainWidgets(main).MenuRecent->actions().at(0)->text().contains(QStringLiteral("Lauf4")));
+    EXPECT_TRUE(lbtest::MainWidgets(main).MenuRecent->actions().at(1)->text().contains(QStringLiteral("Lauf7")));
+    EXPECT_TRUE(lbtest::MainWidgets(main).MenuRecent->actions().at(4)->text().contains(QStringLiteral("Lauf3")));
     {
         QSettings file(settingsFile(), QSettings::IniFormat);
         EXPECT_EQ(file.value(QStringLiteral("Zuletzt/Template2")).toString(),
@@ -290,8 +291,8 @@ TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths
     EXPECT_TRUE(main.close());
     program.reset();
     TFormMain &again = start();
-    ASSERT_EQ(again.MenuRecent->actions().size(), 5);
-    again.MenuRecent->actions().at(2)->trigger();
+    ASSERT_EQ(lbtest::MainWidgets(again).MenuRecent->actions().size(), 5);
+    lbtest::MainWidgets(again).MenuRecent->actions().at(2)->trigger();
     EXPECT_EQ(again.TemplatePath(), QStringLiteral("/srv/Lauf6/Templates/UTemplate001.abs"));
     EXPECT_EQ(again.ResultsPath(), QStringLiteral("/srv/Lauf6/Results/Results.abs"));
     EXPECT_EQ(again.WebOutDir(), QStringLiteral("/srv/Lauf6/WebOut"));
@@ -316,7 +317,7 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
         cfg().EdResultsUrl->setText(QStringLiteral("https://lauf.example/ergebnisse/"));
         cfg().BBAbort->click();
     });
-    main.SBConfig->click();
+    lbtest::MainWidgets(main).SBConfig->click();
     EXPECT_EQ(main.TemplatePath(), longPath);
     EXPECT_EQ(main.ResultsPath(), QString());
     EXPECT_EQ(main.WebOutDir(), spaced);
@@ -443,9 +444,11 @@ TEST_F(ProgramTest, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
         EXPECT_EQ(main.size(), c.held) << c.asked.width() << "x" << c.asked.height();
         const int clientWidth = main.centralWidget()->width();
         EXPECT_EQ(clientWidth, main.width());
-        EXPECT_EQ(main.SBExit->x() + main.SBExit->width(), clientWidth - 15);
-        EXPECT_EQ(main.CBShowPrintPreview->x() + main.CBShowPrintPreview->width(), clientWidth - 8);
-        EXPECT_EQ(main.PSButton->width(), clientWidth);
+        EXPECT_EQ(lbtest::MainWidgets(main).SBExit->x() + lbtest::MainWidgets(main).SBExit->width(), clientWidth - 15);
+        EXPECT_EQ(lbtest::MainWidgets(main).CBShowPrintPreview->x()
+                      + lbtest::MainWidgets(main).CBShowPrintPreview->width(),
+                  clientWidth - 8);
+        EXPECT_EQ(lbtest::MainWidgets(main).PSButton->width(), clientWidth);
     }
 }
 
@@ -459,12 +462,12 @@ TEST_F(ProgramTest, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
         const char *text;
         int tag;
     } toolbar[] = {
-        {main.SBNewFromTemplate, 8, "Neu aus Template", 0},
-        {main.SBOpen, 32, "Datei öffnen", 0},
-        {main.SBConfig, 56, "Konfiguration", 0},
-        {main.SBSelectPrinter, 81, "Drucker auswählen", 0},
-        {main.BBUrkunde, 128, "Drucken ...", 100},
-        {main.BBWebExport, 222, "WebExport", 200},
+        {lbtest::MainWidgets(main).SBNewFromTemplate, 8, "Neu aus Template", 0},
+        {lbtest::MainWidgets(main).SBOpen, 32, "Datei öffnen", 0},
+        {lbtest::MainWidgets(main).SBConfig, 56, "Konfiguration", 0},
+        {lbtest::MainWidgets(main).SBSelectPrinter, 81, "Drucker auswählen", 0},
+        {lbtest::MainWidgets(main).BBUrkunde, 128, "Drucken ...", 100},
+        {lbtest::MainWidgets(main).BBWebExport, 222, "WebExport", 200},
     };
     for (const auto &t : toolbar) {
         EXPECT_EQ(t.button->x(), t.x) << t.text;
@@ -479,26 +482,27 @@ TEST_F(ProgramTest, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
             EXPECT_FALSE(static_cast<QToolButton *>(t.button)->icon().isNull());
         }
     }
-    EXPECT_EQ(main.SBExit->toolTip(), QStringLiteral("Beenden"));
-    EXPECT_EQ(main.PSButton->height(), 33);
-    EXPECT_FALSE(main.SBMyJSONDemo->isVisible());
-    EXPECT_EQ(main.LBDemo->text(), QStringLiteral("Zum Einrichten der Urkundenvorlage:"));
-    EXPECT_EQ(main.LBDemo->pos(), QPoint(8, 40));
-    EXPECT_EQ(main.CBShowFieldNames->pos(), QPoint(8, 56));
-    EXPECT_EQ(main.CBShowPrintPreview->pos(), QPoint(8, 72));
-    EXPECT_TRUE(main.CBShowPrintPreview->isChecked());
-    EXPECT_FALSE(main.CBShowFieldNames->isChecked());
+    EXPECT_EQ(lbtest::MainWidgets(main).SBExit->toolTip(), QStringLiteral("Beenden"));
+    EXPECT_EQ(lbtest::MainWidgets(main).PSButton->height(), 33);
+    EXPECT_FALSE(lbtest::MainWidgets(main).SBMyJSONDemo->isVisible());
+    EXPECT_EQ(lbtest::MainWidgets(main).LBDemo->text(), QStringLiteral("Zum Einrichten der Urkundenvorlage:"));
+    EXPECT_EQ(lbtest::MainWidgets(main).LBDemo->pos(), QPoint(8, 40));
+    EXPECT_EQ(lbtest::MainWidgets(main).CBShowFieldNames->pos(), QPoint(8, 56));
+    EXPECT_EQ(lbtest::MainWidgets(main).CBShowPrintPreview->pos(), QPoint(8, 72));
+    EXPECT_TRUE(lbtest::MainWidgets(main).CBShowPrintPreview->isChecked());
+    EXPECT_FALSE(lbtest::MainWidgets(main).CBShowFieldNames->isChecked());
     EXPECT_TRUE(main.ShowPrintPreview());
     EXPECT_FALSE(main.ShowFieldNames());
-    EXPECT_FALSE(main.PBar->isVisible());
-    EXPECT_EQ(main.SBarPanel0->text(), QStringLiteral("Drucker:"));
-    EXPECT_EQ(main.SBarPanel0->width(), 80);
+    EXPECT_FALSE(lbtest::MainWidgets(main).PBar->isVisible());
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel0->text(), QStringLiteral("Drucker:"));
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel0->width(), 80);
 
     QString printer = QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
         printer = QPrinterInfo::availablePrinterNames().value(0);
     EXPECT_EQ(main.PrinterName(), printer);
-    EXPECT_EQ(main.SBarPanel1->text(), printer.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : printer);
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(),
+              printer.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : printer);
 }
 
 TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
@@ -546,7 +550,7 @@ TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
 {
     TFormMain &main = start();
     int opened = 0;
-    QObject::connect(main.Konfiguration2, &QAction::triggered, [&opened] { ++opened; });
+    QObject::connect(lbtest::MainWidgets(main).Konfiguration2, &QAction::triggered, [&opened] { ++opened; });
     // Whenever the configuration comes up modally, it is closed again.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {
@@ -563,7 +567,7 @@ TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
     // In the program's other windows Ctrl+C copies, whether a window of its own (the editor's
     // kind) or one that belongs to the main window (help, a dialog shown without blocking).
     main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
-    main.Hilfe2->trigger();
+    lbtest::MainWidgets(main).Hilfe2->trigger();
     HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == help; }));
@@ -590,12 +594,12 @@ TEST_F(ProgramTest, MenuShortcutsWorkWithTheCursorInTheStartNumberField)
     TFormMain &main = start();
     main.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main; }));
-    main.EdStartNr->setFocus();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
+    lbtest::MainWidgets(main).EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lbtest::MainWidgets(main).EdStartNr; }));
 
     int results = 0, config = 0;
-    QObject::connect(main.Ergebnisse1, &QAction::triggered, [&results] { ++results; });
-    QObject::connect(main.Konfiguration2, &QAction::triggered, [&config] { ++config; });
+    QObject::connect(lbtest::MainWidgets(main).Ergebnisse1, &QAction::triggered, [&results] { ++results; });
+    QObject::connect(lbtest::MainWidgets(main).Konfiguration2, &QAction::triggered, [&config] { ++config; });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {
         if (QApplication::activeModalWidget() == &cfg())
@@ -607,17 +611,17 @@ TEST_F(ProgramTest, MenuShortcutsWorkWithTheCursorInTheStartNumberField)
     EXPECT_EQ(results, 1);
     main.Results()->close();
     main.activateWindow();
-    main.EdStartNr->setFocus();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
+    lbtest::MainWidgets(main).EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lbtest::MainWidgets(main).EdStartNr; }));
 
     // Ctrl+C: with nothing selected in the field, the configuration; with a selection, a copy.
     EXPECT_TRUE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
     EXPECT_EQ(config, 1);
     main.activateWindow();
-    main.EdStartNr->setFocus();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == main.EdStartNr; }));
-    main.EdStartNr->setText(QStringLiteral("4711"));
-    main.EdStartNr->selectAll();
+    lbtest::MainWidgets(main).EdStartNr->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lbtest::MainWidgets(main).EdStartNr; }));
+    lbtest::MainWidgets(main).EdStartNr->setText(QStringLiteral("4711"));
+    lbtest::MainWidgets(main).EdStartNr->selectAll();
     QApplication::clipboard()->clear();
     EXPECT_FALSE(typeControlKey(Qt::Key_C, QStringLiteral("\x03")));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("4711"));
@@ -628,16 +632,16 @@ TEST_F(ProgramTest, ProgressBarShowsOnlyWhileACommandWorks)
 {
     TFormMain &main = start();
     main.ProgressStart(3);
-    EXPECT_TRUE(main.PBar->isVisible());
-    EXPECT_EQ(main.PBar->value(), 0);
-    EXPECT_EQ(main.PBar->maximum(), 3);
+    EXPECT_TRUE(lbtest::MainWidgets(main).PBar->isVisible());
+    EXPECT_EQ(lbtest::MainWidgets(main).PBar->value(), 0);
+    EXPECT_EQ(lbtest::MainWidgets(main).PBar->maximum(), 3);
     for (int i = 0; i < 5; ++i)
         main.ProgressStep();
-    EXPECT_EQ(main.PBar->value(), 3);
-    EXPECT_EQ(main.PBar->geometry().bottom(), main.centralWidget()->height() - 1);
+    EXPECT_EQ(lbtest::MainWidgets(main).PBar->value(), 3);
+    EXPECT_EQ(lbtest::MainWidgets(main).PBar->geometry().bottom(), main.centralWidget()->height() - 1);
     main.ProgressStop();
-    EXPECT_FALSE(main.PBar->isVisible());
-    EXPECT_EQ(main.PBar->value(), 0);
+    EXPECT_FALSE(lbtest::MainWidgets(main).PBar->isVisible());
+    EXPECT_EQ(lbtest::MainWidgets(main).PBar->value(), 0);
 }
 
 // --- Commands ---------------------------------------------------------------------------
@@ -647,10 +651,10 @@ TEST_F(ProgramTest, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow
     TFormMain &main = start();
     main.move(100, 80);
     const std::function<void()> commands[] = {
-        [&] { main.SBOpen->click(); },
-        [&] { main.SBConfig->click(); },
-        [&] { main.Oeffnen1->trigger(); },
-        [&] { main.Konfiguration2->trigger(); },
+        [&] { lbtest::MainWidgets(main).SBOpen->click(); },
+        [&] { lbtest::MainWidgets(main).SBConfig->click(); },
+        [&] { lbtest::MainWidgets(main).Oeffnen1->trigger(); },
+        [&] { lbtest::MainWidgets(main).Konfiguration2->trigger(); },
     };
     for (const auto &command : commands) {
         QWidget *modal = nullptr;
@@ -673,7 +677,7 @@ TEST_F(ProgramTest, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow
         modal = QApplication::activeModalWidget();
         cfg().BBOk->click();
     });
-    main.SBConfig->click();
+    lbtest::MainWidgets(main).SBConfig->click();
     EXPECT_EQ(modal, &cfg());
     EXPECT_FALSE(cfg().isVisible());
 }
@@ -684,10 +688,10 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
     QTemporaryDir dir;
     cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("fehlt.abs")));
     cfg().EdDBNames->setText(dir.filePath(QStringLiteral("fehlt auch.abs")));
-    main.BBUrkunde->click();
-    main.BBWebExport->click();
-    main.Drucken1->trigger();
-    main.Exportieren1->trigger();
+    lbtest::MainWidgets(main).BBUrkunde->click();
+    lbtest::MainWidgets(main).BBWebExport->click();
+    lbtest::MainWidgets(main).Drucken1->trigger();
+    lbtest::MainWidgets(main).Exportieren1->trigger();
     // Each of the four reached the output commands, which could not open the two files.
     // The message names both missing files and the way to a working project.
     const QString text = messages.texts().value(0);
@@ -697,7 +701,7 @@ TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
          {QStringLiteral("Die Templatedatei %1 gibt es nicht.").arg(cfg().EdDBTemplate->text()),
           QStringLiteral("Die Ergebnisdatei %1 gibt es nicht.").arg(cfg().EdDBNames->text()), lb::MissingFileWayOut})
         EXPECT_TRUE(text.contains(part)) << text.toStdString();
-    EXPECT_FALSE(main.PBar->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(main).PBar->isVisible());
 }
 
 // Takes the file links the program opens, instead of the desktop's file manager.
@@ -719,11 +723,11 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     cfg().EdWebOutDir->setText(webOut);
     const int athletes = athletesInResults();
 
-    main.BBWebExport->click();
+    lbtest::MainWidgets(main).BBWebExport->click();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
-    ASSERT_TRUE(main.SBarResult->isVisible());
-    EXPECT_FALSE(main.SBarPanel1->isVisible());
-    const QString shown = QTextDocumentFragment::fromHtml(main.SBarResult->text()).toPlainText();
+    ASSERT_TRUE(lbtest::MainWidgets(main).SBarResult->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(main).SBarPanel1->isVisible());
+    const QString shown = QTextDocumentFragment::fromHtml(lbtest::MainWidgets(main).SBarResult->text()).toPlainText();
     // The sample's results leave one age-class line empty, which the outcome counts.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben\\. "
                                                   "Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist\\.$")
@@ -736,17 +740,17 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     FolderOpener opener;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
     const QRegularExpressionMatch link =
-        QRegularExpression(QStringLiteral("<a href=\"([^\"]+)\">")).match(main.SBarResult->text());
-    ASSERT_TRUE(link.hasMatch()) << main.SBarResult->text().toStdString();
-    emit main.SBarResult->linkActivated(link.captured(1));
+        QRegularExpression(QStringLiteral("<a href=\"([^\"]+)\">")).match(lbtest::MainWidgets(main).SBarResult->text());
+    ASSERT_TRUE(link.hasMatch()) << lbtest::MainWidgets(main).SBarResult->text().toStdString();
+    emit lbtest::MainWidgets(main).SBarResult->linkActivated(link.captured(1));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(opener.opened, QList<QUrl> {QUrl::fromLocalFile(webOut)});
 
     // The next command gives the printer its place back.
     main.ProgressStart(1);
     main.ProgressStop();
-    EXPECT_FALSE(main.SBarResult->isVisible());
-    EXPECT_TRUE(main.SBarPanel1->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(main).SBarResult->isVisible());
+    EXPECT_TRUE(lbtest::MainWidgets(main).SBarPanel1->isVisible());
 }
 
 TEST_F(ProgramTest, CancelledPrinterSelectionLeavesTheStatusBar)
@@ -764,10 +768,10 @@ TEST_F(ProgramTest, CancelledPrinterSelectionLeavesTheStatusBar)
             confirmText = buttons->button(QDialogButtonBox::Ok)->text();
         dialog->reject();
     });
-    main.SBSelectPrinter->click();
+    lbtest::MainWidgets(main).SBSelectPrinter->click();
     EXPECT_TRUE(printDialogShown);
     EXPECT_EQ(confirmText, QStringLiteral("OK"));   // choosing a printer prints nothing
-    EXPECT_EQ(main.SBarPanel1->text(), QStringLiteral("Testdrucker"));
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(), QStringLiteral("Testdrucker"));
     EXPECT_EQ(main.PrinterName(), QStringLiteral("Testdrucker"));
 }
 
@@ -786,9 +790,9 @@ TEST_F(ProgramTest, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
             choice->setCurrentIndex(choice->findText(wanted));
         dialog->accept();
     });
-    main.SBSelectPrinter->click();
+    lbtest::MainWidgets(main).SBSelectPrinter->click();
     EXPECT_EQ(main.PrinterName(), wanted);
-    EXPECT_EQ(main.SBarPanel1->text(), wanted);
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(), wanted);
 }
 
 TEST_F(ProgramTest, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
@@ -799,9 +803,9 @@ TEST_F(ProgramTest, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
         QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
         cfg().ShowNonModal();
         if (useMenu)
-            main.Beenden1->trigger();
+            lbtest::MainWidgets(main).Beenden1->trigger();
         else
-            main.SBExit->click();
+            lbtest::MainWidgets(main).SBExit->click();
         EXPECT_FALSE(main.isVisible());
         EXPECT_FALSE(cfg().isVisible());
         EXPECT_EQ(closed, 1);
@@ -825,10 +829,10 @@ TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFir
     bool closedWhileWorking = false;
     // The status window keeps the main window usable: its close box is clicked mid-run.
     QTimer::singleShot(0, [&] {
-        closedWhileWorking = main.PBar->isVisible();
+        closedWhileWorking = lbtest::MainWidgets(main).PBar->isVisible();
         main.close();
     });
-    main.BBWebExport->click();
+    lbtest::MainWidgets(main).BBWebExport->click();
 
     EXPECT_TRUE(closedWhileWorking);
     EXPECT_EQ(closed, 1);
@@ -848,18 +852,19 @@ TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindow
 
     // The tests' application has no net in its event delivery: an error that left the
     // click's handler would reach this call.
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *> {main.BBWebExport, nullptr}) {
+    for (QAbstractButton *button :
+         std::initializer_list<QAbstractButton *> {lbtest::MainWidgets(main).BBWebExport, nullptr}) {
         messages.clear();
         if (button)
             button->click();
         else
-            main.Exportieren1->trigger();
+            lbtest::MainWidgets(main).Exportieren1->trigger();
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].title, lb::programName());
         EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
         EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Kein Speicherplatz mehr auf dem Datenträger")))
             << messages.texts()[0].toStdString();
-        EXPECT_FALSE(main.PBar->isVisible());
+        EXPECT_FALSE(lbtest::MainWidgets(main).PBar->isVisible());
     }
     EXPECT_TRUE(main.isVisible());
 }
@@ -874,7 +879,7 @@ TEST_F(ProgramTest, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
               executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".html"));
     QTemporaryDir dir;
     main.HelpFile = dir.filePath(QStringLiteral("Lorbeerblatt.html"));
-    main.Hilfe2->trigger();
+    lbtest::MainWidgets(main).Hilfe2->trigger();
     ASSERT_EQ(messages.count(), 1);
     const lb::UserMessage &shown = messages.messages()[0];
     EXPECT_EQ(shown.title, QStringLiteral("Keine Hilfe"));
@@ -896,7 +901,7 @@ TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
             page.write("<p>Absatz</p>");
         page.write("</body></html>");
     }
-    main.Hilfe2->trigger();
+    lbtest::MainWidgets(main).Hilfe2->trigger();
     HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
@@ -905,13 +910,13 @@ TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
     QScrollBar *scroll = help->Browser->verticalScrollBar();
     ASSERT_GT(scroll->maximum(), 0);
     scroll->setValue(scroll->maximum());
-    main.Hilfe2->trigger();   // F1 again: back at the beginning
+    lbtest::MainWidgets(main).Hilfe2->trigger();   // F1 again: back at the beginning
     EXPECT_EQ(scroll->value(), 0);
     EXPECT_EQ(messages.count(), 0);
 
     // The shipped page beside the program opens the same way.
     main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
-    main.Hilfe2->trigger();
+    lbtest::MainWidgets(main).Hilfe2->trigger();
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(help->CurrentFile(), main.HelpFile);
     EXPECT_FALSE(help->Browser->toPlainText().trimmed().isEmpty());

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "store/Regstry.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -71,7 +72,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = std::make_unique<Program>();
         program->FormMain().show();
-        ASSERT_TRUE(lbtest::waitFor([this] { return program->FormMain().StartTimer == nullptr; }));
+        ASSERT_TRUE(lbtest::waitFor([this] { return program->FormMain().Started(); }));
         program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
         program->FormCfg().EdDBNames->setText(
             lbtest::makeResultsFile(dir.path(),
@@ -90,12 +91,12 @@ protected:
 
     void enter(const QString &number)
     {
-        main().EdStartNr->setFocus();
-        main().EdStartNr->setText(number);
+        lbtest::MainWidgets(main()).EdStartNr->setFocus();
+        lbtest::MainWidgets(main()).EdStartNr->setText(number);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(main().EdStartNr, &press);
+        QApplication::sendEvent(lbtest::MainWidgets(main()).EdStartNr, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(main().EdStartNr, &release);
+        QApplication::sendEvent(lbtest::MainWidgets(main()).EdStartNr, &release);
     }
 
     QTemporaryDir dir;
@@ -105,11 +106,12 @@ protected:
 
 TEST_F(QuickReprint, TheFieldStandsBelowTheOptionsWithinTheWindow)
 {
-    EXPECT_EQ(main().LBStartNr->text(), QStringLiteral("Startnr."));
-    EXPECT_TRUE(main().EdStartNr->isVisible());
-    EXPECT_EQ(main().EdStartNr->y(), 94);
-    EXPECT_GE(main().EdStartNr->y(), main().CBShowPrintPreview->geometry().bottom());
-    EXPECT_LE(main().EdStartNr->geometry().bottom(), main().PBar->y());
+    EXPECT_EQ(lbtest::MainWidgets(main()).LBStartNr->text(), QStringLiteral("Startnr."));
+    EXPECT_TRUE(lbtest::MainWidgets(main()).EdStartNr->isVisible());
+    EXPECT_EQ(lbtest::MainWidgets(main()).EdStartNr->y(), 94);
+    EXPECT_GE(lbtest::MainWidgets(main()).EdStartNr->y(),
+              lbtest::MainWidgets(main()).CBShowPrintPreview->geometry().bottom());
+    EXPECT_LE(lbtest::MainWidgets(main()).EdStartNr->geometry().bottom(), lbtest::MainWidgets(main()).PBar->y());
     EXPECT_EQ(main().size(), QSize(372, 195));
 }
 
@@ -127,14 +129,14 @@ TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
     EXPECT_TRUE(shown.pages[0].texts.contains(QStringLiteral("Berta Berg")));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     // Ready for the next number.
-    EXPECT_EQ(main().EdStartNr->selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(lbtest::MainWidgets(main()).EdStartNr->selectedText(), QStringLiteral("12"));
 }
 
 TEST_F(QuickReprint, AStartNumberInTwoRacesPrintsBothOnTheStatusBarPrinter)
 {
     RecordingPrinter printer;
     program->DModule().RvSys.SetOutputDevices(&printer);
-    main().CBShowPrintPreview->setChecked(false);
+    lbtest::MainWidgets(main()).CBShowPrintPreview->setChecked(false);
     main().SetCurrentPrinter(QStringLiteral("Zieldrucker"));
     enter(QStringLiteral("7"));
     program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
@@ -154,7 +156,7 @@ TEST_F(QuickReprint, AnUnknownStartNumberGivesABoxAndNothingElse)
     EXPECT_EQ(messages.texts(), QStringList {"Startnummer 123 ist nicht in den Ergebnissen."});
     EXPECT_EQ(printer.previews, 0);
     EXPECT_TRUE(printer.printed.empty());
-    EXPECT_FALSE(main().PBar->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(main()).PBar->isVisible());
     EXPECT_FALSE(program->DModule().CommandGate.Busy());
 }
 

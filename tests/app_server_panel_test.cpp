@@ -9,6 +9,7 @@
 #include "store/Regstry.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpClient.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
@@ -67,18 +68,18 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     auto program = std::make_unique<Program>();
     TFormMain &main = program->FormMain();
     main.show();
-    ASSERT_TRUE(lbtest::waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(lbtest::waitFor([&] { return main.Started(); }));
     program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
     program->FormCfg().EdDBNames->setText(
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "A1", "Anna", "Berg", "10 km", "W30", "1")}));
     program->DModule().ProgramDir = lbtest::programDir();
     RecordingPrinter printer;
     program->DModule().RvSys.SetOutputDevices(&printer);
-    main.CBShowPrintPreview->setChecked(false);
+    lbtest::MainWidgets(main).CBShowPrintPreview->setChecked(false);
     main.SetCurrentPrinter(QStringLiteral("Zieldrucker"));
 
-    EXPECT_EQ(main.UrkundenServer1->text(), QStringLiteral("Urkunden-Server starten/beenden"));
-    main.UrkundenServer1->trigger();
+    EXPECT_EQ(lbtest::MainWidgets(main).UrkundenServer1->text(), QStringLiteral("Urkunden-Server starten/beenden"));
+    lbtest::MainWidgets(main).UrkundenServer1->trigger();
     ServerPanel *panel = main.ServerStatus();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->ServerRunning()) << messages.texts().join('|').toStdString();
@@ -125,7 +126,7 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     EXPECT_LT(front.body.indexOf("Nachname"), 0);
     EXPECT_EQ(whileServing([&] { return lbtest::Get(port, "/urkunde?startnr=B2"); }).status, 200);
 
-    main.UrkundenServer1->trigger();
+    lbtest::MainWidgets(main).UrkundenServer1->trigger();
     EXPECT_FALSE(panel->ServerRunning());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(lbtest::Get(port, "/").status, 0);

@@ -1,6 +1,7 @@
 // The built-in demo sender: the wait component, the seven sample messages, and one run into
 // the program's own intake on port 44001 with copies of the sample project.
 
+#include "app/DemoStart.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "net/DemoJob.h"
@@ -105,7 +106,7 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
     ASSERT_EQ(intake.UDPJson.BoundPort(), 44001);
 
-    SendDemoJob(intake);
+    StartDemoJob(intake);
     intake.DataModuleDestroy();
 
     EXPECT_EQ(printRowCounts, std::vector<int> {85});
@@ -165,7 +166,7 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
             core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++prints; });
         intake.DataModuleCreate();
         ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
-        SendDemoJob(intake);
+        StartDemoJob(intake);
         intake.DataModuleDestroy();
         for (const lb::UserMessage &m : messages.messages())
             EXPECT_NE(m.icon, lb::MessageIcon::Question) << m.text.toStdString();
@@ -184,7 +185,7 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
     TCommandGate gate;
     TJobIntake intake(
         core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
-    SendDemoJob(intake);
+    StartDemoJob(intake);
     ASSERT_EQ(messages.count(), 7);
     for (const lb::UserMessage &m : messages.messages()) {
         EXPECT_EQ(m.title, QStringLiteral("UDPVela"));

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
@@ -40,7 +41,7 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
     Program program;
     TFormMain &main = program.FormMain();
     main.show();
-    ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return main.Started(); }));
     ASSERT_TRUE(program.DModule().UDPJson.Active()) << "port 44001 is taken";
     ASSERT_EQ(program.DModule().UDPJson.BoundPort(), 44001);
     program.FormCfg().EdDBTemplate->setText(templatePath);
@@ -63,7 +64,7 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
             .arg(before.size())
             .arg(QDir::toNativeSeparators(resultsPath));
     messages.queueAnswer(lb::MessageAnswer::No);
-    lbtest::clickLeftButton(main.LBDemo, main.LBDemo->rect().center());
+    lbtest::clickLeftButton(lbtest::MainWidgets(main).LBDemo, lbtest::MainWidgets(main).LBDemo->rect().center());
     waitFor([] { return false; }, 300);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.messages()[0].text, question);
@@ -74,7 +75,7 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
 
     messages.clear();
     messages.queueAnswer(lb::MessageAnswer::Yes);
-    lbtest::clickLeftButton(main.LBDemo, main.LBDemo->rect().center());
+    lbtest::clickLeftButton(lbtest::MainWidgets(main).LBDemo, lbtest::MainWidgets(main).LBDemo->rect().center());
     // A datagram still on its way (there should be none) gets its chance to start a run.
     waitFor([] { return false; }, 300);
     ReportPreview::shownHook = nullptr;
@@ -113,7 +114,7 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     Program program;
     TFormMain &main = program.FormMain();
     main.show();
-    ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return main.Started(); }));
     TDModule &module = program.DModule();
     ASSERT_TRUE(module.UDPJson.Active()) << "port 44001 is taken";
     program.FormCfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));

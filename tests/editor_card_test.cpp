@@ -71,7 +71,7 @@ protected:
         makeEditor();
     }
 
-    QString cell(int row, int column) const { return form->LVElements->item(row, column)->text(); }
+    QString cell(int row, int column) const { return ui->LVElements->item(row, column)->text(); }
     TemplateElement row(int r) const { return form->Rows()[r]; }
     std::vector<QStringList> element(const QString &name) const
     {
@@ -85,7 +85,7 @@ protected:
     {
         form->OpenEditor();
         ASSERT_TRUE(form->isVisible());
-        form->LVElements->selectRow(r);
+        ui->LVElements->selectRow(r);
         ASSERT_EQ(form->SelectedRow(), r);
     }
 };
@@ -103,11 +103,11 @@ TEST(QOMTools, FilterNumericKeyPassesOnlyDigitsMinusBackspaceAndTab)
 TEST_F(EditorTest, CreatedWithCatalogueDefaultsAndAnEmptyDisabledCard)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Urkunde konfigurieren"));
-    ASSERT_EQ(form->LVElements->rowCount(), 11);
-    ASSERT_EQ(form->LVElements->columnCount(), 10);
+    ASSERT_EQ(ui->LVElements->rowCount(), 11);
+    ASSERT_EQ(ui->LVElements->columnCount(), 10);
     const QStringList captions {"Sichtbar", "Inhalt", "X", "Y", "L", "Font", "Größe", "FKUZ", "FarbCode", "Hinweise"};
     for (int c = 0; c < 10; ++c)
-        EXPECT_EQ(form->LVElements->horizontalHeaderItem(c)->text(), captions[c]);
+        EXPECT_EQ(ui->LVElements->horizontalHeaderItem(c)->text(), captions[c]);
     const TemplateElements rows = form->Rows();
     for (int r = 0; r < ElementCount; ++r) {
         EXPECT_EQ(rows[r].element, ElementCatalogue()[r].element);
@@ -117,13 +117,13 @@ TEST_F(EditorTest, CreatedWithCatalogueDefaultsAndAnEmptyDisabledCard)
         EXPECT_EQ(rows[r].hint, ElementCatalogue()[r].hint);
     }
     EXPECT_EQ(form->SelectedRow(), -1);
-    EXPECT_FALSE(form->GBCard->isEnabled());
-    EXPECT_FALSE(form->SBFontDialog->isEnabled());
-    EXPECT_TRUE(form->EdContents->text().isEmpty());
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
-    EXPECT_FALSE(form->RefreshList.isActive());
-    EXPECT_EQ(form->RefreshList.interval(), 100);
-    EXPECT_TRUE(form->RefreshList.isSingleShot());
+    EXPECT_FALSE(ui->GBCard->isEnabled());
+    EXPECT_FALSE(ui->SBFontDialog->isEnabled());
+    EXPECT_TRUE(ui->EdContents->text().isEmpty());
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_FALSE(ui->RefreshList->isActive());
+    EXPECT_EQ(ui->RefreshList->interval(), 100);
+    EXPECT_TRUE(ui->RefreshList->isSingleShot());
     EXPECT_GE(form->minimumWidth(), 500);
     EXPECT_GE(form->minimumHeight(), 482);
 }
@@ -134,11 +134,11 @@ TEST_F(EditorTest, ResizingKeepsThePageAndOkAtTheRightOfItsBar)
     for (const QSize size : {QSize(735, 482), QSize(1000, 700), QSize(500, 482)}) {
         form->resize(size);
         form->layout()->activate();
-        form->GBElements->layout()->activate();
+        ui->GBElements->layout()->activate();
         QCoreApplication::processEvents();
-        EXPECT_EQ(form->Panel1->size(), QSize(210, 297));
-        EXPECT_EQ(form->GBElements->contentsRect().right() - form->BBOk->geometry().right(), 15) << size.width();
-        EXPECT_LT(form->BBAbort->x(), form->BBOk->x());
+        EXPECT_EQ(ui->Panel1->size(), QSize(210, 297));
+        EXPECT_EQ(ui->GBElements->contentsRect().right() - ui->BBOk->geometry().right(), 15) << size.width();
+        EXPECT_LT(ui->BBAbort->x(), ui->BBOk->x());
     }
 }
 
@@ -174,8 +174,8 @@ TEST_F(EditorTest, LoadAppliesRowsByNameKeepsMissingOnesAndReadsFlagsLoosely)
     EXPECT_EQ(rows[ElDSp1].hint, ElementCatalogue()[ElDSp1].hint);
 
     // Not cleared before a load: a row the file lacks keeps what the list held.
-    form->LVElements->item(ElDSp3, 1)->setText(QStringLiteral("bearbeitet"));
-    form->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("bearbeitet"));
+    ui->LVElements->item(ElDSp3, 1)->setText(QStringLiteral("bearbeitet"));
+    ui->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("bearbeitet"));
     form->OpenEditor();
     EXPECT_EQ(row(ElDSp3).contents, QStringLiteral("bearbeitet"));
     EXPECT_EQ(row(ElDSp2).contents, QStringLiteral("[Leistung]"));
@@ -221,40 +221,40 @@ TEST_F(EditorTest, SelectionFillsTheCardAndDeselectionEmptiesIt)
 {
     runSqlite(file, QStringLiteral("UPDATE Textfields SET Farbe='6790488', Unterstrichen='Y' WHERE Element='DSp3';"));
     openAndSelect(ElDSp3);
-    EXPECT_TRUE(form->GBCard->isEnabled());
-    EXPECT_TRUE(form->SBFontDialog->isEnabled());
-    EXPECT_EQ(form->LbElement->text(), QStringLiteral("DSp3"));
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("[Platz]. Platz"));
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("60"));
-    EXPECT_EQ(form->EdY0mm->text(), QStringLiteral("178"));
-    EXPECT_EQ(form->EdLmm->text(), QStringLiteral("50"));
-    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Arial"));
-    EXPECT_EQ(form->LbFontHeight->text(), QStringLiteral("28"));
-    EXPECT_TRUE(form->CBFett->isChecked());
-    EXPECT_TRUE(form->CBKursiv->isChecked());
-    EXPECT_TRUE(form->CBUnderline->isChecked());
-    EXPECT_TRUE(form->CBZentriert->isChecked());
-    EXPECT_EQ(form->PnColor->text(), QStringLiteral("6790488"));
-    EXPECT_EQ(form->PnColor->palette().color(QPalette::Window), QColor(88, 157, 103));
-    EXPECT_FALSE(form->PmBGFile->isEnabled());
+    EXPECT_TRUE(ui->GBCard->isEnabled());
+    EXPECT_TRUE(ui->SBFontDialog->isEnabled());
+    EXPECT_EQ(ui->LbElement->text(), QStringLiteral("DSp3"));
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("[Platz]. Platz"));
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("60"));
+    EXPECT_EQ(ui->EdY0mm->text(), QStringLiteral("178"));
+    EXPECT_EQ(ui->EdLmm->text(), QStringLiteral("50"));
+    EXPECT_EQ(ui->LbFontName->text(), QStringLiteral("Arial"));
+    EXPECT_EQ(ui->LbFontHeight->text(), QStringLiteral("28"));
+    EXPECT_TRUE(ui->CBFett->isChecked());
+    EXPECT_TRUE(ui->CBKursiv->isChecked());
+    EXPECT_TRUE(ui->CBUnderline->isChecked());
+    EXPECT_TRUE(ui->CBZentriert->isChecked());
+    EXPECT_EQ(ui->PnColor->text(), QStringLiteral("6790488"));
+    EXPECT_EQ(ui->PnColor->palette().color(QPalette::Window), QColor(88, 157, 103));
+    EXPECT_FALSE(ui->PmBGFile->isEnabled());
 
-    form->LVElements->clearSelection();
+    ui->LVElements->clearSelection();
     EXPECT_EQ(form->SelectedRow(), -1);
-    EXPECT_FALSE(form->GBCard->isEnabled());
-    EXPECT_FALSE(form->SBFontDialog->isEnabled());
-    EXPECT_TRUE(form->LbElement->text().isEmpty());
-    EXPECT_TRUE(form->EdContents->text().isEmpty());
-    EXPECT_TRUE(form->LbFontName->text().isEmpty());
-    EXPECT_TRUE(form->LbFontHeight->text().isEmpty());
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("1"));
-    EXPECT_EQ(form->EdLmm->text(), QStringLiteral("5"));   // 1 is below the range of the length
-    EXPECT_FALSE(form->CBFett->isChecked());
-    EXPECT_EQ(form->PnColor->text(), QStringLiteral("6790488"));   // the swatch keeps its colour
+    EXPECT_FALSE(ui->GBCard->isEnabled());
+    EXPECT_FALSE(ui->SBFontDialog->isEnabled());
+    EXPECT_TRUE(ui->LbElement->text().isEmpty());
+    EXPECT_TRUE(ui->EdContents->text().isEmpty());
+    EXPECT_TRUE(ui->LbFontName->text().isEmpty());
+    EXPECT_TRUE(ui->LbFontHeight->text().isEmpty());
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui->EdLmm->text(), QStringLiteral("5"));   // 1 is below the range of the length
+    EXPECT_FALSE(ui->CBFett->isChecked());
+    EXPECT_EQ(ui->PnColor->text(), QStringLiteral("6790488"));   // the swatch keeps its colour
 
     // With no row selected, changes of the card write nothing.
-    form->EdContents->setText(QStringLiteral("verloren"));
-    EXPECT_FALSE(form->RefreshList.isActive());
-    waitFor(form->RefreshList);
+    ui->EdContents->setText(QStringLiteral("verloren"));
+    EXPECT_FALSE(ui->RefreshList->isActive());
+    waitFor(*ui->RefreshList);
     for (const TemplateElement &e : form->Rows())
         EXPECT_NE(e.contents, QStringLiteral("verloren"));
 }
@@ -263,46 +263,46 @@ TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
 {
     openAndSelect(ElDTUrkunde);
     // X = 0 of the title line shows as 0, and the write-back leaves the row as it was ...
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("0"));
-    waitFor(form->RefreshList);
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("0"));
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("0"));
 
     // ... while typed text is taken as typed.
-    form->EdX0mm->clear();
-    typeText(form->EdX0mm, QStringLiteral("7"));
-    form->EdContents->setText(QStringLiteral("Ehrenurkunde"));
-    form->CBKursiv->setChecked(false);
-    form->CBUnderline->setChecked(true);
-    EXPECT_TRUE(form->RefreshList.isActive());
+    ui->EdX0mm->clear();
+    typeText(ui->EdX0mm, QStringLiteral("7"));
+    ui->EdContents->setText(QStringLiteral("Ehrenurkunde"));
+    ui->CBKursiv->setChecked(false);
+    ui->CBUnderline->setChecked(true);
+    EXPECT_TRUE(ui->RefreshList->isActive());
     EXPECT_EQ(row(ElDTUrkunde).contents, QStringLiteral("Urkunde"));   // not yet
-    waitFor(form->RefreshList);
+    waitFor(*ui->RefreshList);
     const TemplateElement e = row(ElDTUrkunde);
     EXPECT_EQ(e.x, QStringLiteral("7"));
     EXPECT_EQ(e.contents, QStringLiteral("Ehrenurkunde"));
     EXPECT_EQ(e.fkuz, QStringLiteral("F.UZ"));
     EXPECT_EQ(e.colour, QStringLiteral("6790488"));
     EXPECT_EQ(e.hint, ElementCatalogue()[ElDTUrkunde].hint);
-    EXPECT_FALSE(form->RefreshList.isActive());
+    EXPECT_FALSE(ui->RefreshList->isActive());
 
     // Changed back to what the card showed when the row was selected: written back as well.
-    form->EdX0mm->clear();
-    typeText(form->EdX0mm, QStringLiteral("0"));
-    form->EdContents->setText(QStringLiteral("Urkunde"));
-    form->CBKursiv->setChecked(true);
-    form->CBUnderline->setChecked(false);
-    waitFor(form->RefreshList);
+    ui->EdX0mm->clear();
+    typeText(ui->EdX0mm, QStringLiteral("0"));
+    ui->EdContents->setText(QStringLiteral("Urkunde"));
+    ui->CBKursiv->setChecked(true);
+    ui->CBUnderline->setChecked(false);
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDTUrkunde).x, QStringLiteral("0"));
     EXPECT_EQ(row(ElDTUrkunde).contents, QStringLiteral("Urkunde"));
     EXPECT_EQ(row(ElDTUrkunde).fkuz, QStringLiteral("FK.Z"));
 
     // Non-numeric values from the file: the spin control takes 0, the swatch black; the row
     // keeps what it holds until the user changes the field.
-    form->LVElements->item(ElDSp0, 2)->setText(QStringLiteral("abc"));
-    form->LVElements->item(ElDSp0, 8)->setText(QStringLiteral("rot"));
-    form->LVElements->selectRow(ElDSp0);
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("0"));
-    EXPECT_EQ(form->PnColor->text(), QStringLiteral("0"));
-    waitFor(form->RefreshList);
+    ui->LVElements->item(ElDSp0, 2)->setText(QStringLiteral("abc"));
+    ui->LVElements->item(ElDSp0, 8)->setText(QStringLiteral("rot"));
+    ui->LVElements->selectRow(ElDSp0);
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui->PnColor->text(), QStringLiteral("0"));
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDSp0).x, QStringLiteral("abc"));
     EXPECT_EQ(row(ElDSp0).colour, QStringLiteral("rot"));
 }
@@ -310,13 +310,13 @@ TEST_F(EditorTest, CardIsWrittenBackOnce100msAfterTheLastChange)
 TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
 {
     openAndSelect(ElDSp2);
-    form->EdX0mm->clear();
-    typeText(form->EdX0mm, QStringLiteral("a-5x"));
-    EXPECT_EQ(form->EdX0mm->text(), QStringLiteral("-5"));
-    form->EdY0mm->clear();
-    typeText(form->EdY0mm, QStringLiteral("1234"));
-    EXPECT_EQ(form->EdY0mm->text(), QStringLiteral("123"));   // at most three characters
-    waitFor(form->RefreshList);
+    ui->EdX0mm->clear();
+    typeText(ui->EdX0mm, QStringLiteral("a-5x"));
+    EXPECT_EQ(ui->EdX0mm->text(), QStringLiteral("-5"));
+    ui->EdY0mm->clear();
+    typeText(ui->EdY0mm, QStringLiteral("1234"));
+    EXPECT_EQ(ui->EdY0mm->text(), QStringLiteral("123"));   // at most three characters
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDSp2).x, QStringLiteral("-5"));
     EXPECT_EQ(row(ElDSp2).y, QStringLiteral("123"));
 
@@ -325,8 +325,7 @@ TEST_F(EditorTest, MillimetreFieldsTakeOnlyFilteredKeysAndSpinWithinTheirRanges)
         UpDown *upDown;
         QLineEdit *edit;
         int min, max;
-    } spins[] = {
-        {form->UDX0, form->EdX0mm, 0, 220}, {form->UDY0, form->EdY0mm, 0, 320}, {form->UDL, form->EdLmm, 5, 210}};
+    } spins[] = {{ui->UDX0, ui->EdX0mm, 0, 220}, {ui->UDY0, ui->EdY0mm, 0, 320}, {ui->UDL, ui->EdLmm, 5, 210}};
     for (const auto &s : spins) {
         s.upDown->SetPosition(s.max + 50);
         EXPECT_EQ(s.edit->text(), QString::number(s.max));
@@ -362,20 +361,20 @@ TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        form->EdContents->setText(QString::fromUtf8(c.text));
+        ui->EdContents->setText(QString::fromUtf8(c.text));
         if (c.selectionLength > 0)
-            form->EdContents->setSelection(c.selectionStart, c.selectionLength);
+            ui->EdContents->setSelection(c.selectionStart, c.selectionLength);
         else
-            form->EdContents->setCursorPosition(c.selectionStart);
+            ui->EdContents->setCursorPosition(c.selectionStart);
         form->InsertVariable(QStringLiteral("Na&me"));
-        EXPECT_EQ(form->EdContents->text(), QString::fromUtf8(c.expected));
-        EXPECT_EQ(form->EdContents->cursorPosition(), c.caret);
+        EXPECT_EQ(ui->EdContents->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(ui->EdContents->cursorPosition(), c.caret);
     }
 
     // The menu: title, the fifteen variables, the verification code and the results page's
     // address, the picture entry; each variable inserts itself.
     QStringList captions;
-    for (QAction *a : form->PMVars->actions())
+    for (QAction *a : ui->PMVars->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions,
               QStringList({"Variable einfügen ...",
@@ -399,22 +398,22 @@ TEST_F(EditorTest, VariablesAreInsertedAtTheCaretOrAppended)
                            "Ergebnisseite",
                            "-",
                            "Hintergrundbild (75dpi)"}));
-    EXPECT_FALSE(form->PMVars->actions().first()->isEnabled());
-    form->EdContents->setText(QStringLiteral("Am "));
-    form->EdContents->setCursorPosition(3);
-    form->PMVars->actions().at(7)->trigger();   // "Datum"
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Am [Datum]"));
-    waitFor(form->RefreshList);
+    EXPECT_FALSE(ui->PMVars->actions().first()->isEnabled());
+    ui->EdContents->setText(QStringLiteral("Am "));
+    ui->EdContents->setCursorPosition(3);
+    ui->PMVars->actions().at(7)->trigger();   // "Datum"
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("Am [Datum]"));
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("Am [Datum]"));
-    form->PMVars->actions().at(18)->trigger();   // "Ergebnisseite"
-    form->PMVars->actions().at(17)->trigger();   // "Prüfcode"
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Am [Datum][Ergebnisseite][Prüfcode]"));
+    ui->PMVars->actions().at(18)->trigger();   // "Ergebnisseite"
+    ui->PMVars->actions().at(17)->trigger();   // "Prüfcode"
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("Am [Datum][Ergebnisseite][Prüfcode]"));
 }
 
 TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
 {
     openAndSelect(ElDSp1);   // Arial 22, ".K.Z", black
-    form->LbFontHeight->setText(QStringLiteral("gross"));
+    ui->LbFontHeight->setText(QStringLiteral("gross"));
     FontChoice seen;
     form->RunFontDialog = [&](FontChoice &choice) {
         seen = choice;
@@ -435,14 +434,14 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
     EXPECT_TRUE(seen.italic);
     EXPECT_FALSE(seen.underline);
 
-    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Courier New"));
-    EXPECT_EQ(form->LbFontHeight->text(), QStringLiteral("20"));
-    EXPECT_EQ(form->PnColor->text(), QString::number(1 + 2 * 256 + 3 * 65536));
-    EXPECT_TRUE(form->CBFett->isChecked());
-    EXPECT_FALSE(form->CBKursiv->isChecked());
-    EXPECT_TRUE(form->CBUnderline->isChecked());
-    EXPECT_TRUE(form->CBZentriert->isChecked());   // untouched
-    waitFor(form->RefreshList);
+    EXPECT_EQ(ui->LbFontName->text(), QStringLiteral("Courier New"));
+    EXPECT_EQ(ui->LbFontHeight->text(), QStringLiteral("20"));
+    EXPECT_EQ(ui->PnColor->text(), QString::number(1 + 2 * 256 + 3 * 65536));
+    EXPECT_TRUE(ui->CBFett->isChecked());
+    EXPECT_FALSE(ui->CBKursiv->isChecked());
+    EXPECT_TRUE(ui->CBUnderline->isChecked());
+    EXPECT_TRUE(ui->CBZentriert->isChecked());   // untouched
+    waitFor(*ui->RefreshList);
     const TemplateElement e = row(ElDSp1);
     EXPECT_EQ(e.fontName, QStringLiteral("Courier New"));
     EXPECT_EQ(e.fontSize, QStringLiteral("20"));
@@ -455,11 +454,11 @@ TEST_F(EditorTest, FontDialogStartsFromTheCardAndItsChoiceIsWrittenBack)
         ++calls;
         return false;
     };
-    pressLeftButton(form->PnColor, QPoint(2, 2));
-    pressLeftButton(form->LbFontName, QPoint(2, 2));
+    pressLeftButton(ui->PnColor, QPoint(2, 2));
+    pressLeftButton(ui->LbFontName, QPoint(2, 2));
     EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(form->RefreshList.isActive());
-    EXPECT_EQ(form->LbFontName->text(), QStringLiteral("Courier New"));
+    EXPECT_FALSE(ui->RefreshList->isActive());
+    EXPECT_EQ(ui->LbFontName->text(), QStringLiteral("Courier New"));
 }
 
 TEST(FontColorDialog, KeepsTheStoredFaceNameAndReturnsStyleAndColour)
@@ -516,38 +515,38 @@ TEST_F(EditorTest, PictureDialogOnlyForTheBackgroundRowStoresTheBareName)
     auto answer = [&](bool confirm) {
         QTimer::singleShot(0, [&, confirm] {
             ++opened;
-            startFolder = form->OpenBGFile->directory().absolutePath();
-            EXPECT_EQ(form->OpenBGFile->windowTitle(), QStringLiteral("Hintergrund- Bild (75dpi) öffnen"));
+            startFolder = ui->OpenBGFile->directory().absolutePath();
+            EXPECT_EQ(ui->OpenBGFile->windowTitle(), QStringLiteral("Hintergrund- Bild (75dpi) öffnen"));
             if (confirm) {
                 // Typed into the name field, as a user would (selectFile leaves a focused field alone).
-                form->OpenBGFile->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(picture);
-                static_cast<QDialog *>(form->OpenBGFile)->accept();
+                ui->OpenBGFile->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(picture);
+                static_cast<QDialog *>(ui->OpenBGFile)->accept();
             } else {
-                form->OpenBGFile->reject();
+                ui->OpenBGFile->reject();
             }
         });
     };
 
     openAndSelect(ElDSp0);
-    EXPECT_FALSE(form->PmBGFile->isEnabled());
-    pressLeftButton(form->LbElement, QPoint(2, 2));
+    EXPECT_FALSE(ui->PmBGFile->isEnabled());
+    pressLeftButton(ui->LbElement, QPoint(2, 2));
     form->PmBGFileClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 0);
 
-    form->LVElements->selectRow(ElBGFile);
-    EXPECT_TRUE(form->PmBGFile->isEnabled());
+    ui->LVElements->selectRow(ElBGFile);
+    EXPECT_TRUE(ui->PmBGFile->isEnabled());
     answer(false);
-    pressLeftButton(form->LbInhalt, QPoint(2, 2));
+    pressLeftButton(ui->LbInhalt, QPoint(2, 2));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(startFolder, QFileInfo(file).absolutePath());
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("UrkundeGruen.jpg"));
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("UrkundeGruen.jpg"));
 
     answer(true);
-    pressLeftButton(form->LbElement, QPoint(2, 2));
+    pressLeftButton(ui->LbElement, QPoint(2, 2));
     EXPECT_EQ(opened, 2);
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("Neu.jpg"));
-    waitFor(form->RefreshList);
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("Neu.jpg"));
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElBGFile).contents, QStringLiteral("Neu.jpg"));
 }
 
@@ -560,16 +559,16 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
                        "INSERT INTO Textfields VALUES ('BGFile','Y','alt.jpg','','','','','','N','N','N','N','');"
                        "INSERT INTO Template VALUES ('zweite.jpg');"));
     openAndSelect(ElDSp1);
-    form->EdContents->clear();   // stored as NULL
-    waitFor(form->RefreshList);
-    form->LVElements->selectRow(ElDSp2);
-    form->EdContents->setText(QStringLiteral("Sie sagte \"Hallo\" \\ o'k"));
-    form->EdX0mm->setText(QStringLiteral("-5"));
-    form->LVElements->item(ElDSp2, 0)->setCheckState(Qt::Unchecked);
-    waitFor(form->RefreshList);
-    form->LVElements->selectRow(ElBGFile);
-    form->EdContents->setText(QStringLiteral("Rot.jpg"));
-    typeText(form->EdContents, QStringLiteral("!"));
+    ui->EdContents->clear();   // stored as NULL
+    waitFor(*ui->RefreshList);
+    ui->LVElements->selectRow(ElDSp2);
+    ui->EdContents->setText(QStringLiteral("Sie sagte \"Hallo\" \\ o'k"));
+    ui->EdX0mm->setText(QStringLiteral("-5"));
+    ui->LVElements->item(ElDSp2, 0)->setCheckState(Qt::Unchecked);
+    waitFor(*ui->RefreshList);
+    ui->LVElements->selectRow(ElBGFile);
+    ui->EdContents->setText(QStringLiteral("Rot.jpg"));
+    typeText(ui->EdContents, QStringLiteral("!"));
     form->BBOkClick();   // at once, before the write-back timer fired
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(messages.count(), 0);
@@ -592,7 +591,7 @@ TEST_F(EditorTest, OkSavesEveryRowWithTheTemplateStatements)
               QStringList({"Y", "Urkunde", "0", "60", "210", "Arial", "96", "Y", "Y", "N", "Y", "6790488"}));
 
     // The next opening shows what was saved.
-    form->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("anders"));
+    ui->LVElements->item(ElDSp2, 1)->setText(QStringLiteral("anders"));
     form->OpenEditor();
     EXPECT_EQ(row(ElDSp2).contents, QStringLiteral("Sie sagte 'Hallo' \\ o'k"));
     EXPECT_FALSE(row(ElDSp2).visible);
@@ -623,8 +622,8 @@ TEST_F(EditorTest, SelectingRowsAndOkWithoutAChangeLeavesTheFileUnchanged)
         form->OpenEditor();
         ASSERT_TRUE(form->isVisible()) << f.name;
         for (int r = 0; r < ElementCount; ++r) {
-            form->LVElements->selectRow(r);
-            waitFor(form->RefreshList);
+            ui->LVElements->selectRow(r);
+            waitFor(*ui->RefreshList);
         }
         form->BBOkClick();
         EXPECT_FALSE(form->isVisible()) << f.name;
@@ -640,7 +639,7 @@ TEST_F(EditorTest, EngineErrorStopsTheSaveAtThatRowAndKeepsTheWindowOpen)
                              "BEGIN SELECT RAISE(ABORT, 'Element gesperrt'); END;"));
     form->OpenEditor();
     for (int r = 0; r < ElementCount; ++r)
-        form->LVElements->item(r, 1)->setText(QStringLiteral("neu %1").arg(r));
+        ui->LVElements->item(r, 1)->setText(QStringLiteral("neu %1").arg(r));
     form->BBOkClick();
 
     ASSERT_EQ(messages.count(), 1);
@@ -659,8 +658,8 @@ TEST_F(EditorTest, EditsReachTheirRowAndTheFileTheyWereLoadedFrom)
 {
     openAndSelect(ElDSp0);
     // Typed just before another row is picked: the edit stays with its row.
-    form->EdContents->setText(QStringLiteral("[Name], [Vorname]"));
-    form->LVElements->selectRow(ElDSp1);
+    ui->EdContents->setText(QStringLiteral("[Name], [Vorname]"));
+    ui->LVElements->selectRow(ElDSp1);
     EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Name], [Vorname]"));
     EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("[Verein]"));
 
@@ -678,12 +677,12 @@ TEST_F(EditorTest, EditsReachTheirRowAndTheFileTheyWereLoadedFrom)
 TEST_F(EditorTest, AbbrechenClosesWithoutSavingAndDropsAPendingChange)
 {
     openAndSelect(ElDSp0);
-    form->LVElements->item(ElDSp1, 1)->setText(QStringLiteral("ungespeichert"));
-    form->EdContents->setText(QStringLiteral("verworfen"));
+    ui->LVElements->item(ElDSp1, 1)->setText(QStringLiteral("ungespeichert"));
+    ui->EdContents->setText(QStringLiteral("verworfen"));
     form->BBAbortClick();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->RefreshList.isActive());
-    waitFor(form->RefreshList);
+    EXPECT_FALSE(ui->RefreshList->isActive());
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Vorname] [Name]"));
     EXPECT_EQ(row(ElDSp1).contents, QStringLiteral("ungespeichert"));   // kept until the next opening
     EXPECT_EQ(element(QStringLiteral("DSp1")).at(0).at(1), QStringLiteral("[Verein]"));
@@ -732,32 +731,32 @@ TEST_F(EditorTest, VariablesButtonKeepsTheSelectionOfTheContents)
 {
     openAndSelect(ElDSp0);
     QApplication::setActiveWindow(form.get());
-    form->EdContents->setFocus();
-    form->EdContents->setText(QStringLiteral("ABCD"));
-    form->EdContents->setSelection(1, 2);
-    mouseClick(form->SBVars);
-    EXPECT_EQ(QApplication::focusWidget(), form->EdContents);
-    ASSERT_TRUE(form->PMVars->isVisible());
-    form->PMVars->actions().at(10)->trigger();   // "Name"
-    form->PMVars->hide();
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("A[Name]BCD"));
-    EXPECT_EQ(form->EdContents->cursorPosition(), 7);
-    EXPECT_EQ(QApplication::focusWidget(), form->EdContents);
+    ui->EdContents->setFocus();
+    ui->EdContents->setText(QStringLiteral("ABCD"));
+    ui->EdContents->setSelection(1, 2);
+    mouseClick(ui->SBVars);
+    EXPECT_EQ(QApplication::focusWidget(), ui->EdContents);
+    ASSERT_TRUE(ui->PMVars->isVisible());
+    ui->PMVars->actions().at(10)->trigger();   // "Name"
+    ui->PMVars->hide();
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("A[Name]BCD"));
+    EXPECT_EQ(ui->EdContents->cursorPosition(), 7);
+    EXPECT_EQ(QApplication::focusWidget(), ui->EdContents);
 }
 
 TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
 {
     openAndSelect(ElDSp0);
     QApplication::setActiveWindow(form.get());
-    form->LVElements->setFocus();
+    ui->LVElements->setFocus();
     // Space ticks the row whichever of its cells is current.
-    form->LVElements->setCurrentCell(ElDSp0, 3);
-    form->Panel1->TRefreshPreview.stop();
+    ui->LVElements->setCurrentCell(ElDSp0, 3);
+    ui->Panel1->TRefreshPreview.stop();
     // Long enough that a loaded machine cannot let the refresh run before the check below.
-    form->Panel1->TRefreshPreview.setInterval(60000);
+    ui->Panel1->TRefreshPreview.setInterval(60000);
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(row(ElDSp0).visible);
-    EXPECT_TRUE(form->Panel1->TRefreshPreview.isActive());
+    EXPECT_TRUE(ui->Panel1->TRefreshPreview.isActive());
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_TRUE(row(ElDSp0).visible);
     EXPECT_EQ(form->SelectedRow(), ElDSp0);
@@ -785,11 +784,15 @@ TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
         std::function<QWidget *(TFormCfgUrkunde &)> focus;
         bool saved;
     } cases[] = {
-        {"Enter in the contents", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.EdContents; }, true},
-        {"Enter in the list", Qt::Key_Enter, [](TFormCfgUrkunde &f) { return f.LVElements; }, true},
-        {"Enter on OK", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.BBOk; }, true},
-        {"Enter on Abbrechen", Qt::Key_Return, [](TFormCfgUrkunde &f) { return f.BBAbort; }, false},
-        {"Escape in the contents", Qt::Key_Escape, [](TFormCfgUrkunde &f) { return f.EdContents; }, false},
+        {"Enter in the contents", Qt::Key_Return,
+         [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).EdContents; }, true},
+        {"Enter in the list", Qt::Key_Enter, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).LVElements; },
+         true},
+        {"Enter on OK", Qt::Key_Return, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).BBOk; }, true},
+        {"Enter on Abbrechen", Qt::Key_Return, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).BBAbort; },
+         false},
+        {"Escape in the contents", Qt::Key_Escape,
+         [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).EdContents; }, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -797,7 +800,7 @@ TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
         openAndSelect(ElDSp0);
         QApplication::setActiveWindow(form.get());
         c.focus(*form)->setFocus();
-        form->EdContents->setText(QStringLiteral("neu"));   // still waiting for its write-back
+        ui->EdContents->setText(QStringLiteral("neu"));   // still waiting for its write-back
         pressKey(form.get(), c.key, c.key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(element(QStringLiteral("DSp0")).at(0).at(1), c.saved ? QStringLiteral("neu") : QStringLiteral("alt"));
@@ -805,23 +808,23 @@ TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
     // Enter on the focused "Variablen" opens its menu instead of saving.
     openAndSelect(ElDSp0);
     QApplication::setActiveWindow(form.get());
-    form->SBVars->setFocus();
+    ui->SBVars->setFocus();
     pressKey(form.get(), Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->PMVars->isVisible());
-    form->PMVars->hide();
+    EXPECT_TRUE(ui->PMVars->isVisible());
+    ui->PMVars->hide();
 }
 
 TEST_F(EditorTest, ReopeningRefillsTheCardOfTheSelectedRow)
 {
     openAndSelect(ElDSp0);
-    form->EdContents->setText(QStringLiteral("verworfen"));
+    ui->EdContents->setText(QStringLiteral("verworfen"));
     form->BBAbortClick();
     form->OpenEditor();
     EXPECT_EQ(form->SelectedRow(), ElDSp0);
-    EXPECT_EQ(form->EdContents->text(), QStringLiteral("[Vorname] [Name]"));
-    form->EdY0mm->setText(QStringLiteral("150"));
-    waitFor(form->RefreshList);
+    EXPECT_EQ(ui->EdContents->text(), QStringLiteral("[Vorname] [Name]"));
+    ui->EdY0mm->setText(QStringLiteral("150"));
+    waitFor(*ui->RefreshList);
     EXPECT_EQ(row(ElDSp0).contents, QStringLiteral("[Vorname] [Name]"));
     EXPECT_EQ(row(ElDSp0).y, QStringLiteral("150"));
 }
@@ -875,7 +878,7 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
     TOutputCommands commands(core, host, gate);
 
     openAndSelect(ElDSp0);
-    form->EdContents->setText(QStringLiteral("Neu in A"));
+    ui->EdContents->setText(QStringLiteral("Neu in A"));
     devices.betweenPages = [&] {
         EXPECT_EQ(core.ABSDB.DatabaseFileName(), host.templatePath);
         form->BBOkClick();
@@ -909,10 +912,10 @@ TEST_F(EditorTest, DisabledCardOpensNoFontDialog)
         ++calls;
         return true;
     };
-    for (QWidget *w : std::initializer_list<QWidget *> {form->LbFontName, form->LbFontHeight, form->PnColor})
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->LbFontName, ui->LbFontHeight, ui->PnColor})
         mouseClick(w);
     EXPECT_EQ(calls, 0);
-    form->LVElements->selectRow(ElDSp0);
-    mouseClick(form->PnColor);
+    ui->LVElements->selectRow(ElDSp0);
+    mouseClick(ui->PnColor);
     EXPECT_EQ(calls, 1);
 }

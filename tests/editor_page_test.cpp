@@ -77,10 +77,10 @@ protected:
     // The card's write-back and the refresh that follows it.
     void settle()
     {
-        waitFor(form->RefreshList);
-        waitFor(form->Panel1->TRefreshPreview);
+        waitFor(*ui->RefreshList);
+        waitFor(ui->Panel1->TRefreshPreview);
     }
-    QString hint(int row) const { return form->LVElements->item(row, ColHint)->text(); }
+    QString hint(int row) const { return ui->LVElements->item(row, ColHint)->text(); }
     int athleteIndex(const QString &id) const
     {
         for (int a = 0; a < form->Athletes().Count(); ++a)
@@ -97,55 +97,55 @@ protected:
 TEST_F(PageViewTest, SwitchShowsThePageOrTheSketchAndThePageGrowsWithTheWindow)
 {
     open({athlete("A1", "Jonas", "Brandt", "LG", "1")});
-    EXPECT_TRUE(form->RBSkizze->isChecked());
-    EXPECT_TRUE(form->Panel1->isVisible());
-    EXPECT_FALSE(form->PagePanel->isVisible());
-    EXPECT_TRUE(form->LbNote->isVisible());
+    EXPECT_TRUE(ui->RBSkizze->isChecked());
+    EXPECT_TRUE(ui->Panel1->isVisible());
+    EXPECT_FALSE(ui->PagePanel->isVisible());
+    EXPECT_TRUE(ui->LbNote->isVisible());
 
-    form->RBSeite->click();
+    ui->RBSeite->click();
     EXPECT_TRUE(form->PageViewShown());
-    EXPECT_FALSE(form->Panel1->isVisible());
-    EXPECT_TRUE(form->PagePanel->isVisible());
-    EXPECT_FALSE(form->LbNote->isVisible());   // the note speaks of the sketch
+    EXPECT_FALSE(ui->Panel1->isVisible());
+    EXPECT_TRUE(ui->PagePanel->isVisible());
+    EXPECT_FALSE(ui->LbNote->isVisible());   // the note speaks of the sketch
     QApplication::processEvents();
-    const QRectF small = form->PagePanel->SheetRect();
+    const QRectF small = ui->PagePanel->SheetRect();
     EXPECT_NEAR(small.width() / small.height(), 210.0 / 297.0, 0.01);
     form->resize(1200, 900);
     QApplication::processEvents();
-    const QRectF large = form->PagePanel->SheetRect();
+    const QRectF large = ui->PagePanel->SheetRect();
     EXPECT_GT(large.height(), small.height() * 1.5);
-    EXPECT_LE(large.bottom(), form->PagePanel->height());
+    EXPECT_LE(large.bottom(), ui->PagePanel->height());
 
-    form->RBSkizze->click();
-    EXPECT_TRUE(form->Panel1->isVisible());
-    EXPECT_FALSE(form->PagePanel->isVisible());
-    EXPECT_EQ(form->Panel1->size(), QSize(210, 297));
+    ui->RBSkizze->click();
+    EXPECT_TRUE(ui->Panel1->isVisible());
+    EXPECT_FALSE(ui->PagePanel->isVisible());
+    EXPECT_EQ(ui->Panel1->size(), QSize(210, 297));
 }
 
 // What the page view shows from values not yet saved is what the print run prints once they are.
 TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
 {
     open({athlete("A1", "Jonas", "Brandt", "LG Lindenhain", "1"), athlete("A2", "Selin", "Özdemir", "TSV", "2")});
-    form->RBSeite->click();
-    form->LVElements->selectRow(ElDSp0);
-    form->EdContents->setText(QStringLiteral("Gewinner: [Vorname] [Name]"));
-    form->EdX0mm->setText(QStringLiteral("20"));
-    form->EdLmm->setText(QStringLiteral("150"));
-    form->CBZentriert->setChecked(false);
+    ui->RBSeite->click();
+    ui->LVElements->selectRow(ElDSp0);
+    ui->EdContents->setText(QStringLiteral("Gewinner: [Vorname] [Name]"));
+    ui->EdX0mm->setText(QStringLiteral("20"));
+    ui->EdLmm->setText(QStringLiteral("150"));
+    ui->CBZentriert->setChecked(false);
     settle();
 
     // Placeholders as written, then an athlete's values.
-    const int item = form->PagePanel->SelectedItem();
+    const int item = ui->PagePanel->SelectedItem();
     ASSERT_GE(item, 0);
-    EXPECT_EQ(form->PagePanel->Page().texts.value(item), QStringLiteral("Gewinner: [Vorname] [Name]"));
+    EXPECT_EQ(ui->PagePanel->Page().texts.value(item), QStringLiteral("Gewinner: [Vorname] [Name]"));
     const int selin = athleteIndex(QStringLiteral("A2"));
     ASSERT_GE(selin, 0);
     form->SetPreviewAthlete(selin);
-    EXPECT_EQ(form->PagePanel->Page().texts.value(item), QStringLiteral("Gewinner: Selin Özdemir"));
-    const RecordedPage shown = form->PagePanel->Page();
+    EXPECT_EQ(ui->PagePanel->Page().texts.value(item), QStringLiteral("Gewinner: Selin Özdemir"));
+    const RecordedPage shown = ui->PagePanel->Page();
     // The marked box is the element's box on the sheet: 6 mm + X from the left, L wide.
-    const QRectF box = form->PagePanel->ItemBox(item);
-    const QRectF sheet = form->PagePanel->SheetRect();
+    const QRectF box = ui->PagePanel->ItemBox(item);
+    const QRectF sheet = ui->PagePanel->SheetRect();
     EXPECT_NEAR((box.left() - sheet.left()) / sheet.width() * 210, 26, 0.1);
     EXPECT_NEAR(box.width() / sheet.width() * 210, 150, 0.1);
 
@@ -191,7 +191,7 @@ TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
 TEST_F(PageViewTest, ClicksOnThePageSelectRowsAndTheAthletesAreFoundByNameOrNumber)
 {
     open({athlete("A7", "Jonas", "Brandt", "LG", "2"), athlete("B12", "Marie", "Lehmann", "TSV", "1")});
-    form->RBSeite->click();
+    ui->RBSeite->click();
     form->resize(900, 700);
     QApplication::processEvents();
     settle();
@@ -199,20 +199,20 @@ TEST_F(PageViewTest, ClicksOnThePageSelectRowsAndTheAthletesAreFoundByNameOrNumb
     // A click on a text selects its row (its box is marked); elsewhere on the sheet, the
     // background's.
     for (const int row : {int(ElDSp2), int(ElDTFooterL), int(ElDTUrkunde), int(ElDMResults)}) {
-        form->LVElements->selectRow(row);
+        ui->LVElements->selectRow(row);
         settle();
-        const int selected = form->PagePanel->SelectedItem();
+        const int selected = ui->PagePanel->SelectedItem();
         ASSERT_GE(selected, 0) << row;
-        form->LVElements->clearSelection();
-        clickLeftButton(form->PagePanel, form->PagePanel->ItemBox(selected).topLeft() + QPointF(2, 2));
+        ui->LVElements->clearSelection();
+        clickLeftButton(ui->PagePanel, ui->PagePanel->ItemBox(selected).topLeft() + QPointF(2, 2));
         EXPECT_EQ(form->SelectedRow(), row);
     }
-    const QRectF sheet = form->PagePanel->SheetRect();
-    clickLeftButton(form->PagePanel, sheet.topLeft() + QPointF(sheet.width() * 0.5, sheet.height() * 0.03));
+    const QRectF sheet = ui->PagePanel->SheetRect();
+    clickLeftButton(ui->PagePanel, sheet.topLeft() + QPointF(sheet.width() * 0.5, sheet.height() * 0.03));
     EXPECT_EQ(form->SelectedRow(), int(ElBGFile));
 
     // "Platzhalter" first, then the athletes in print order, searchable by name or number.
-    QComboBox *combo = form->CBPreviewWith;
+    QComboBox *combo = ui->CBPreviewWith;
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Platzhalter"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Marie Lehmann (B12)"));   // place 1 first
@@ -226,7 +226,7 @@ TEST_F(PageViewTest, ClicksOnThePageSelectRowsAndTheAthletesAreFoundByNameOrNumb
     }
     combo->setCurrentIndex(1);
     EXPECT_EQ(form->PreviewAthlete(), 0);
-    EXPECT_TRUE(form->PagePanel->Page().texts.contains(QStringLiteral("Marie Lehmann")));
+    EXPECT_TRUE(ui->PagePanel->Page().texts.contains(QStringLiteral("Marie Lehmann")));
 }
 
 TEST_F(PageViewTest, TheEmptyValueChoiceIsCountedShownOnThePageAndSavedWithOk)
@@ -240,13 +240,13 @@ TEST_F(PageViewTest, TheEmptyValueChoiceIsCountedShownOnThePageAndSavedWithOk)
     EXPECT_TRUE(hint(ElDSp0).contains(QStringLiteral("1 Teilnehmer ohne Text (leerer Platzhalter)")))
         << hint(ElDSp0).toStdString();
     EXPECT_EQ(form->VanishedCertificates(), 1);
-    EXPECT_EQ(form->StatusBar->currentMessage(),
+    EXPECT_EQ(ui->StatusBar->currentMessage(),
               QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
 
-    form->LVElements->selectRow(ElDSp0);
+    ui->LVElements->selectRow(ElDSp0);
     settle();
-    EXPECT_TRUE(form->RBEmptyWholeText->isChecked());
-    form->RBEmptyPlaceholder->click();
+    EXPECT_TRUE(ui->RBEmptyWholeText->isChecked());
+    ui->RBEmptyPlaceholder->click();
     settle();
     EXPECT_EQ(form->Overflow()[ElDSp0].vanished, 0);
     EXPECT_EQ(form->Overflow()[ElDMResults].vanished, 1);   // an element without the choice
@@ -254,19 +254,19 @@ TEST_F(PageViewTest, TheEmptyValueChoiceIsCountedShownOnThePageAndSavedWithOk)
     form->ShowPageView(true);
     form->SetPreviewAthlete(athleteIndex(QStringLiteral("T1")));
     settle();
-    EXPECT_TRUE(form->PagePanel->Page().texts.contains(QStringLiteral("Lauftreff Lindenhain")));
+    EXPECT_TRUE(ui->PagePanel->Page().texts.contains(QStringLiteral("Lauftreff Lindenhain")));
 
     // The title has no choice; the other rows keep theirs.
-    form->LVElements->selectRow(ElDTUrkunde);
+    ui->LVElements->selectRow(ElDTUrkunde);
     settle();
-    EXPECT_FALSE(form->RBEmptyPlaceholder->isEnabled());
-    form->LVElements->selectRow(ElDSp0);
+    EXPECT_FALSE(ui->RBEmptyPlaceholder->isEnabled());
+    ui->LVElements->selectRow(ElDSp0);
     settle();
-    EXPECT_TRUE(form->RBEmptyPlaceholder->isChecked());
+    EXPECT_TRUE(ui->RBEmptyPlaceholder->isChecked());
 
     // Only OK writes the choice, into the template's extras.
     EXPECT_FALSE(TemplateExtras::read(path).contains(QStringLiteral("DSp0"), QStringLiteral("LeerePlatzhalter")));
-    form->BBOk->click();
+    ui->BBOk->click();
     EXPECT_EQ(TemplateExtras::read(path).value(QStringLiteral("DSp0"), QStringLiteral("LeerePlatzhalter")),
               QStringLiteral("Platzhalter"));
     EXPECT_EQ(messages.count(), 0);
@@ -290,7 +290,7 @@ TEST_F(PageViewTest, HintsFollowTheResultsWhenShownAgainAndWhenTheFileChanges)
     clock.start();
     while (form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken == 0 && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (form->Panel1->TRefreshPreview.isActive())
+        if (ui->Panel1->TRefreshPreview.isActive())
             settle();
     }
     EXPECT_GT(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
@@ -321,31 +321,31 @@ TEST_F(PageViewTest, RowsWhoseTextsMustShrinkOrBreakAndBoxesPastTheSheetAreMarke
                     .match(hint(ElDSp0))
                     .hasMatch())
         << hint(ElDSp0).toStdString();
-    EXPECT_FALSE(form->LVElements->item(ElDSp0, 0)->icon().isNull());
+    EXPECT_FALSE(ui->LVElements->item(ElDSp0, 0)->icon().isNull());
     EXPECT_EQ(names.longest, athleteIndex(QStringLiteral("A5")));
 
     // Texts that fit: the catalogue's hint, no mark.
     EXPECT_EQ(hint(ElDSp1), ElementCatalogue()[ElDSp1].hint);
-    EXPECT_TRUE(form->LVElements->item(ElDSp1, 0)->icon().isNull());
+    EXPECT_TRUE(ui->LVElements->item(ElDSp1, 0)->icon().isNull());
     // A box past the sheet's edge: X 60 + L 210.
     EXPECT_TRUE(hint(ElDSp2).contains(QStringLiteral("X + L = 270 mm"))) << hint(ElDSp2).toStdString();
-    EXPECT_FALSE(form->LVElements->item(ElDSp2, 0)->icon().isNull());
+    EXPECT_FALSE(ui->LVElements->item(ElDSp2, 0)->icon().isNull());
 
     // The page jumps to the athlete whose name is drawn smallest.
-    form->LVElements->selectRow(ElDSp0);
+    ui->LVElements->selectRow(ElDSp0);
     settle();
-    ASSERT_TRUE(form->SBLongest->isEnabled());
-    form->SBLongest->click();
+    ASSERT_TRUE(ui->SBLongest->isEnabled());
+    ui->SBLongest->click();
     EXPECT_TRUE(form->PageViewShown());
     EXPECT_EQ(form->PreviewAthlete(), athleteIndex(QStringLiteral("A5")));
 
     // A change on the card is checked again: a smaller font fits every name but the longest.
-    form->LbFontHeight->setText(QStringLiteral("12"));
-    form->EdContents->setText(QStringLiteral("[Name]"));
+    ui->LbFontHeight->setText(QStringLiteral("12"));
+    ui->EdContents->setText(QStringLiteral("[Name]"));
     settle();
     EXPECT_EQ(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
     EXPECT_EQ(hint(ElDSp0), ElementCatalogue()[ElDSp0].hint);
-    EXPECT_FALSE(form->SBLongest->isEnabled());
+    EXPECT_FALSE(ui->SBLongest->isEnabled());
 }
 
 // The list's warnings name characters no installed font can draw with the athlete, and say
@@ -375,19 +375,19 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
     EXPECT_TRUE(hint(nameRow).contains(QStringLiteral("Startnr. 112: \u201E") + QString::fromUcs4(&unassigned, 1)
                                        + QStringLiteral("\u201C kann keine Schrift darstellen")))
         << hint(nameRow).toStdString();
-    EXPECT_TRUE(form->LbQrHint->isVisible());
-    EXPECT_EQ(form->LbQrHint->text(), EditorChecks::NoAddressText);
+    EXPECT_TRUE(ui->LbQrHint->isVisible());
+    EXPECT_EQ(ui->LbQrHint->text(), EditorChecks::NoAddressText);
     // The sketch shows the code at its place, one pixel per millimetre.
-    EXPECT_TRUE(form->Panel1->LbQr->isVisible());
-    EXPECT_EQ(form->Panel1->LbQr->geometry(), QRect(15, 238, 30, 30));
+    EXPECT_TRUE(ui->Panel1->LbQr->isVisible());
+    EXPECT_EQ(ui->Panel1->LbQr->geometry(), QRect(15, 238, 30, 30));
 
     // With an address the code is drawn on the real page; at 8 mm its dots are too small.
     address = QStringLiteral("https://lauf.example/ergebnisse/2026/");
-    form->RBSeite->click();
+    ui->RBSeite->click();
     form->SetPreviewAthlete(athleteIndex(QStringLiteral("A1")));
     settle();
-    EXPECT_FALSE(form->LbQrHint->isVisible()) << form->LbQrHint->text().toStdString();
-    const RecordedPage page = form->PagePanel->Page();
+    EXPECT_FALSE(ui->LbQrHint->isVisible()) << ui->LbQrHint->text().toStdString();
+    const RecordedPage page = ui->PagePanel->Page();
     ASSERT_EQ(page.layout->items.back().kind, RecordedItem::QrSymbol);
     EXPECT_EQ(page.texts.last(),
               QStringLiteral("https://lauf.example/ergebnisse/2026/pruefen.htm#")
@@ -396,14 +396,54 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
                                               QStringLiteral("0:40:00")));
 
     // Changed on the QR card: shown at once, saved with "OK".
-    form->GBQr->EdQrSize->setText(QStringLiteral("8"));
+    ui->GBQr->EdQrSize->setText(QStringLiteral("8"));
     settle();
-    EXPECT_TRUE(form->LbQrHint->isVisible());
-    EXPECT_TRUE(form->LbQrHint->text().contains(QStringLiteral("zu lang für 8 mm")))
-        << form->LbQrHint->text().toStdString();
+    EXPECT_TRUE(ui->LbQrHint->isVisible());
+    EXPECT_TRUE(ui->LbQrHint->text().contains(QStringLiteral("zu lang für 8 mm")))
+        << ui->LbQrHint->text().toStdString();
     form->BBOkClick();
     EXPECT_EQ(QrElement::Read(file).size, 8.0);
     EXPECT_EQ(QrElement::Read(file).content, qr.content);
+}
+
+// The QR code's square on the sketch is dragged like a piece of paper: where it is let go, the
+// card shows its new place in millimetres (kept on the sheet), and "OK" saves it.
+TEST_F(PageViewTest, DraggingTheQrCodesSquareMovesTheElement)
+{
+    makeEditor();
+    QrElement qr;
+    qr.present = true;
+    qr.content = QStringLiteral("https://lauf.example/");
+    qr.x = 15.5;
+    qr.y = 238;
+    qr.size = 30;
+    qr.Write(file);
+    form->OpenEditor();
+    settle();
+    QLabel *square = ui->Panel1->LbQr;
+    ASSERT_TRUE(square->isVisible());
+
+    // A click is no move: the place stays as stored, half millimetre included.
+    lbtest::clickLeftButton(square, QPointF(5, 5));
+    settle();
+    EXPECT_EQ(ui->GBQr->EdQrX->text(), QStringLiteral("15,5"));
+
+    lbtest::dragLeftButton(square, QPointF(5, 5), QPointF(20, -100));
+    EXPECT_EQ(ui->GBQr->EdQrX->text(), QStringLiteral("35"));
+    EXPECT_EQ(ui->GBQr->EdQrY->text(), QStringLiteral("138"));
+    settle();
+    EXPECT_EQ(square->geometry(), QRect(35, 138, 30, 30));
+
+    // Beyond the sheet's edge the square stops at it.
+    lbtest::dragLeftButton(square, QPointF(5, 5), QPointF(500, -500));
+    EXPECT_EQ(ui->GBQr->EdQrX->text(), QStringLiteral("180"));
+    EXPECT_EQ(ui->GBQr->EdQrY->text(), QStringLiteral("0"));
+    form->BBOkClick();
+    const QrElement saved = QrElement::Read(file);
+    EXPECT_EQ(saved.x, 180.0);
+    EXPECT_EQ(saved.y, 0.0);
+    EXPECT_EQ(saved.size, 30.0);
+    EXPECT_EQ(saved.content, qr.content);
 }
 
 // A template without the QR code gets none by opening and saving it; ticking the box gives the
@@ -418,8 +458,8 @@ TEST_F(PageViewTest, TheQrCardAddsTheElementOnlyWhenTicked)
 
     form->OpenEditor();
     settle();
-    form->GBQr->CBQr->click();
-    EXPECT_EQ(form->GBQr->EdQrContent->text(), QStringLiteral("[Ergebnisseite]pruefen.htm#[Prüfcode]"));
+    ui->GBQr->CBQr->click();
+    EXPECT_EQ(ui->GBQr->EdQrContent->text(), QStringLiteral("[Ergebnisseite]pruefen.htm#[Prüfcode]"));
     form->BBOkClick();
     const QrElement saved = QrElement::Read(file);
     EXPECT_TRUE(saved.Drawn());

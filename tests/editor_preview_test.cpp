@@ -39,10 +39,10 @@ protected:
         makeEditor(QStringLiteral("Gruen.jpg"));
         form->OpenEditor();
         ASSERT_TRUE(form->isVisible());
-        preview = form->Panel1;
+        preview = ui->Panel1;
     }
 
-    void setCell(int row, int column, const QString &text) { form->LVElements->item(row, column)->setText(text); }
+    void setCell(int row, int column, const QString &text) { ui->LVElements->item(row, column)->setText(text); }
     void refresh() { preview->TRefreshPreviewTimer(); }
     QColor pictureCentre() const
     {
@@ -100,7 +100,7 @@ TEST_F(PreviewTest, LabelsFollowTheRowsPositionFontAndVisibility)
     setCell(ElDSp2, 6, QStringLiteral("groß"));
     setCell(ElDSp2, 7, QStringLiteral("..U."));
     setCell(ElDSp3, 3, QStringLiteral("unten"));   // Y not a number
-    form->LVElements->item(ElDMResults, 0)->setCheckState(Qt::Unchecked);
+    ui->LVElements->item(ElDMResults, 0)->setCheckState(Qt::Unchecked);
     refresh();
 
     QLabel *footer = preview->LbU[ElDTFooterR];
@@ -136,7 +136,7 @@ TEST_F(PreviewTest, LabelsFollowTheRowsPositionFontAndVisibility)
 
     EXPECT_TRUE(preview->isAncestorOf(preview->LbU[ElDSp0]));
     EXPECT_FALSE(preview->LbU[ElDMResults]->isVisible());
-    form->LVElements->item(ElDMResults, 0)->setCheckState(Qt::Checked);
+    ui->LVElements->item(ElDMResults, 0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(preview->TRefreshPreview.isActive());   // ticking asks for a refresh
     refresh();
     EXPECT_TRUE(preview->LbU[ElDMResults]->isVisible());
@@ -144,7 +144,7 @@ TEST_F(PreviewTest, LabelsFollowTheRowsPositionFontAndVisibility)
 
 TEST_F(PreviewTest, SelectedRowIsMarkedYellowAndClicksSelectRows)
 {
-    form->LVElements->selectRow(ElDSp0);
+    ui->LVElements->selectRow(ElDSp0);
     refresh();
     for (int r = 0; r < TextElementCount; ++r) {
         EXPECT_EQ(preview->LbU[r]->autoFillBackground(), r == ElDSp0) << r;
@@ -153,7 +153,7 @@ TEST_F(PreviewTest, SelectedRowIsMarkedYellowAndClicksSelectRows)
 
     pressLeftButton(preview->LbU[ElDTFooterL], QPoint(3, 3));
     EXPECT_EQ(form->SelectedRow(), ElDTFooterL);
-    EXPECT_EQ(form->LbElement->text(), QStringLiteral("DTFooterL"));
+    EXPECT_EQ(ui->LbElement->text(), QStringLiteral("DTFooterL"));
     refresh();
     EXPECT_TRUE(preview->LbU[ElDTFooterL]->autoFillBackground());
     EXPECT_FALSE(preview->LbU[ElDSp0]->autoFillBackground());
@@ -196,7 +196,7 @@ TEST_F(PreviewTest, BackgroundIsReadAfreshBesideTheTemplate)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         setCell(ElBGFile, 1, QString::fromUtf8(c.name));
-        form->LVElements->item(ElBGFile, 0)->setCheckState(c.ticked ? Qt::Checked : Qt::Unchecked);
+        ui->LVElements->item(ElBGFile, 0)->setCheckState(c.ticked ? Qt::Checked : Qt::Unchecked);
         refresh();
         EXPECT_EQ(!preview->ImBackground->pixmap().isNull(), c.shown);
     }
@@ -222,13 +222,13 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     TFormCfgUrkunde form(core, [&] { return copy; });
     form.OpenEditor();
     ASSERT_TRUE(form.isVisible());
-    form.LVElements->selectRow(ElDSp0);
-    form.Panel1->TRefreshPreviewTimer();
-    EXPECT_FALSE(form.Panel1->ImBackground->pixmap().isNull());
+    lbtest::EditorWidgets(form).LVElements->selectRow(ElDSp0);
+    lbtest::EditorWidgets(form).Panel1->TRefreshPreviewTimer();
+    EXPECT_FALSE(lbtest::EditorWidgets(form).Panel1->ImBackground->pixmap().isNull());
     for (int r = 0; r < TextElementCount; ++r) {
-        QLabel *label = form.Panel1->LbU[r];
+        QLabel *label = lbtest::EditorWidgets(form).Panel1->LbU[r];
         EXPECT_TRUE(label->isVisible()) << r;
-        EXPECT_TRUE(form.Panel1->rect().contains(label->geometry().topLeft())) << r;
+        EXPECT_TRUE(lbtest::EditorWidgets(form).Panel1->rect().contains(label->geometry().topLeft())) << r;
     }
     EXPECT_EQ(form.size(), QSize(735, 482));
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");

@@ -4,6 +4,7 @@
 #include "store/FileCopy.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/Utf8.h"
+#include "ui/ReplaceFileQuestion.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,7 @@ TEST_F(FileCopyTest, AskFollowsTheAnswers)
         messages.clear();
         for (MessageAnswer answer : c.answers)
             messages.queueAnswer(answer);
-        EXPECT_EQ(FileCopy::Copy(source + u("/*.*"), target, Collision::Ask), c.result) << c.replaced;
+        EXPECT_EQ(FileCopy::Copy(source + u("/*.*"), target, Collision::Ask, AskReplaceFile), c.result) << c.replaced;
         EXPECT_EQ(messages.count(), c.questions) << c.replaced;
         for (const auto &m : messages.messages())
             EXPECT_EQ(m.buttons, lb::MessageButtons::YesAllNoCancel);

@@ -9,6 +9,7 @@
 #include "store/ResultsImport.h"
 #include "store/ResultsTableModel.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
@@ -269,11 +270,11 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     Program program;
     TFormMain &main = program.FormMain();
     main.show();
-    ASSERT_TRUE(lbtest::waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(lbtest::waitFor([&] { return main.Started(); }));
     program.FormCfg().EdDBNames->setText(results);
-    ASSERT_NE(main.Importieren1, nullptr);
-    EXPECT_EQ(main.Importieren1->text(), QStringLiteral("Ergebnisse importieren ..."));
-    main.Ergebnisse1->trigger();   // the results window is open and shows the new rows afterwards
+    ASSERT_NE(lbtest::MainWidgets(main).Importieren1, nullptr);
+    EXPECT_EQ(lbtest::MainWidgets(main).Importieren1->text(), QStringLiteral("Ergebnisse importieren ..."));
+    lbtest::MainWidgets(main).Ergebnisse1->trigger();   // the results window is open and shows the new rows afterwards
     ASSERT_EQ(main.Results()->Results().RecordCount(), 1);
 
     // Something else than a file is refused.

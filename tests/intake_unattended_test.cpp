@@ -8,6 +8,7 @@
 #include "certificate/OutputCommands.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/Config.h"
@@ -39,7 +40,7 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
     Program program;
     TFormMain &main = program.FormMain();
     main.show();
-    ASSERT_TRUE(waitFor([&] { return main.StartTimer == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return main.Started(); }));
     TDModule &module = program.DModule();
     ASSERT_TRUE(module.UDPJson.Active()) << "port 44001 is taken";
     program.FormCfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
@@ -49,15 +50,18 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
     // Two jobs of a race without finishers yet: each clears the table and exports.
     const QByteArray first = job("LBB1A62693C", "\"CLEAR\":\"ALL\",\"WEB\":\"\"");
     module.UDPJsonTx.SendData(first.constData(), int(first.size()));
-    ASSERT_TRUE(waitFor([&] { return main.SBarResult->isVisible(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return lbtest::MainWidgets(main).SBarResult->isVisible(); }, 10000));
     const QByteArray second = job("LBB1A62693D", "\"CLEAR\":\"ALL\",\"WEB\":\"\"");
     module.UDPJsonTx.SendData(second.constData(), int(second.size()));
     // The second note sums up the two.
-    EXPECT_TRUE(
-        waitFor([&] { return main.SBarResult->toolTip().endsWith(QStringLiteral("(und 1 weitere Meldung)")); }, 10000))
-        << main.SBarResult->toolTip().toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return lbtest::MainWidgets(main).SBarResult->toolTip().endsWith(QStringLiteral("(und 1 weitere Meldung)"));
+        },
+        10000))
+        << lbtest::MainWidgets(main).SBarResult->toolTip().toStdString();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const QString note = main.SBarResult->toolTip();
+    const QString note = lbtest::MainWidgets(main).SBarResult->toolTip();
     EXPECT_TRUE(note.startsWith(TOutputCommands::OpenFailedText)) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("enthält keine Ergebnisse."))) << note.toStdString();
     EXPECT_FALSE(QFile::exists(webOut + QStringLiteral("/index.htm")));

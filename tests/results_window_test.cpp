@@ -16,6 +16,7 @@
 #include "store/ResultsTableModel.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeOutputHost.h"
+#include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/QStringPrinter.h"
@@ -767,13 +768,13 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     const QString path = lbtest::makeResultsFile(folder.path(), fixtureRows());
     Program program;
     program.FormMain().show();
-    ASSERT_TRUE(lbtest::waitFor([&] { return program.FormMain().StartTimer == nullptr; }));
+    ASSERT_TRUE(lbtest::waitFor([&] { return program.FormMain().Started(); }));
     program.FormCfg().EdDBNames->setText(path);
 
     TFormMain &main = program.FormMain();
-    ASSERT_NE(main.Ergebnisse1, nullptr);
-    EXPECT_EQ(main.Ergebnisse1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
-    main.Ergebnisse1->trigger();
+    ASSERT_NE(lbtest::MainWidgets(main).Ergebnisse1, nullptr);
+    EXPECT_EQ(lbtest::MainWidgets(main).Ergebnisse1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    lbtest::MainWidgets(main).Ergebnisse1->trigger();
     ResultsWindow *results = main.Results();
     ASSERT_NE(results, nullptr);
     EXPECT_TRUE(results->isVisible());

@@ -10,6 +10,7 @@
 #include "store/UserMessages.h"
 #include "ui/CfgUrkundePage.h"
 #include "ui/CfgUrkundePreview.h"
+#include "ui/MillimetreField.h"
 #include "ui/QOMTools.h"
 #include "ui/QrCard.h"
 
@@ -40,68 +41,11 @@
 
 namespace {
 
-enum Column {
-    ColName = 0,
-    ColContents,
-    ColX,
-    ColY,
-    ColL,
-    ColFont,
-    ColSize,
-    ColFkuz,
-    ColColour,
-    ColHint,
-    ColumnCount
-};
-
 const char *const VariableNames[] = {"Wettkampf", "Lauf",     "WbTitel", "Strecke", "Ort",
                                      "Datum",     "TagDD",    "JahrYY",  "Name",    "Vorname",
                                      "Verein",    "Leistung", "Platz",   "AK",      "AKPlatz"};
 
-QLineEdit *makeMillimetreField(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(3);
-    edit->setFixedWidth(38);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
 }   // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-UpDown::UpDown(QLineEdit *associate, int min, int max, QWidget *parent)
-    : QWidget(parent), m_associate(associate), m_min(min), m_max(max), m_position(min)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const bool up : {true, false}) {
-        auto *button = new QToolButton(this);
-        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(16, 11);
-        button->setIconSize(QSize(7, 5));
-        connect(button, &QToolButton::clicked, this, lb::showingErrors([this, up] { Step(up ? 1 : -1); }));
-        layout->addWidget(button);
-    }
-}
-
-void UpDown::SetPosition(int value)
-{
-    m_position = qBound(m_min, value, m_max);
-    m_associate->setText(QString::number(m_position));
-}
-
-void UpDown::Step(int delta)
-{
-    bool ok = false;
-    const int shown = m_associate->text().toInt(&ok);
-    SetPosition((ok ? shown : m_position) + delta);
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -130,8 +74,8 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
 
     // Upper area: preview, and the list with its button bar.
     GBElements = new QGroupBox(QStringLiteral("Elemente der Urkunde"), this);
-    LVElements = new QTableWidget(ElementCount, ColumnCount, GBElements);
-    LVElements->setObjectName(QStringLiteral("LVElements"));
+    GBElements->setObjectName(QStringLiteral("GBElements"));
+    LVElements = new ElementList(GBElements);
     BBAbort = new QPushButton(QStringLiteral("Abbrechen"), GBElements);
     BBAbort->setObjectName(QStringLiteral("BBAbort"));
     BBOk = new QPushButton(QStringLiteral("OK"), GBElements);
@@ -175,7 +119,9 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     GBQr = new QrCard(this);
     Panel1->Qr = [this] { return GBQr->Element(); };
     connect(GBQr, &QrCard::Changed, this, [this] { Panel1->RequestRefresh(); });
+    connect(Panel1, &CfgUrkundePreview::QrMoved, this, [this](int x, int y) { qrMoved(x, y); });
     StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -199,10 +145,11 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     OpenBGFile->setDefaultSuffix(QStringLiteral("jpg"));
     OpenBGFile->setSizeGripEnabled(true);
 
-    RefreshList.setObjectName(QStringLiteral("RefreshList"));
-    RefreshList.setSingleShot(true);
-    RefreshList.setInterval(100);
-    connect(&RefreshList, &QTimer::timeout, this, lb::showingErrors([this] { RefreshListTimer(); }));
+    RefreshList = new QTimer(this);
+    RefreshList->setObjectName(QStringLiteral("RefreshList"));
+    RefreshList->setSingleShot(true);
+    RefreshList->setInterval(100);
+    connect(RefreshList, &QTimer::timeout, this, lb::showingErrors([this] { RefreshListTimer(); }));
 
     // The default buttons of the window: Enter saves, Escape closes. A push button that has
     // the focus takes Enter itself, so Enter on a focused "Abbrechen" does not save.
@@ -222,9 +169,9 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     QWidget *tabOrder[] = {LVElements,
                            EdContents,
                            SBVars,
-                           EdX0mm,
-                           EdY0mm,
-                           EdLmm,
+                           X0mm->Edit(),
+                           Y0mm->Edit(),
+                           Lmm->Edit(),
                            SBFontDialog,
                            CBFett,
                            CBKursiv,
@@ -251,75 +198,18 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     GBCard->setEnabled(false);
     SBFontDialog->setEnabled(false);
     buildList();
-    RefreshList.stop();
+    RefreshList->stop();
     Panel1->TRefreshPreview.stop();
 }
 
 void TFormCfgUrkunde::buildList()
 {
-    LVElements->setHorizontalHeaderLabels({QStringLiteral("Sichtbar"), QStringLiteral("Inhalt"), QStringLiteral("X"),
-                                           QStringLiteral("Y"), QStringLiteral("L"), QStringLiteral("Font"),
-                                           QStringLiteral("Größe"), QStringLiteral("FKUZ"), QStringLiteral("FarbCode"),
-                                           QStringLiteral("Hinweise")});
-    const int widths[ColumnCount] = {50, 70, 35, 35, 35, 50, 45, 40, 60, 75};
-    for (int c = 0; c < ColumnCount; ++c)
-        LVElements->setColumnWidth(c, widths[c]);
-    // The element names next to their check boxes are read in full.
-    int nameWidth = 0;
-    for (const TemplateElement &e : ElementCatalogue())
-        nameWidth = qMax(nameWidth, LVElements->fontMetrics().horizontalAdvance(e.element));
-    // Room for the check box and the warning mark of the overflow check.
-    LVElements->setColumnWidth(ColName, qMax(widths[ColName], nameWidth + 54));
-    LVElements->horizontalHeader()->setHighlightSections(false);
-    LVElements->horizontalHeader()->setStretchLastSection(true);
-    LVElements->verticalHeader()->setVisible(false);
-    LVElements->verticalHeader()->setDefaultSectionSize(18);
-    LVElements->setShowGrid(true);
-    LVElements->setWordWrap(false);
-    LVElements->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVElements->setSelectionMode(QAbstractItemView::SingleSelection);
-    LVElements->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVElements->setTabKeyNavigation(false);   // Tab leaves the list for the card
-    LVElements->installEventFilter(this);     // Space ticks the row from any column
-    LVElements->setTextElideMode(Qt::ElideRight);
-    // The selection stays visible while the list does not have the focus.
-    QPalette pal = LVElements->palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    LVElements->setPalette(pal);
-
-    const QSignalBlocker blocker(LVElements);
-    const TemplateElements &catalogue = ElementCatalogue();
-    for (int r = 0; r < ElementCount; ++r) {
-        auto *name = new QTableWidgetItem(catalogue[r].element);
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        LVElements->setItem(r, ColName, name);
-        for (int c = ColContents; c < ColumnCount; ++c) {
-            auto *item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            LVElements->setItem(r, c, item);
-        }
-        LVElements->item(r, ColHint)->setText(catalogue[r].hint);
-        LVElements->item(r, ColHint)->setToolTip(catalogue[r].hint);
-        applyRow(r, catalogue[r]);
-    }
-
-    connect(LVElements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                lb::runShowingErrors([&] {
-                    // The row losing the selection is told first, then the row gaining it.
-                    for (const QModelIndex &index : deselected.indexes())
-                        if (index.column() == ColName)
-                            LVElementsSelectItem(index.row(), false);
-                    for (const QModelIndex &index : selected.indexes())
-                        if (index.column() == ColName)
-                            LVElementsSelectItem(index.row(), true);
-                });
-            });
+    connect(LVElements, &ElementList::RowSelected, this,
+            [this](int row, bool selected) { lb::runShowingErrors([&] { LVElementsSelectItem(row, selected); }); });
     // A click in the list (a ticked or unticked check box among others) reaches the preview.
     connect(LVElements, &QTableWidget::itemClicked, this, [this] { Panel1->RequestRefresh(); });
     connect(LVElements, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (item->column() == ColName)
+        if (item->column() == ElementList::ColName)
             Panel1->RequestRefresh();
     });
 }
@@ -341,6 +231,7 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     LbElement->installEventFilter(this);
 
     LbInhalt = new QLabel(QStringLiteral("Inhalt:"), card);
+    LbInhalt->setObjectName(QStringLiteral("LbInhalt"));
     LbInhalt->installEventFilter(this);
     EdContents = new QLineEdit(card);
     EdContents->setObjectName(QStringLiteral("EdContents"));
@@ -356,16 +247,11 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     connect(SBVars, &QPushButton::customContextMenuRequested, this,
             [this](const QPoint &pos) { PMVars->popup(SBVars->mapToGlobal(pos)); });
 
-    EdX0mm = makeMillimetreField(card, "EdX0mm");
-    EdY0mm = makeMillimetreField(card, "EdY0mm");
-    EdLmm = makeMillimetreField(card, "EdLmm");
-    UDX0 = new UpDown(EdX0mm, 0, 220, card);
-    UDY0 = new UpDown(EdY0mm, 0, 320, card);
-    UDL = new UpDown(EdLmm, 5, 210, card);
-    for (QLineEdit *edit : {EdX0mm, EdY0mm, EdLmm}) {
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this] { RestartRefreshList(); });
-    }
+    X0mm = new MillimetreField(QStringLiteral("EdX0mm"), QStringLiteral("UDX0"), 0, 220, card);
+    Y0mm = new MillimetreField(QStringLiteral("EdY0mm"), QStringLiteral("UDY0"), 0, 320, card);
+    Lmm = new MillimetreField(QStringLiteral("EdLmm"), QStringLiteral("UDL"), 5, 210, card);
+    for (MillimetreField *field : {X0mm, Y0mm, Lmm})
+        connect(field, &MillimetreField::Changed, this, [this] { RestartRefreshList(); });
 
     SBFontDialog = new QToolButton(card);
     SBFontDialog->setObjectName(QStringLiteral("SBFontDialog"));
@@ -415,14 +301,11 @@ QGroupBox *TFormCfgUrkunde::buildCard()
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(2);
     row2->addWidget(new QLabel(QStringLiteral("Position  X0="), card));
-    row2->addWidget(EdX0mm);
-    row2->addWidget(UDX0);
+    row2->addWidget(X0mm);
     row2->addWidget(new QLabel(QStringLiteral(" mm, Y0="), card));
-    row2->addWidget(EdY0mm);
-    row2->addWidget(UDY0);
+    row2->addWidget(Y0mm);
     row2->addWidget(new QLabel(QStringLiteral(" mm, Länge="), card));
-    row2->addWidget(EdLmm);
-    row2->addWidget(UDL);
+    row2->addWidget(Lmm);
     row2->addWidget(new QLabel(QStringLiteral(" mm"), card));
     row2->addStretch(1);
 
@@ -499,41 +382,12 @@ void TFormCfgUrkunde::buildVariablesMenu()
 
 TemplateElements TFormCfgUrkunde::Rows() const
 {
-    TemplateElements rows;
-    for (int r = 0; r < ElementCount; ++r) {
-        TemplateElement &e = rows[r];
-        e.element = LVElements->item(r, ColName)->text();
-        e.visible = LVElements->item(r, ColName)->checkState() == Qt::Checked;
-        e.contents = LVElements->item(r, ColContents)->text();
-        e.x = LVElements->item(r, ColX)->text();
-        e.y = LVElements->item(r, ColY)->text();
-        e.l = LVElements->item(r, ColL)->text();
-        e.fontName = LVElements->item(r, ColFont)->text();
-        e.fontSize = LVElements->item(r, ColSize)->text();
-        e.fkuz = LVElements->item(r, ColFkuz)->text();
-        e.colour = LVElements->item(r, ColColour)->text();
-        e.hint = ElementCatalogue()[r].hint;   // the list may show a warning in its place
-    }
-    return rows;
+    return LVElements->Rows();
 }
 
 int TFormCfgUrkunde::SelectedRow() const
 {
-    const QModelIndexList rows = LVElements->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void TFormCfgUrkunde::applyRow(int row, const TemplateElement &e)
-{
-    LVElements->item(row, ColName)->setCheckState(e.visible ? Qt::Checked : Qt::Unchecked);
-    LVElements->item(row, ColContents)->setText(e.contents);
-    LVElements->item(row, ColX)->setText(e.x);
-    LVElements->item(row, ColY)->setText(e.y);
-    LVElements->item(row, ColL)->setText(e.l);
-    LVElements->item(row, ColFont)->setText(e.fontName);
-    LVElements->item(row, ColSize)->setText(e.fontSize);
-    LVElements->item(row, ColFkuz)->setText(e.fkuz);
-    LVElements->item(row, ColColour)->setText(e.colour);
+    return LVElements->SelectedRow();
 }
 
 // --- opening and saving ----------------------------------------------------------------------------
@@ -562,13 +416,8 @@ void TFormCfgUrkunde::OpenEditor()
     GBQr->SetElement(m_loadedQr);
     m_emptyValues = EmptyValueRules::Read(path);
     m_loadedEmptyValues = m_emptyValues;
-    {
-        // Rows the file does not provide keep what they held.
-        const QSignalBlocker blocker(LVElements);
-        for (int r = 0; r < ElementCount; ++r)
-            applyRow(r, rows[r]);
-    }
-    LVElements->viewport()->update();
+    // Rows the file does not provide keep what they held.
+    LVElements->SetRows(rows);
     // A row still selected from the last opening shows what the file holds now, so an
     // edit dropped by "Abbrechen" does not come back with the next change on the card.
     if (SelectedRow() >= 0)
@@ -585,7 +434,7 @@ void TFormCfgUrkunde::OpenEditor()
 void TFormCfgUrkunde::BBOkClick()
 {
     // A card change still waiting for its write-back belongs to what is saved.
-    if (RefreshList.isActive())
+    if (RefreshList->isActive())
         RefreshListTimer();
     try {
         // The rows go back into the file they were loaded from, even when the connection
@@ -673,7 +522,7 @@ void TFormCfgUrkunde::hideEvent(QHideEvent *event)
     // A change not yet written back is dropped when the window is closed; the hide that the
     // window system sends for a minimised window keeps it.
     if (!event->spontaneous())
-        RefreshList.stop();
+        RefreshList->stop();
     QWidget::hideEvent(event);
 }
 
@@ -685,8 +534,8 @@ void TFormCfgUrkunde::LVElementsSelectItem(int row, bool selected)
     SBFontDialog->setEnabled(selected);
     if (!selected) {
         // Edits typed just before another row was picked still reach the row they were made on.
-        if (RefreshList.isActive()) {
-            RefreshList.stop();
+        if (RefreshList->isActive()) {
+            RefreshList->stop();
             writeCardTo(row);
             Panel1->RequestRefresh();
         }
@@ -703,9 +552,9 @@ void TFormCfgUrkunde::emptyCard()
     EdContents->clear();
     LbFontName->clear();
     LbFontHeight->clear();
-    UDX0->SetPosition(1);
-    UDY0->SetPosition(1);
-    UDL->SetPosition(1);
+    X0mm->SetPosition(1);
+    Y0mm->SetPosition(1);
+    Lmm->SetPosition(1);
     for (QCheckBox *box : {CBFett, CBKursiv, CBUnderline, CBZentriert})
         box->setChecked(false);
     updateBGFileEntry();
@@ -716,9 +565,9 @@ void TFormCfgUrkunde::fillCard(int row)
     const TemplateElement e = Rows()[row];
     LbElement->setText(e.element);
     EdContents->setText(e.contents);
-    UDX0->SetPosition(ElementNumber(e.x, 0));
-    UDY0->SetPosition(ElementNumber(e.y, 0));
-    UDL->SetPosition(ElementNumber(e.l, 0));
+    X0mm->SetPosition(ElementNumber(e.x, 0));
+    Y0mm->SetPosition(ElementNumber(e.y, 0));
+    Lmm->SetPosition(ElementNumber(e.l, 0));
     LbFontName->setText(e.fontName);
     LbFontHeight->setText(e.fontSize);
     CBFett->setChecked(TemplateFlags::FkuzHas(e.fkuz, u'F'));
@@ -738,18 +587,17 @@ void TFormCfgUrkunde::fillCard(int row)
     updateBGFileEntry();
     // What the card shows now stands for the row's values as they are: only what the user
     // changes from here is written back (a position of 0.5 shows as 0, and stays 0.5).
-    m_filledRow = row;
-    m_filled = cardValues();
+    LVElements->CardFilled(row, cardValues());
     // Filling the card is a change of its fields like any other.
     RestartRefreshList();
 }
 
-TFormCfgUrkunde::CardValues TFormCfgUrkunde::cardValues() const
+ElementList::CardValues TFormCfgUrkunde::cardValues() const
 {
     return {EdContents->text(),
-            EdX0mm->text(),
-            EdY0mm->text(),
-            EdLmm->text(),
+            X0mm->Text(),
+            Y0mm->Text(),
+            Lmm->Text(),
             LbFontName->text(),
             LbFontHeight->text(),
             TemplateFlags::MakeFkuz(CBFett->isChecked(), CBKursiv->isChecked(), CBUnderline->isChecked(),
@@ -770,14 +618,14 @@ void TFormCfgUrkunde::setSwatch(int winColour)
 
 void TFormCfgUrkunde::RestartRefreshList()
 {
-    RefreshList.stop();
+    RefreshList->stop();
     if (SelectedRow() >= 0)
-        RefreshList.start();
+        RefreshList->start();
 }
 
 void TFormCfgUrkunde::RefreshListTimer()
 {
-    RefreshList.stop();
+    RefreshList->stop();
     const int row = SelectedRow();
     if (row < 0)
         return;
@@ -787,28 +635,7 @@ void TFormCfgUrkunde::RefreshListTimer()
 
 void TFormCfgUrkunde::writeCardTo(int row)
 {
-    const QSignalBlocker blocker(LVElements);
-    const CardValues now = cardValues();
-    const bool sameRow = row == m_filledRow;
-    // A field the user left as it was filled keeps the row's value exactly as it was loaded.
-    // Once written, the row holds what the card shows: a later change, also one back to what
-    // the card showed at first, is written again.
-    auto put = [&](int column, const QString &value, QString &filled) {
-        if (sameRow && value == filled)
-            return;
-        LVElements->item(row, column)->setText(value);
-        if (sameRow)
-            filled = value;
-    };
-    put(ColContents, now.contents, m_filled.contents);
-    put(ColX, now.x, m_filled.x);
-    put(ColY, now.y, m_filled.y);
-    put(ColL, now.l, m_filled.l);
-    put(ColFont, now.fontName, m_filled.fontName);
-    put(ColSize, now.fontSize, m_filled.fontSize);
-    put(ColFkuz, now.fkuz, m_filled.fkuz);
-    put(ColColour, now.colour, m_filled.colour);
-    LVElements->viewport()->update();
+    LVElements->WriteBack(row, cardValues());
 }
 
 void TFormCfgUrkunde::EdContentsChange()
@@ -982,27 +809,14 @@ void TFormCfgUrkunde::checkGlyphs()
 
 void TFormCfgUrkunde::showOverflowMarks()
 {
-    const QSignalBlocker blocker(LVElements);
-    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    for (int r = 0; r < ElementCount; ++r) {
-        QTableWidgetItem *hint = LVElements->item(r, ColHint);
-        QTableWidgetItem *name = LVElements->item(r, ColName);
-        const QString catalogueHint = ElementCatalogue()[r].hint;
-        QString overflow = r < TextElementCount ? Overflow()[size_t(r)].Hint() : QString();
-        if (r < TextElementCount && !m_glyphWarnings[size_t(r)].isEmpty())
-            overflow += (overflow.isEmpty() ? QString() : QStringLiteral("\n")) + m_glyphWarnings[size_t(r)].join('\n');
-        if (overflow.isEmpty()) {
-            name->setIcon(QIcon());
-            name->setToolTip(QString());
-            hint->setText(catalogueHint);
-            hint->setToolTip(catalogueHint);
-        } else {
-            name->setIcon(warning);
-            name->setToolTip(overflow);
-            hint->setText(QString(overflow).replace(QLatin1Char('\n'), QStringLiteral("; ")));
-            hint->setToolTip(overflow + QLatin1Char('\n') + catalogueHint);
-        }
+    std::array<QString, TextElementCount> warnings;
+    for (int r = 0; r < TextElementCount; ++r) {
+        QString &text = warnings[size_t(r)];
+        text = Overflow()[size_t(r)].Hint();
+        if (!m_glyphWarnings[size_t(r)].isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + m_glyphWarnings[size_t(r)].join('\n');
     }
+    LVElements->ShowWarnings(warnings);
     const int row = SelectedRow();
     SBLongest->setEnabled(row >= 0 && row < TextElementCount && Overflow()[size_t(row)].longest >= 0);
     const int vanished = VanishedCertificates();
@@ -1010,6 +824,12 @@ void TFormCfgUrkunde::showOverflowMarks()
         StatusBar->showMessage(EmptyValueRules::VanishedText(vanished));
     else
         StatusBar->clearMessage();
+}
+
+void TFormCfgUrkunde::qrMoved(int x, int y)
+{
+    // The sketch shows one pixel per millimetre: the square's place is the element's.
+    GBQr->SetPosition(x, y);
 }
 
 // --- variables, font, picture ------------------------------------------------------------------------
@@ -1069,28 +889,6 @@ void TFormCfgUrkunde::PmBGFileClick()
 
 bool TFormCfgUrkunde::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == EdX0mm || watched == EdY0mm || watched == EdLmm)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            UpDown *upDown = watched == EdX0mm ? UDX0 : watched == EdY0mm ? UDY0 : UDL;
-            upDown->Step(key->key() == Qt::Key_Up ? 1 : -1);
-            return true;
-        }
-        // Typed characters pass the numeric filter; editing and navigation keys (Delete,
-        // arrows, shortcuts) are no characters and keep working.
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && TQOMTools::FilterNumericKey(text.at(0)).isNull())
-            return true;   // the key is discarded
-    }
-    if (event->type() == QEvent::KeyPress && watched == LVElements) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int row = LVElements->currentRow();
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && row >= 0) {
-            QTableWidgetItem *name = LVElements->item(row, ColName);
-            name->setCheckState(name->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            return true;
-        }
-    }
     if (event->type() == QEvent::KeyRelease
         && (watched == CBFett || watched == CBKursiv || watched == CBUnderline || watched == CBZentriert))
         RestartRefreshList();

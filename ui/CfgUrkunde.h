@@ -7,6 +7,7 @@
 #include "certificate/OverflowCheck.h"
 #include "certificate/PreviewAthletes.h"
 #include "store/TemplateStore.h"
+#include "ui/ElementList.h"
 #include "ui/FontColorDialog.h"
 
 #include <QTimer>
@@ -27,35 +28,12 @@ class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QrCard;
+class MillimetreField;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class QTableWidget;
 class QToolButton;
-
-// An up/down control bound to an edit field: the buttons (and the arrow keys in the field)
-// step from the field's number within the range and write the result into the field.
-// Text typed into the field stays as typed.
-class UpDown : public QWidget
-{
-    Q_OBJECT
-public:
-    UpDown(QLineEdit *associate, int min, int max, QWidget *parent = nullptr);
-
-    int Min() const { return m_min; }
-    int Max() const { return m_max; }
-    int Position() const { return m_position; }
-    // Clamps value into the range and shows it in the field.
-    void SetPosition(int value);
-    void Step(int delta);
-
-private:
-    QLineEdit *m_associate;
-    int m_min;
-    int m_max;
-    int m_position;
-};
 
 class TFormCfgUrkunde : public QWidget
 {
@@ -97,11 +75,24 @@ public:
     // is shown, or the file changed).
     void ResultsChanged();
 
+    // Handlers.
+    void InsertVariable(const QString &caption);
+    void SBFontDialogClick();
+    void PmBGFileClick();
+    void PreviewElementClick(int tag);
+    void BBOkClick();
+    void BBAbortClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // Controls.
-    QTableWidget *LVElements = nullptr;
-    QLabel *LbQrHint = nullptr;
-    QrCard *GBQr =
-        nullptr;   // the QR code element's card   // why the QR code would not be drawn or read; hidden when all is well
+    ElementList *LVElements = nullptr;
+    QLabel *LbQrHint = nullptr;   // why the QR code would not be drawn or read; hidden when all is well
+    QrCard *GBQr = nullptr;       // the QR code element's card
     QGroupBox *GBElements = nullptr;
     QPushButton *BBOk = nullptr;
     QPushButton *BBAbort = nullptr;
@@ -117,12 +108,9 @@ public:
     QLabel *LbInhalt = nullptr;   // the label "Inhalt:"
     QLineEdit *EdContents = nullptr;
     QPushButton *SBVars = nullptr;
-    QLineEdit *EdX0mm = nullptr;
-    UpDown *UDX0 = nullptr;
-    QLineEdit *EdY0mm = nullptr;
-    UpDown *UDY0 = nullptr;
-    QLineEdit *EdLmm = nullptr;
-    UpDown *UDL = nullptr;
+    MillimetreField *X0mm = nullptr;
+    MillimetreField *Y0mm = nullptr;
+    MillimetreField *Lmm = nullptr;
     QToolButton *SBFontDialog = nullptr;
     QLabel *LbFontName = nullptr;
     QLabel *LbFontHeight = nullptr;
@@ -138,40 +126,21 @@ public:
     QMenu *PMVars = nullptr;
     QAction *PmBGFile = nullptr;
     QFileDialog *OpenBGFile = nullptr;
-    QTimer RefreshList;
+    QTimer *RefreshList = nullptr;   // the card's write-back, 100 ms after the last change
 
-    // Handlers.
     void LVElementsSelectItem(int row, bool selected);
     void RestartRefreshList();
     void RefreshListTimer();
     void EdContentsChange();
-    void InsertVariable(const QString &caption);
     void SBVarsClick();
-    void SBFontDialogClick();
-    void PmBGFileClick();
-    void PreviewElementClick(int tag);
-    void BBOkClick();
-    void BBAbortClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void buildList();
     QGroupBox *buildCard();
     void buildVariablesMenu();
-    void applyRow(int row, const TemplateElement &element);
     void emptyCard();
     void fillCard(int row);
     void writeCardTo(int row);
     // The card's fields as text, in the terms of the list's columns.
-    struct CardValues
-    {
-        QString contents, x, y, l, fontName, fontSize, fkuz, colour;
-    };
-    CardValues cardValues() const;
+    ElementList::CardValues cardValues() const;
     void setSwatch(int winColour);
     void updateBGFileEntry();
     QLayout *buildPreviewBar();
@@ -179,6 +148,8 @@ private:
     // After every refresh of the sketch: the draft page, the real page and the warnings.
     void refreshDraft();
     void showOverflowMarks();
+    // A drag of the QR code's square on the sketch moved the element to x, y millimetres.
+    void qrMoved(int x, int y);
     void setEmptyValue(bool dropPlaceholder);
     void watchResults();
 
@@ -195,8 +166,6 @@ private:
     std::array<QString, TextElementCount> m_glyphKeys;
     void checkGlyphs();
     QHBoxLayout *m_upper = nullptr;
-    int m_filledRow = -1;   // the row the card was last filled from, with what it showed then
-    CardValues m_filled;
     EmptyValueRules::Rules m_emptyValues {};
     EmptyValueRules::Rules m_loadedEmptyValues {};
     QFileSystemWatcher *m_resultsWatcher = nullptr;

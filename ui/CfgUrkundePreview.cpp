@@ -54,6 +54,8 @@ CfgUrkundePreview::CfgUrkundePreview(std::function<TemplateElements()> rows, std
     LbQr = new QLabel(this);
     LbQr->setObjectName(QStringLiteral("LbQr"));
     LbQr->setScaledContents(true);
+    LbQr->setCursor(Qt::SizeAllCursor);
+    LbQr->installEventFilter(this);
     LbQr->hide();
 
     TRefreshPreview.setObjectName(QStringLiteral("TRefreshPreview"));
@@ -142,6 +144,37 @@ void CfgUrkundePreview::TRefreshPreviewTimer()
 
 bool CfgUrkundePreview::eventFilter(QObject *watched, QEvent *event)
 {
+    // The QR code's square follows the mouse within the sheet; where it is let go, the
+    // element is moved to (a click without a move leaves it where it was).
+    if (watched == LbQr) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            m_draggingQr = true;
+            m_qrGrab = mouse->position().toPoint();
+            m_qrStart = LbQr->pos();
+            return true;
+        case QEvent::MouseMove:
+            if (!m_draggingQr)
+                break;
+            {
+                const QPoint to = LbQr->mapToParent(mouse->position().toPoint()) - m_qrGrab;
+                LbQr->move(qBound(0, to.x(), qMax(0, PageWidth - LbQr->width())),
+                           qBound(0, to.y(), qMax(0, PageHeight - LbQr->height())));
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_draggingQr || mouse->button() != Qt::LeftButton)
+                break;
+            m_draggingQr = false;
+            if (LbQr->pos() != m_qrStart)
+                emit QrMoved(LbQr->x(), LbQr->y());
+            return true;
+        default: break;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const QVariant tag = watched->property("tag");
         if (tag.isValid()) {

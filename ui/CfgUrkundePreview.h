@@ -6,6 +6,7 @@
 #include "store/TemplateStore.h"
 
 #include <QFrame>
+#include <QPoint>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -47,6 +48,8 @@ signals:
     void ElementClicked(int tag);
     // A refresh has laid the sketch out anew from the rows (the real page follows it).
     void Refreshed();
+    // The QR code's square was dragged to x, y: its top-left corner in millimetres.
+    void QrMoved(int x, int y);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,4 +58,8 @@ private:
     std::function<TemplateElements()> m_rows;
     std::function<int()> m_selectedRow;
     std::function<QString()> m_templatePath;
+    // A drag of the QR code's square: where it was grabbed (in the square) and where it lay.
+    bool m_draggingQr = false;
+    QPoint m_qrGrab;
+    QPoint m_qrStart;
 };

@@ -4,6 +4,7 @@
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
 #include "ui/Config.h"
+#include "ui/ReplaceFileQuestion.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -68,5 +69,5 @@ void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
 
 bool CopyDir(const QString &source, const QString &destination)
 {
-    return FileCopy::Copy(source, destination, FileCopy::Collision::Ask);
+    return FileCopy::Copy(source, destination, FileCopy::Collision::Ask, AskReplaceFile);
 }

@@ -85,3 +85,9 @@ QrElement QrCard::Element() const
     element.size = readMillimetres(EdQrSize, m_element.size);
     return element;
 }
+
+void QrCard::SetPosition(double x, double y)
+{
+    EdQrX->setText(millimetres(x));
+    EdQrY->setText(millimetres(y));
+}

@@ -20,6 +20,8 @@ public:
     void SetElement(const QrElement &element);
     // The values of the card; a number that cannot be read keeps the value set last.
     QrElement Element() const;
+    // Moves the element: its top-left corner to x, y millimetres.
+    void SetPosition(double x, double y);
 
     QCheckBox *CBQr = nullptr;   // "QR-Code drucken"
     QLineEdit *EdQrContent = nullptr;

@@ -8,7 +8,9 @@ void EditorFixture::makeEditor(const QString &backgroundFile)
 {
     file = makeTemplateFile(dir.path(), backgroundFile);
     path = file;
+    ui.reset();
     form = std::make_unique<TFormCfgUrkunde>(core, [this] { return path; });
+    ui = std::make_unique<EditorWidgets>(*form);
 }
 
 }   // namespace lbtest

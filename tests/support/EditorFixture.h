@@ -3,6 +3,7 @@
 // folder; message boxes are recorded and answered.
 
 #include "certificate/DataCore.h"
+#include "tests/support/EditorWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "ui/CfgUrkunde.h"
 
@@ -25,6 +26,7 @@ protected:
     DataCore core;
     MessageRecorder messages;
     std::unique_ptr<TFormCfgUrkunde> form;
+    std::unique_ptr<EditorWidgets> ui;   // the controls of form
 };
 
 }   // namespace lbtest

@@ -19,4 +19,22 @@ void clickLeftButton(QWidget *target, const QPointF &p, Qt::KeyboardModifiers mo
     QApplication::sendEvent(target, &release);
 }
 
+void dragLeftButton(QWidget *target, const QPointF &from, const QPointF &offset)
+{
+    pressLeftButton(target, from);
+    // The mouse keeps its way on the screen while the widget under it may move along.
+    const QPointF start = target->mapToGlobal(from);
+    constexpr int Steps = 4;
+    for (int step = 1; step <= Steps; ++step) {
+        const QPointF global = start + offset * step / Steps;
+        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    const QPointF end = start + offset;
+    QMouseEvent release(QEvent::MouseButtonRelease, target->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 }   // namespace lbtest
