@@ -160,6 +160,9 @@ TEST_F(StoredValues, ResultsWindowStoresTheValueAsTyped)
     const QString results =
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "7", "Jonas", "Brandt", "10 km", "M35", "1")});
     ResultsTableModel model;
+    QObject::connect(&model, &ResultsTableModel::ProblemMet, [](ResultsTableModel::Severity, const QString &text) {
+        lb::showError(QStringLiteral("Ergebnisse"), text);
+    });
     model.Load(results);
     ASSERT_EQ(model.RecordCount(), 1);
     for (const Value &v : values()) {
