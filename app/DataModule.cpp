@@ -6,7 +6,7 @@ TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std:
                    QWidget *dialogParent)
     : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate), ReportOutput(dialogParent),
       JobIntake(*this, CommandGate, std::move(templatePath), std::move(resultsPath),
-                [this](int senderTag) { OutputCommands.RunCommand(senderTag); }),
+                [this](OutputKind kind) { OutputCommands.RunCommand(kind); }),
       UDPJson(JobIntake.UDPJson), UDPJsonTx(JobIntake.UDPJsonTx), TimerRxTimeout(JobIntake.TimerRxTimeout),
       Sleeper(JobIntake.Sleeper)
 {
@@ -30,6 +30,8 @@ TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std:
     // Work that waited in the gate ran from the event loop, where only a box can say why it failed.
     connect(&CommandGate, &TCommandGate::QueuedWorkFailed, this,
             [](const QString &text) { lb::showStandardError(text); });
+
+    JobIntake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
 
     RvSys.SetOutputDevices(&ReportOutput);
     DataModuleCreate();

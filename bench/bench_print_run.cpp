@@ -112,7 +112,7 @@ int runOne(int n)
         QTimer::singleShot(0, &preview, &QDialog::reject);
     };
     clock.start();
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     const qint64 commandEnds = clock.elapsed();
     ReportPreview::shownHook = nullptr;
 

@@ -529,11 +529,11 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
     host.webOutDir = exportDir;
 
     Output output;
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     for (const RecordedPage &page : devices.shown.pages)
         output.pages.push_back(page.texts);
     host.showPreview = false;
-    commands.RunCommand(TOutputCommands::TagWebExport);
+    commands.RunCommand(OutputKind::WebExport);
     output.webPage = readFile(exportDir + QStringLiteral("/index.htm"));
     QDirIterator pdfs(exportDir, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (pdfs.hasNext())

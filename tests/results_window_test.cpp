@@ -603,7 +603,7 @@ TEST_F(ResultsWindowCertificates, ChosenRowsGetExactlyTheirPagesOfTheWholeTableR
 {
     for (QAction *action : {window->ActSelectRace, window->ActPreview, window->ActPrint, window->ActSavePdf})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    commands.RunCommand(TOutputCommands::TagPrint);
+    commands.RunCommand(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 1u);
     const ReportDocument whole = devices.previews.front();
     devices.previews.clear();

@@ -360,7 +360,7 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     TCommandGate gate;
     TOutputCommands commands(core, host, gate);
     try {
-        commands.RunCommand(TOutputCommands::TagWebExport);
+        commands.RunCommand(OutputKind::WebExport);
     } catch (const ELorbeerblatt &e) {
         FAIL() << e.message().toStdString();
     }

@@ -247,7 +247,8 @@ TEST_F(StoredValues, IntakeAppliesItsCharacterRule)
     DataCore core;
     TCommandGate gate;
     TJobIntake intake(
-        core, gate, [&] { return templateFile; }, [&] { return results; }, [](int) {});
+        core, gate, [&] { return templateFile; }, [&] { return results; }, [](OutputKind) {});
+    intake.SetDisplay(lbtest::seamDisplay);
     for (qsizetype at = 0; at < job.size(); at += TJobIntake::PieceSize) {
         EUDPBuffer piece {};
         const QByteArray part = job.mid(at, TJobIntake::PieceSize);
