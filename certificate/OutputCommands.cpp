@@ -228,7 +228,6 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
             }
             m_host.ProgressStep();
         }
-        m_lastDocument = document;
 
         const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
         const bool preview = output == SelectionRun::Output::Preview

@@ -46,9 +46,6 @@ public:
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
 
-    // The pages the last print run made (the quick reprint shows them again).
-    const ReportDocument &LastDocument() const { return m_lastDocument; }
-
     static inline const QString &OpenFailedText = CommandData::NotOpenedText;
 
 private:
@@ -65,5 +62,4 @@ private:
     CommandData m_data;
     bool m_running = false;
     int m_vanished = 0;
-    ReportDocument m_lastDocument;
 };

@@ -784,15 +784,18 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     program.FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(folder.path()));
     program.DModule().ProgramDir = lbtest::programDir();
     QStringList shown;
-    ReportPreview::shownHook = [&shown](QDialog &preview) {
-        shown << QString::number(static_cast<ReportPreview &>(preview).PageCount());
+    QString firstAthlete;
+    ReportPreview::shownHook = [&shown, &firstAthlete](QDialog &preview) {
+        const auto &report = static_cast<ReportPreview &>(preview);
+        shown << QString::number(report.PageCount());
+        firstAthlete = report.Document().pages.at(0).subject.athleteId;
         preview.accept();
     };
     results->SelectRowIds({results->Results().RowId(4)});
     results->ActPreview->trigger();
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shown, QStringList {"1"});
-    EXPECT_EQ(program.DModule().OutputCommands.LastDocument().pages.at(0).subject.athleteId, QStringLiteral("B7"));
+    EXPECT_EQ(firstAthlete, QStringLiteral("B7"));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     results->close();
 }
