@@ -302,7 +302,7 @@ void TJobIntake::runJob(const JsonDocument &document)
             const JsonDocument::Node &node = document.At(op);
             if (node.name == u"CLEAR") {
                 begin();
-                m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+                TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
             } else if (node.name == u"ADD") {
                 if (node.kind == JsonDocument::Kind::Array) {
                     begin();
@@ -344,7 +344,7 @@ void TJobIntake::addRows(const JsonDocument &document, int array)
         }
         for (size_t k = 0; k < values.size(); ++k)
             cleaned[k] = TQOMMySQLTools::StripForSql(values[k]);
-        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
+        TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
     }
 }
 

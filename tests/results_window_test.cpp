@@ -169,8 +169,7 @@ TEST_F(ResultsWindowTest, ShowsTheRowsInThePrintRunsOrderUnderTheGermanHeadings)
     ASSERT_TRUE(QFile::copy(path, copy));
     ABSDatabase database(QStringLiteral("Namen"));
     ABSQuery query(database);
-    TQOMMySQLTools sql;
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, database, query, copy));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(database, query, copy));
     QStringList printed;
     for (; !query.Eof(); query.Next())
         printed << query.FieldByName(QStringLiteral("AthleteID")).AsString();

@@ -191,7 +191,6 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
     const QString templateFile = lbtest::makeTemplateFile(dir.path());
     ABSDatabase database(QStringLiteral("Urkunden"));
     ABSQuery query(database);
-    TQOMMySQLTools sql;
     database.SetDatabaseFileName(templateFile);
     for (const Value &v : values()) {
         SCOPED_TRACE(v.name);
@@ -199,7 +198,7 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
         TemplateElement &e = rows[ElDSp0];
         e.contents = e.x = e.fontName = e.colour = v.text;
         rows[ElBGFile].contents = v.text;
-        TemplateStore::Save(sql, query, rows);
+        TemplateStore::Save(query, rows);
 
         QString expected = v.text;
         expected.replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -212,7 +211,7 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
                   (std::vector<QStringList> {{stored}}));
 
         TemplateElements back = ElementCatalogue();
-        ASSERT_TRUE(TemplateStore::Load(sql, query, back));
+        ASSERT_TRUE(TemplateStore::Load(query, back));
         EXPECT_EQ(back[ElDSp0].contents, expected);
         EXPECT_EQ(back[ElDSp0].x, expected);
         EXPECT_EQ(back[ElDSp0].colour, expected);
