@@ -197,8 +197,7 @@ int run(CommandContext &context, Output output)
         };
     }
 
-    commands.RunCommand(output == Output::WebExport ? TOutputCommands::TagWebExport : TOutputCommands::TagPrint,
-                        chosen);
+    commands.RunCommand(output == Output::WebExport ? OutputKind::WebExport : OutputKind::Print, chosen);
     core.RvSys.SetOutputDevices(nullptr);
     if (messages.AnyError())
         return CommandExit::NothingDone;

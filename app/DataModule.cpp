@@ -1,10 +1,12 @@
 #include "app/DataModule.h"
 
+#include "store/UserMessages.h"
+
 TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
                    QWidget *dialogParent)
     : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate), ReportOutput(dialogParent),
       JobIntake(*this, CommandGate, std::move(templatePath), std::move(resultsPath),
-                [this](int senderTag) { OutputCommands.RunCommand(senderTag); }),
+                [this](OutputKind kind) { OutputCommands.RunCommand(kind); }),
       UDPJson(JobIntake.UDPJson), UDPJsonTx(JobIntake.UDPJsonTx), TimerRxTimeout(JobIntake.TimerRxTimeout),
       Sleeper(JobIntake.Sleeper)
 {
@@ -24,6 +26,12 @@ TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std:
     Save.setWindowTitle(QStringLiteral("Pfad für Templates festlegen ..."));
     Save.setNameFilter(QStringLiteral("Urkunden *.abs (*.abs);;Alle Dateien (*)"));
     Save.selectFile(QStringLiteral("UTemplateWeb.ABS"));
+
+    // Work that waited in the gate ran from the event loop, where only a box can say why it failed.
+    connect(&CommandGate, &TCommandGate::QueuedWorkFailed, this,
+            [](const QString &text) { lb::showStandardError(text); });
+
+    JobIntake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
 
     RvSys.SetOutputDevices(&ReportOutput);
     DataModuleCreate();

@@ -1,9 +1,9 @@
 #pragma once
 // The data module: the container of the non-visual components that all windows share.
-// It holds the data core (both database connections with their queries, the SQL helper,
-// the output devices, the PDF information, the identifier generator), the shared open and
-// save dialogs, the output commands with their gate, the report devices and the job intake
-// with its UDP endpoints.
+// It holds the data core (both database connections with their queries, the output
+// devices, the PDF information, the identifier generator), the shared open and save
+// dialogs, the output commands with their gate, the report devices and the job intake with
+// its UDP endpoints.
 
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"

@@ -64,6 +64,9 @@ QToolButton *speedButton(QWidget *parent, const char *name, int x, const QString
     return button;
 }
 
+// The Tag of the buttons and menu items that start an output.
+constexpr int TagPrint = 100, TagWebExport = 200;
+
 QPushButton *captionButton(QWidget *parent, const char *name, int x, const QString &caption, const QIcon &icon, int tag)
 {
     auto *button = new QPushButton(icon, caption, parent);
@@ -187,10 +190,9 @@ void TFormMain::buildToolbar(QWidget *central)
     SBConfig = speedButton(panel, "SBConfig", 56, QStringLiteral("Konfiguration"), ProgramIcons::Config());
     SBSelectPrinter =
         speedButton(panel, "SBSelectPrinter", 81, QStringLiteral("Drucker auswählen"), ProgramIcons::SelectPrinter());
-    BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(),
-                              CommandData::TagPrint);
-    BBWebExport = captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(),
-                                CommandData::TagWebExport);
+    BBUrkunde = captionButton(panel, "BBUrkunde", 128, QStringLiteral("Drucken ..."), ProgramIcons::Print(), TagPrint);
+    BBWebExport =
+        captionButton(panel, "BBWebExport", 222, QStringLiteral("WebExport"), ProgramIcons::WebExport(), TagWebExport);
     SBExit = speedButton(panel, "SBExit", 0, QStringLiteral("Beenden"), ProgramIcons::Exit());
     SBMyJSONDemo = new QToolButton(panel);
     SBMyJSONDemo->setObjectName(QStringLiteral("SBMyJSONDemo"));
@@ -201,8 +203,9 @@ void TFormMain::buildToolbar(QWidget *central)
     connect(SBOpen, &QToolButton::clicked, this, lb::showingErrors([this] { Konfiguration2Click(); }));
     connect(SBConfig, &QToolButton::clicked, this, lb::showingErrors([this] { Konfiguration2Click(); }));
     connect(SBSelectPrinter, &QToolButton::clicked, this, lb::showingErrors([this] { SBSelectPrinterClick(); }));
-    connect(BBUrkunde, &QPushButton::clicked, this, lb::showingErrors([this] { BBUrkundeClick(); }));
-    connect(BBWebExport, &QPushButton::clicked, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(BBUrkunde, &QPushButton::clicked, this, lb::showingErrors([this] { BBUrkundeClick(OutputKind::Print); }));
+    connect(BBWebExport, &QPushButton::clicked, this,
+            lb::showingErrors([this] { BBUrkundeClick(OutputKind::WebExport); }));
     connect(SBExit, &QToolButton::clicked, this, lb::showingErrors([this] { SBExitClick(); }));
     connect(SBMyJSONDemo, &QToolButton::clicked, this, lb::showingErrors([this] { SBMyJSONDemoClick(); }));
 }
@@ -229,9 +232,9 @@ void TFormMain::buildMenu()
     file->addSeparator();
     Oeffnen1 = item(file, "Oeffnen1", QStringLiteral("ö&ffnen ..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     Drucken1 = item(file, "Drucken1", QStringLiteral("drucken (Urkunden)"));
-    Drucken1->setProperty("Tag", CommandData::TagPrint);
+    Drucken1->setProperty("Tag", TagPrint);
     Exportieren1 = item(file, "Exportieren1", QStringLiteral("exportieren (für Web)"));
-    Exportieren1->setProperty("Tag", CommandData::TagWebExport);
+    Exportieren1->setProperty("Tag", TagWebExport);
     file->addSeparator();
     Importieren1 = item(file, "Importieren1", QStringLiteral("Ergebnisse importieren ..."));
     Ergebnisse1 = item(file, "Ergebnisse1", QStringLiteral("&Ergebnisse"), QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -252,8 +255,9 @@ void TFormMain::buildMenu()
 
     connect(NeuAusTemplate1, &QAction::triggered, this, lb::showingErrors([this] { SBNewFromTemplateClick(); }));
     connect(Oeffnen1, &QAction::triggered, this, lb::showingErrors([this] { Konfiguration2Click(); }));
-    connect(Drucken1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
-    connect(Exportieren1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(); }));
+    connect(Drucken1, &QAction::triggered, this, lb::showingErrors([this] { BBUrkundeClick(OutputKind::Print); }));
+    connect(Exportieren1, &QAction::triggered, this,
+            lb::showingErrors([this] { BBUrkundeClick(OutputKind::WebExport); }));
     connect(Importieren1, &QAction::triggered, this, lb::showingErrors([this] { ImportResults(); }));
     connect(Ergebnisse1, &QAction::triggered, this, lb::showingErrors([this] { Ergebnisse1Click(); }));
     connect(UrkundenServer1, &QAction::triggered, this, lb::showingErrors([this] { UrkundenServer1Click(); }));
@@ -573,14 +577,12 @@ bool TFormMain::letShortcutPass(QObject *watched, const QKeyEvent *key) const
     return false;
 }
 
-void TFormMain::BBUrkundeClick()
+void TFormMain::BBUrkundeClick(OutputKind kind)
 {
-    const QObject *source = sender();
-    const int tag = source ? source->property("Tag").toInt() : 0;
-    if (!m_module || tag == 0)
+    if (!m_module)
         return;
     // A run that cannot start (its data not opened, no export folder) says why in a box.
-    lb::runShowingErrors([&] { m_module->OutputCommands.RunCommandOrDefer(tag); });
+    lb::runShowingErrors([&] { m_module->OutputCommands.RunCommandOrDefer(kind); });
 }
 
 void TFormMain::EdStartNrReturnPressed()
@@ -592,7 +594,7 @@ void TFormMain::EdStartNrReturnPressed()
     EdStartNr->selectAll();
     // An unknown number is raised and shown in a box; nothing is printed then.
     m_module->OutputCommands.RunSelectionOrDefer(
-        TOutputCommands::TagPrint, std::make_shared<SelectionRun>(CertificateSelection::Athletes({number})));
+        OutputKind::Print, std::make_shared<SelectionRun>(CertificateSelection::Athletes({number})));
 }
 
 ServerPanel *TFormMain::ServerStatus() const
@@ -618,7 +620,7 @@ void TFormMain::UrkundenServer1Click()
                 return QStringLiteral("Das Programm ist noch nicht bereit.");
             try {
                 m_module->OutputCommands.RunSelectionOrDefer(
-                    TOutputCommands::TagPrint,
+                    OutputKind::Print,
                     std::make_shared<SelectionRun>(CertificateSelection::Athletes({athleteId}),
                                                    SelectionRun::Output::Printer));
             } catch (const ELorbeerblatt &error) {

@@ -124,9 +124,8 @@ public:
     static constexpr int MinWidth = 372, MinHeight = 195, MaxWidth = 500, MaxHeight = 220;
 
 public slots:
-    // Serves the print and web export buttons and menu items: the sender's "Tag" tells
-    // the commands apart (100 print run, 200 web export).
-    void BBUrkundeClick();
+    // Serves the print and web export buttons and menu items.
+    void BBUrkundeClick(OutputKind kind);
 
 signals:
     // The window has closed after its settings were written: the program ends.

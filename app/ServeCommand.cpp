@@ -67,7 +67,7 @@ QString printAthlete(const QString &templatePath, const QString &resultsPath, co
         TCommandGate gate;
         TOutputCommands commands(core, host, gate);
         commands.RunCommand(
-            TOutputCommands::TagPrint,
+            OutputKind::Print,
             std::make_shared<SelectionRun>(CertificateSelection::Athletes({athleteId}), SelectionRun::Output::Printer));
         core.RvSys.SetOutputDevices(nullptr);
     } catch (const ELorbeerblatt &e) {

@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     DataCore core;
     TCommandGate gate;
     TJobIntake intake(
-        core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](int) {});
+        core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](OutputKind) {});
     if (!bench::openLoopbackIntake(intake))
         return 1;
 

@@ -75,7 +75,7 @@ int runOne(const QString &kind, int athletes, int cores)
     timer.start();
     try {
         if (kind == QLatin1String("web")) {
-            commands.RunCommand(TOutputCommands::TagWebExport);
+            commands.RunCommand(OutputKind::WebExport);
         } else {
             auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
             run->OnDocument = [&](const ReportDocument &pages, const TRvRenderPDF &info, const SelectionRun &chosen) {
@@ -84,7 +84,7 @@ int runOne(const QString &kind, int athletes, int cores)
                 else
                     CertificatePdf::WriteDocument(pages, info, document);
             };
-            commands.RunCommand(TOutputCommands::TagPrint, run);
+            commands.RunCommand(OutputKind::Print, run);
         }
     } catch (const ELorbeerblatt &e) {
         out << kind << " failed: " << e.message() << "\n";
@@ -144,7 +144,7 @@ void timeSingleCertificate()
         pages = document;
         settings = info;
     };
-    commands.RunCommand(TOutputCommands::TagPrint, run);
+    commands.RunCommand(OutputKind::Print, run);
     if (pages.pages.empty())
         return;
     qint64 bytes = 0;

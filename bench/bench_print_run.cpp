@@ -105,18 +105,20 @@ int runOne(int n)
     QElapsedTimer clock;
     qint64 previewStands = -1;
     int previewPages = 0;
+    ReportDocument document;
     ReportPreview::shownHook = [&](QDialog &preview) {
         previewStands = clock.elapsed();
-        if (auto *p = qobject_cast<ReportPreview *>(&preview))
+        if (auto *p = qobject_cast<ReportPreview *>(&preview)) {
             previewPages = p->PageCount();
+            document = p->Document();   // written to a PDF file below
+        }
         QTimer::singleShot(0, &preview, &QDialog::reject);
     };
     clock.start();
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     const qint64 commandEnds = clock.elapsed();
     ReportPreview::shownHook = nullptr;
 
-    const ReportDocument &document = commands.LastDocument();
     const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
     clock.restart();
     core.RvRdoPDF.Render(document, pdf);

@@ -90,7 +90,6 @@ int main(int argc, char **argv)
         }
         ABSDatabase db(QStringLiteral("Namen"));
         ABSQuery query(db);
-        TQOMMySQLTools sql;
         constexpr int repeats = 7;
         QList<double> times;
         int rowsRead = 0;
@@ -98,7 +97,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             try {
-                rowsRead = RaceRecords::OpenForOutput(sql, db, query, file) ? query.RecordCount() : 0;
+                rowsRead = RaceRecords::OpenForOutput(db, query, file) ? query.RecordCount() : 0;
             } catch (const EABSError &e) {
                 out << "error: " << e.message() << "\n";
                 return 1;
@@ -129,7 +128,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             try {
-                RaceRecords::OpenForOutput(sql, db, query, file);
+                RaceRecords::OpenForOutput(db, query, file);
             } catch (const EABSError &e) {
                 out << "error: " << e.message() << "\n";
                 return 1;

@@ -114,8 +114,7 @@ int main(int argc, char **argv)
         ABSDatabase database(QStringLiteral("Bench"));
         database.SetDatabaseFileName(templateFile);
         ABSQuery query(database);
-        TQOMMySQLTools sql;
-        if (!TemplateStore::Load(sql, query, rows)) {
+        if (!TemplateStore::Load(query, rows)) {
             std::fprintf(stderr, "the sample template cannot be read\n");
             return 1;
         }

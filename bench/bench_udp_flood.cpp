@@ -68,7 +68,8 @@ int main(int argc, char **argv)
     TCommandGate gate;
     int jobs = 0;
     TJobIntake intake(
-        core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++jobs; });
+        core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](OutputKind) { ++jobs; });
+    intake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
     if (!bench::openLoopbackIntake(intake))
         return 1;
     int delivered = 0;

@@ -75,7 +75,7 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
     QElapsedTimer timer;
     timer.start();
     try {
-        commands.RunCommand(TOutputCommands::TagWebExport);
+        commands.RunCommand(OutputKind::WebExport);
     } catch (const ELorbeerblatt &e) {
         out << "export failed: " << e.message() << "\n";
         return 1;

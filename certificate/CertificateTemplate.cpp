@@ -76,14 +76,13 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
     {
         ABSDatabase database(QStringLiteral("Urkunden"));
         ABSQuery query(database);
-        TQOMMySQLTools sql;
         database.SetDatabaseFileName(templatePath);
-        if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
+        if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
             throw ELorbeerblatt(NotReadableText);
         t.backgroundFile = query.FieldByName(QStringLiteral("BackgroundFile")).AsString();
         for (const ElementTable::Element &element : ElementTable::Elements) {
-            if (sql.RunSql(query, TQOMMySQLTools::ModeOpen,
-                           TemplateStore::SelectElementStatement(QString::fromLatin1(element.name))))
+            if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen,
+                                       TemplateStore::SelectElementStatement(QString::fromLatin1(element.name))))
                 t.elements[size_t(element.index)] = readElement(query, element.index);
         }
     }

@@ -44,7 +44,7 @@ bool CommandData::openTemplate(const QString &path)
             database.Close();
             database.SetDatabaseFileName(path);
         }
-        if (m_core.QOMSQL.RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
+        if (TQOMMySQLTools::RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
             return true;
         m_reason = QStringLiteral("Das Template %1 hat keine Zeile in der Tabelle Template.").arg(native(path));
         return false;
@@ -56,14 +56,13 @@ bool CommandData::openTemplate(const QString &path)
 
 bool CommandData::openResults(const QString &path)
 {
-    TQOMMySQLTools &sql = m_core.QOMSQL;
     if (path.isEmpty()) {
         appendReason(QStringLiteral("In der Konfiguration ist keine Ergebnisdatei eingetragen."));
         return false;
     }
     if (m_purpose == Purpose::Output) {
         try {
-            if (RaceRecords::OpenForOutput(sql, m_core.ABSDBNames, m_core.ABSQNames, path))
+            if (RaceRecords::OpenForOutput(m_core.ABSDBNames, m_core.ABSQNames, path))
                 return true;
             appendReason(QStringLiteral("Die Ergebnisdatei %1 enthält keine Ergebnisse.").arg(native(path)));
             return false;
@@ -83,11 +82,11 @@ bool CommandData::openResults(const QString &path)
     try {
         // Also for a file that was missing when it was named: its columns are added once it is there.
         if (m_columnsAddedTo != path) {
-            RaceRecords::AddOptionalColumns(sql, m_core.ABSQNames);
+            RaceRecords::AddOptionalColumns(m_core.ABSQNames);
             m_columnsAddedTo = path;
         }
         // An empty table is usable; rows get TagDD and JahrYY derived where they lack them.
-        RaceRecords::DeriveAndOpen(sql, m_core.ABSQNames, RaceRecords::IntakeOrderQuery);
+        RaceRecords::DeriveAndOpen(m_core.ABSQNames, RaceRecords::IntakeOrderQuery);
         return true;
     } catch (const std::exception &error) {
         // The engine's own text for the columns of a newly named file is shown by the caller.

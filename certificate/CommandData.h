@@ -1,6 +1,6 @@
 #pragma once
 // Opening the template and the results for a command, the one way the print run, the web
-// export and the job intake do it, with the command tags and the text that says it failed.
+// export and the job intake do it, with the text that says it failed.
 //
 // The output commands reopen both files for every run and need at least one result row. The
 // intake keeps its connections while the configured paths stay the same, adds the two
@@ -15,10 +15,6 @@ class DataCore;
 class CommandData
 {
 public:
-    // The Tag of the control that starts a command.
-    static constexpr int TagPrint = 100;       // the print run
-    static constexpr int TagWebExport = 200;   // the web export
-
     static inline const QString &NotOpenedText = CertificateTemplate::NotReadableText;
 
     enum class Purpose {

@@ -1,7 +1,6 @@
 #include "certificate/CommandGate.h"
 
 #include "store/Errors.h"
-#include "store/UserMessages.h"
 
 #include <QTimer>
 
@@ -67,7 +66,7 @@ void TCommandGate::drain()
         std::function<void()> work = std::move(m_pending.front());
         m_pending.pop_front();
         // Queued work runs from the event loop, where no caller could take its error. The
-        // gate stays busy while the error box is open, so nothing starts underneath it.
+        // gate stays busy while the error is reported, so nothing starts underneath a box.
         QString error;
         try {
             runNow(work);
@@ -78,6 +77,6 @@ void TCommandGate::drain()
             error = QString::fromLocal8Bit(e.what());
         }
         Hold hold(*this);
-        lb::showStandardError(error);
+        emit QueuedWorkFailed(error);
     }
 }

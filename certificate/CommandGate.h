@@ -7,6 +7,7 @@
 // ended; nothing is lost and nothing runs inside it.
 
 #include <QObject>
+#include <QString>
 #include <deque>
 #include <functional>
 
@@ -23,8 +24,8 @@ public:
     // Runs work at once when nothing runs and nothing waits; otherwise queues it behind the
     // running and the waiting work. Work queued meanwhile runs from the event loop after the
     // running work has returned.
-    // An error of work run at once passes to the caller; an error of queued work is shown
-    // by the standard error display, and the work queued after it still runs.
+    // An error of work run at once passes to the caller; an error of queued work is
+    // reported through QueuedWorkFailed, and the work queued after it still runs.
     void RunOrDefer(std::function<void()> work);
 
     // Always queues: the work runs from the event loop once nothing runs.
@@ -45,6 +46,11 @@ public:
     private:
         TCommandGate &m_gate;
     };
+
+signals:
+    // Queued work ended with an error, in the error's text. Emitted while the gate is still
+    // busy, so nothing starts while a receiver shows the text in a box.
+    void QueuedWorkFailed(const QString &text);
 
 private:
     void runNow(const std::function<void()> &work);

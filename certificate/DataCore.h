@@ -1,8 +1,8 @@
 #pragma once
 // The non-visual components that the output commands, the job intake and the template
-// editor share: the two database connections with their one query each, the SQL helper,
-// the output devices, the PDF information and the identifier generator. The data module
-// holds one instance.
+// editor share: the two database connections with their one query each, the output
+// devices, the PDF information and the identifier generator. The data module holds one
+// instance.
 
 #include "certificate/GenSerials.h"
 #include "certificate/RvRenderPDF.h"
@@ -17,7 +17,6 @@ public:
     ABSQuery ABSQMain {ABSDB};
     ABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
     ABSQuery ABSQNames {ABSDBNames};
-    TQOMMySQLTools QOMSQL;
 
     TRvSystem RvSys;         // where pages are shown and printed
     TRvRenderPDF RvRdoPDF;   // the PDF information of the certificates

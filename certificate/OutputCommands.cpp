@@ -95,15 +95,6 @@ private:
 
 }   // namespace
 
-std::optional<OutputKind> TOutputCommands::KindOfTag(int tag)
-{
-    if (tag == TagPrint)
-        return OutputKind::Print;
-    if (tag == TagWebExport)
-        return OutputKind::WebExport;
-    return std::nullopt;
-}
-
 TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
 {}
@@ -113,38 +104,14 @@ void TOutputCommands::RunCommandOrDefer(OutputKind kind)
     m_gate.RunOrDefer([this, kind] { RunCommand(kind, nullptr); });
 }
 
-void TOutputCommands::RunCommandOrDefer(int senderTag)
-{
-    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
-        RunCommandOrDefer(*kind);
-}
-
 void TOutputCommands::RunCommand(OutputKind kind)
 {
     RunCommand(kind, nullptr);
 }
 
-void TOutputCommands::RunCommand(int senderTag)
-{
-    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
-        RunCommand(*kind, nullptr);
-}
-
 void TOutputCommands::RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
 {
     m_gate.RunOrDefer([this, kind, selection] { RunCommand(kind, selection); });
-}
-
-void TOutputCommands::RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection)
-{
-    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
-        RunSelectionOrDefer(*kind, selection);
-}
-
-void TOutputCommands::RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection)
-{
-    if (const std::optional<OutputKind> kind = KindOfTag(senderTag))
-        RunCommand(*kind, selection);
 }
 
 void TOutputCommands::RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
@@ -261,7 +228,6 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
             }
             m_host.ProgressStep();
         }
-        m_lastDocument = document;
 
         const SelectionRun::Output output = selection ? selection->Destination() : SelectionRun::Output::AsHost;
         const bool preview = output == SelectionRun::Output::Preview

@@ -5,12 +5,12 @@
 // certificatePage (certificate/CertificatePage.h).
 
 #include "certificate/CommandData.h"
+#include "certificate/OutputKind.h"
 #include "certificate/RecordedDocument.h"
 #include "store/ResultRow.h"
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 class OutputHost;
 class TCommandGate;
@@ -19,40 +19,25 @@ class SelectionRun;
 class TRvRenderPDF;
 struct CertificateTemplate;
 
-enum class OutputKind {
-    Print,      // preview or printer (or the pages handed back, for chosen rows)
-    WebExport   // one PDF per athlete and the results page
-};
-
 class TOutputCommands
 {
 public:
-    // The Tag of the menu items and buttons that start an output.
-    static constexpr int TagPrint = CommandData::TagPrint;
-    static constexpr int TagWebExport = CommandData::TagWebExport;
-    // The output a Tag starts; none for any other Tag.
-    static std::optional<OutputKind> KindOfTag(int tag);
-
     TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate);
 
     // The output the windows ask for: runs now, or after the running command or job has ended.
     void RunCommandOrDefer(OutputKind kind);
-    void RunCommandOrDefer(int senderTag);
 
     // Runs the output at once; the job intake calls this from inside its own gated work.
     // Called while a command runs (from a nested event loop), it waits in the gate instead.
     // An error is raised after the clean-up; "Abbrechen" ends the run quietly, the host is
     // told how far it came.
     void RunCommand(OutputKind kind);
-    void RunCommand(int senderTag);
 
     // The output for the chosen rows only (certificate/SelectionRun.h): now, or after the
     // running command or job has ended. An unknown start number or race, like any error, is
     // raised (shown when it waited).
     void RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
-    void RunSelectionOrDefer(int senderTag, const std::shared_ptr<SelectionRun> &selection);
     void RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection);
-    void RunCommand(int senderTag, const std::shared_ptr<SelectionRun> &selection);
 
     // The certificates of the last (or running) command on which an element printed nothing
     // because of an empty value.
@@ -60,9 +45,6 @@ public:
 
     // Whether a command is between opening its data and its clean-up.
     bool Running() const { return m_running; }
-
-    // The pages the last print run made (the quick reprint shows them again).
-    const ReportDocument &LastDocument() const { return m_lastDocument; }
 
     static inline const QString &OpenFailedText = CommandData::NotOpenedText;
 
@@ -80,5 +62,4 @@ private:
     CommandData m_data;
     bool m_running = false;
     int m_vanished = 0;
-    ReportDocument m_lastDocument;
 };

@@ -69,7 +69,6 @@ public:
     // must equal the device name.
     static int MatchPrinter(const QString &name, const std::vector<PrinterEntry> &printers);
     QString PrinterName() const { return m_printerName; }
-    void SetPrinterName(const QString &name) { m_printerName = name; }
 
     void SetOutputDevices(ReportOutputDevices *devices) { m_devices = devices; }
     ReportOutputDevices *OutputDevices() const { return m_devices; }

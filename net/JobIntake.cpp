@@ -5,7 +5,6 @@
 #include "certificate/DataCore.h"
 #include "store/ResultsStore.h"
 #include "store/UnattendedNotes.h"
-#include "store/UserMessages.h"
 
 #include <QPointer>
 #include <cstring>
@@ -22,7 +21,8 @@ const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
 }   // namespace
 
 TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
-                       std::function<QString()> resultsPath, std::function<void(int)> runCommand, QObject *parent)
+                       std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand,
+                       QObject *parent)
     : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
       m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand)),
       m_data(core, CommandData::Purpose::Intake)
@@ -56,6 +56,13 @@ TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString
 }
 
 TJobIntake::~TJobIntake() = default;
+
+void TJobIntake::SetDisplay(const lb::MessageDisplay &display)
+{
+    m_reports.SetDisplay(display);
+    UDPJson.SetDisplay(display);
+    UDPJsonTx.SetDisplay(display);
+}
 
 void TJobIntake::DataModuleCreate()
 {
@@ -111,7 +118,7 @@ void TJobIntake::report(const QString &text, bool followsBox)
 {
     // A station with no one at the keyboard: a note where the windows show notes.
     const lb::UnattendedScope unattended;
-    m_reports.Report({lb::MessageIcon::Error, lb::programName(), text, lb::MessageButtons::Ok}, followsBox);
+    m_reports.Report(lb::standardErrorMessage(text), followsBox);
 }
 
 void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)
@@ -295,7 +302,7 @@ void TJobIntake::runJob(const JsonDocument &document)
             const JsonDocument::Node &node = document.At(op);
             if (node.name == u"CLEAR") {
                 begin();
-                m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+                TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
             } else if (node.name == u"ADD") {
                 if (node.kind == JsonDocument::Kind::Array) {
                     begin();
@@ -307,7 +314,7 @@ void TJobIntake::runJob(const JsonDocument &document)
                 // next job behind a box.
                 const lb::UnattendedScope unattended;
                 if (m_runCommand)
-                    m_runCommand(node.name == u"PRINT" ? CommandData::TagPrint : CommandData::TagWebExport);
+                    m_runCommand(node.name == u"PRINT" ? OutputKind::Print : OutputKind::WebExport);
             }
         }
         commit();
@@ -337,7 +344,7 @@ void TJobIntake::addRows(const JsonDocument &document, int array)
         }
         for (size_t k = 0; k < values.size(); ++k)
             cleaned[k] = TQOMMySQLTools::StripForSql(values[k]);
-        m_core.QOMSQL.RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
+        TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
     }
 }
 

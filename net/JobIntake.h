@@ -2,9 +2,11 @@
 // The job intake: collects JSON job texts from UDP datagrams of the timing software and
 // carries out their operations on the results file (clear, add rows, print, web export).
 // Datagrams of other senders are dropped and counted; the intake's own boxes (databases not
-// usable, a job's error) never stand inside one another.
+// usable, a job's error) never stand inside one another. What it has to say goes, with the
+// built-in boxes of its endpoints, to the display the owner sets.
 
 #include "certificate/CommandData.h"
+#include "certificate/OutputKind.h"
 #include "net/JsonReader.h"
 #include "net/Sleeper.h"
 #include "net/UDPVela.h"
@@ -25,7 +27,7 @@ class TJobIntake : public QObject
     Q_OBJECT
 public:
     TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
-               std::function<QString()> resultsPath, std::function<void(int senderTag)> runCommand,
+               std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand,
                QObject *parent = nullptr);
     ~TJobIntake() override;
 
@@ -34,6 +36,10 @@ public:
     QTimer TimerRxTimeout;   // 200 ms
     TSleeper Sleeper;        // Interval 1000
     QByteArray JsonRxBuffer;
+
+    // Shows the intake's reports and those of its endpoints (the windows: a box, or a note
+    // in the status bar while a job runs). Without a display they are not shown.
+    void SetDisplay(const lb::MessageDisplay &display);
 
     void DataModuleCreate();
     void DataModuleDestroy();
@@ -68,7 +74,7 @@ private:
     TCommandGate &m_gate;
     std::function<QString()> m_templatePath;
     std::function<QString()> m_resultsPath;
-    std::function<void(int)> m_runCommand;
+    std::function<void(OutputKind)> m_runCommand;
 
     // What has been read of JsonRxBuffer so far: each datagram scans only its own bytes,
     // and the document is read once, when the first value of the text is complete.

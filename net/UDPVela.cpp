@@ -1,7 +1,7 @@
 #include "net/UDPVela.h"
 
 #include "net/SocketErrors.h"
-#include "store/UserMessages.h"
+#include "store/Errors.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -92,6 +92,12 @@ void TUDPVela::SetOnRefused(EUDPOnRefused h)
     m_onRefused = std::move(h);
 }
 
+void TUDPVela::SetDisplay(lb::MessageDisplay display)
+{
+    m_display = display;
+    m_boxes.SetDisplay(std::move(display));
+}
+
 void TUDPVela::SetSenderCheck(EUDPSenderCheck check)
 {
     m_senderCheck = std::move(check);
@@ -176,8 +182,21 @@ void TUDPVela::readPending()
 {
     if (!m_active)
         return;
-    // The notification's handler: an error of the owner's handlers ends here, shown.
-    lb::runShowingErrors([this] { readOne(); });
+    // The notification's handler: an error of the owner's handlers ends here, since no
+    // exception may unwind through Qt's event dispatch, and goes to the display.
+    QString error;
+    try {
+        readOne();
+        return;
+    } catch (const ELorbeerblatt &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        error = QStringLiteral("Interner Fehler: unbekannte Ausnahme.");
+    }
+    if (m_display)
+        m_display(lb::standardErrorMessage(error));
 }
 
 void TUDPVela::readOne()

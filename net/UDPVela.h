@@ -1,9 +1,10 @@
 #pragma once
 // A small IPv4 UDP endpoint: binds a receive port, reports each datagram through OnReceive
 // on the UI thread, sends datagrams to one configured destination. Nothing is raised to the
-// caller; every problem goes to OnError (or to a message box when no handler is set). The
-// built-in boxes of one endpoint never stand inside one another: reports that come in while
-// one stands are summed up in one box after it.
+// caller; every problem goes to OnError, or, when no handler is set, as a message to the
+// display the owner sets (the built-in boxes). The built-in boxes of one endpoint never
+// stand inside one another: reports that come in while one stands are summed up in one box
+// after it. An error that leaves the owner's handlers goes to the display as well.
 
 #include "store/MessageCoalescer.h"
 
@@ -45,6 +46,10 @@ public:
     // unread: it reaches no handler and opens no box.
     void SetSenderCheck(EUDPSenderCheck check);
 
+    // Shows the endpoint's messages: the built-in handlers' boxes and the standard error
+    // display of an error that left a handler. Without a display they are not shown.
+    void SetDisplay(lb::MessageDisplay display);
+
     // Reports a problem as the endpoint's own reports go: to OnError, else the built-in box.
     void ReportError(int errorNo, const QString &msg);
 
@@ -73,6 +78,7 @@ private:
     EUDPOnError m_onError;
     EUDPOnRefused m_onRefused;
     EUDPSenderCheck m_senderCheck;
+    lb::MessageDisplay m_display;
     lb::MessageCoalescer m_boxes;   // the built-in handlers' boxes
 };
 

@@ -613,11 +613,6 @@ int ABSQuery::columnIndex(const QString &name) const
     return -1;
 }
 
-bool ABSQuery::HasField(const QString &name) const
-{
-    return columnIndex(name) >= 0;
-}
-
 ABSField ABSQuery::FieldByName(const QString &name) const
 {
     const int c = columnIndex(name);

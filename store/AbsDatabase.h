@@ -130,7 +130,6 @@ public:
 
     // Column of the current row by name, without regard to case; unknown names raise EABSError.
     ABSField FieldByName(const QString &name) const;
-    bool HasField(const QString &name) const;
     QStringList FieldNames() const { return m_columns; }
 
 private:

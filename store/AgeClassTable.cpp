@@ -1,7 +1,7 @@
 #include "store/AgeClassTable.h"
 
+#include "store/ProgramName.h"
 #include "store/Regstry.h"
-#include "store/UserMessages.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "store/ImportMappingMemory.h"
 
 #include "store/ColumnMapping.h"
+#include "store/ProgramName.h"
 #include "store/Regstry.h"
-#include "store/UserMessages.h"
 
 #include <QCryptographicHash>
 

@@ -39,7 +39,8 @@ void MessageCoalescer::showFrom(UserMessage message)
     // Reports that come in while a box stands are summed up in the next one, until a box
     // closes with nothing new behind it.
     for (;;) {
-        showMessage(message);
+        if (m_display)
+            m_display(message);
         if (m_counted == 0)
             return;
         message = Summary(m_last, m_counted);

@@ -4,9 +4,10 @@
 // A box runs its own event loop, so each datagram of a flood could open the next box inside
 // the standing one until the stack runs out. While a box of a coalescer stands, further
 // reports to it are counted, not shown; when the box is closed, one box shows the last of
-// them and says how many more there were ("... und 57 weitere Meldungen").
+// them and says how many more there were ("... und 57 weitere Meldungen"). The boxes are
+// shown by the display the owner sets; without one, nothing is shown.
 
-#include "store/UserMessages.h"
+#include "store/UserMessage.h"
 
 #include <QObject>
 
@@ -18,6 +19,9 @@ public:
     MessageCoalescer() = default;
     MessageCoalescer(const MessageCoalescer &) = delete;
     MessageCoalescer &operator=(const MessageCoalescer &) = delete;
+
+    // What shows a box; it returns once the box is closed.
+    void SetDisplay(MessageDisplay display) { m_display = std::move(display); }
 
     // Shows message, or counts it while a box of this coalescer stands. followsBox: the
     // report is about something that came in while such a box stood but is handled only now
@@ -35,6 +39,7 @@ private:
     void showFrom(UserMessage message);
     void summarizeLater();
 
+    MessageDisplay m_display;
     bool m_showing = false;
     bool m_summaryPosted = false;
     int m_counted = 0;

@@ -20,7 +20,7 @@ public:
     // cursor on the first) or executes it (mode 1: true). With nullForEmpty every empty text
     // value is bound as NULL. Any other mode runs nothing and returns false. Engine errors
     // pass through.
-    bool RunSql(ABSQuery &query, int mode, const SqlStatement &statement, bool nullForEmpty = false);
+    static bool RunSql(ABSQuery &query, int mode, const SqlStatement &statement, bool nullForEmpty = false);
 
     // The intake's rule for a job's values: drops backslashes and NUL characters; a double
     // quote becomes a single quote.

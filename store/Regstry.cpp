@@ -43,7 +43,6 @@ TRegstry::~TRegstry() = default;
 
 void TRegstry::OpenKey(const QString &keyPath)
 {
-    m_keyPath = keyPath;
     m_settings.reset();
     const KeyLocation loc = locate(keyPath);
     if (!loc.valid)
@@ -101,7 +100,6 @@ void TRegstry::WriteValues(const QList<Entry> &entries)
         throw ERegistryException(
             QStringLiteral("RegSetValue failed: %1 set to %2").arg(first.keyPath + first.valueName, first.value));
     }
-    m_keyPath = entries.constLast().keyPath;
 }
 
 QString TRegstry::ReadValue(const QString &keyPath, const QString &valueName)

@@ -57,11 +57,9 @@ public:
     // ReadValue, or defaultValue when that raises.
     QString ReadValueDef(const QString &keyPath, const QString &valueName, const QString &defaultValue);
 
-    QString CurrentKeyPath() const { return m_keyPath; }
     // The settings file that keyPath maps to (empty when the path maps to none).
     static QString SettingsFileFor(const QString &keyPath);
 
 private:
     std::unique_ptr<QSettings> m_settings;
-    QString m_keyPath;
 };

@@ -52,9 +52,8 @@ ResultRows ReadInPrintOrder(const QString &resultsPath, const RowFilter &filter)
     // Named as the program's results connection, so a missing file is reported alike.
     ABSDatabase database(QStringLiteral("Namen"));
     ABSQuery query(database);
-    TQOMMySQLTools sql;
     ResultRows rows;
-    if (RaceRecords::OpenForOutput(sql, database, query, resultsPath))
+    if (RaceRecords::OpenForOutput(database, query, resultsPath))
         rows = FromQuery(query);
     query.Close();
     database.Close();

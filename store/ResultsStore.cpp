@@ -79,25 +79,25 @@ SqlStatement RowsByIdQuery(const QList<qint64> &rowIds)
     return SqlStatement(select, {QString::fromLatin1(list)});
 }
 
-bool DeriveAndOpen(TQOMMySQLTools &sql, ABSQuery &query, const QString &orderQuery)
+bool DeriveAndOpen(ABSQuery &query, const QString &orderQuery)
 {
     // An empty table stops here. The rows of a first ordered read would never be looked at, only
     // whether there are any, so that is asked without sorting and reading them all.
-    if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstRowQuery))
+    if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, FirstRowQuery))
         return false;
-    DeriveDayAndYearWhereMissing(sql, query);
-    return sql.RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
+    DeriveDayAndYearWhereMissing(query);
+    return TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
 }
 
-void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, ABSQuery &query)
+void DeriveDayAndYearWhereMissing(ABSQuery &query)
 {
     // TagDD and JahrYY are derived only where a row lacks them: a file whose rows all hold them
     // is not written at all (no write lock to wait for, and a read-only file still opens).
-    if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, FirstStaleRowQuery))
-        sql.RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
+    if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, FirstStaleRowQuery))
+        TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
 }
 
-void AddOptionalColumns(TQOMMySQLTools &, ABSQuery &query)
+void AddOptionalColumns(ABSQuery &query)
 {
     query.Close();
     query.Database().AddColumnIfMissing(QStringLiteral("RaceRecords"), QStringLiteral("WbTitel"),
@@ -106,12 +106,12 @@ void AddOptionalColumns(TQOMMySQLTools &, ABSQuery &query)
                                         QStringLiteral("VARCHAR(10)"));
 }
 
-bool OpenForOutput(TQOMMySQLTools &sql, ABSDatabase &database, ABSQuery &query, const QString &resultsPath)
+bool OpenForOutput(ABSDatabase &database, ABSQuery &query, const QString &resultsPath)
 {
     database.Close();
     database.SetDatabaseFileName(resultsPath);
-    AddOptionalColumns(sql, query);
-    return DeriveAndOpen(sql, query, PrintOrderQuery);
+    AddOptionalColumns(query);
+    return DeriveAndOpen(query, PrintOrderQuery);
 }
 
 }   // namespace RaceRecords

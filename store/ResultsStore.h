@@ -41,19 +41,19 @@ const std::array<QString, InsertColumnCount> &InsertColumns();
 // when the table holds rows, derive TagDD and JahrYY where a row lacks them and open orderQuery
 // (PrintOrderQuery or IntakeOrderQuery); the query then stands on its first row. Returns false,
 // having written nothing, for an empty table. Engine errors pass through.
-bool DeriveAndOpen(TQOMMySQLTools &sql, ABSQuery &query, const QString &orderQuery);
+bool DeriveAndOpen(ABSQuery &query, const QString &orderQuery);
 
 // The derivation step of DeriveAndOpen on its own: TagDD and JahrYY derived from Datum where a
 // row lacks them (nothing is written when every row holds them). Engine errors pass through.
-void DeriveDayAndYearWhereMissing(TQOMMySQLTools &sql, ABSQuery &query);
+void DeriveDayAndYearWhereMissing(ABSQuery &query);
 
 // Adds WbTitel VARCHAR(45) and Strecke VARCHAR(10) where they are missing (the query is closed
 // first, as by any statement). Engine errors pass through.
-void AddOptionalColumns(TQOMMySQLTools &sql, ABSQuery &query);
+void AddOptionalColumns(ABSQuery &query);
 
 // Opening sequence for output: close the connection, point it at resultsPath, add the two
 // optional columns, then DeriveAndOpen with the print-order query. Returns whether the query
 // holds rows (cursor on the first). Engine errors pass through to the caller.
-bool OpenForOutput(TQOMMySQLTools &sql, ABSDatabase &database, ABSQuery &query, const QString &resultsPath);
+bool OpenForOutput(ABSDatabase &database, ABSQuery &query, const QString &resultsPath);
 
 }   // namespace RaceRecords

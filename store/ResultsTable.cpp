@@ -42,12 +42,11 @@ struct Connection
         }
         database.Close();
     }
-    bool open(const SqlStatement &sql) { return tools.RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
-    void execute(const SqlStatement &sql) { tools.RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
+    bool open(const SqlStatement &sql) { return TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
+    void execute(const SqlStatement &sql) { TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
 
     ABSDatabase database {QStringLiteral("Ergebnisse")};
     ABSQuery query {database};
-    TQOMMySQLTools tools;
 };
 
 bool hasColumn(const QStringList &names, const QString &name)

@@ -3,7 +3,6 @@
 #include "store/Errors.h"
 #include "store/ResultsRowAdd.h"
 #include "store/SearchFold.h"
-#include "store/UserMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +14,6 @@
 
 namespace {
 
-const QString Title = QStringLiteral("Ergebnisse");
-
-void showProblem(lb::MessageIcon icon, const QString &text)
-{
-    lb::showMessage({icon, Title, text, lb::MessageButtons::Ok});
-}
-
 const QString RowChangedText =
     QStringLiteral("Die Zeile wurde inzwischen von anderer Seite geändert oder gelöscht (zum Beispiel durch die "
                    "Zeitmessung). Es wurde nichts geändert; die Ergebnisse werden neu gelesen.");
@@ -30,6 +22,11 @@ const QString RowChangedText =
 
 ResultsTableModel::ResultsTableModel(QObject *parent) : QAbstractTableModel(parent)
 {}
+
+void ResultsTableModel::report(Severity severity, const QString &text)
+{
+    emit ProblemMet(severity, text);
+}
 
 void ResultsTableModel::run(std::function<void()> work)
 {
@@ -94,7 +91,7 @@ bool ResultsTableModel::ChangedOnDisk() const
     return info.lastModified() != m_modified || info.size() != m_size || changeCounter(m_path) != m_counter;
 }
 
-void ResultsTableModel::loadShowingErrors()
+void ResultsTableModel::loadReportingErrors()
 {
     // The two cases a user meets most get their own words; any other the engine's text.
     const QString lead = QStringLiteral("Die Ergebnisse können nicht gelesen werden:\n");
@@ -120,7 +117,7 @@ void ResultsTableModel::loadShowingErrors()
         endResetModel();
         emit Loaded();
     }
-    showProblem(lb::MessageIcon::Error, lead + problem);
+    report(Severity::Error, lead + problem);
 }
 
 bool ResultsTableModel::Reload(const QString &path)
@@ -132,7 +129,7 @@ bool ResultsTableModel::Reload(const QString &path)
             return;
         *ran = true;
         self->m_path = path;
-        self->loadShowingErrors();
+        self->loadReportingErrors();
     });
     return *ran;
 }
@@ -305,13 +302,12 @@ void ResultsTableModel::writeValue(qint64 rowId, int column, const QString &valu
         outcome = ResultsTable::WriteValue(m_path, m_contents, record, column, value);
     } catch (const ELorbeerblatt &error) {
         settle(rowId, column);
-        showProblem(lb::MessageIcon::Error,
-                    QStringLiteral("Die Änderung konnte nicht gespeichert werden:\n") + error.message());
+        report(Severity::Error, QStringLiteral("Die Änderung konnte nicht gespeichert werden:\n") + error.message());
         return;
     }
     if (outcome == ResultsTable::Outcome::RowChanged) {
         settle(rowId, column);
-        showProblem(lb::MessageIcon::Warning, RowChangedText);
+        report(Severity::Warning, RowChangedText);
         reloadAfterChange();
         return;
     }
@@ -366,12 +362,11 @@ void ResultsTableModel::deleteRecords(const std::vector<qint64> &rowIds)
     try {
         outcome = ResultsTable::Delete(m_path, m_contents, records);
     } catch (const ELorbeerblatt &error) {
-        showProblem(lb::MessageIcon::Error,
-                    QStringLiteral("Die Zeilen konnten nicht gelöscht werden:\n") + error.message());
+        report(Severity::Error, QStringLiteral("Die Zeilen konnten nicht gelöscht werden:\n") + error.message());
         return;
     }
     if (outcome == ResultsTable::Outcome::RowChanged) {
-        showProblem(lb::MessageIcon::Warning, RowChangedText);
+        report(Severity::Warning, RowChangedText);
         reloadAfterChange();
         return;
     }
@@ -448,12 +443,12 @@ void ResultsTableModel::addRow(const QString &raceId, const QString &lauf, const
         try {
             rowId = ResultsRowAdd::AddToRace(self->m_path, raceId, lauf);
         } catch (const ELorbeerblatt &error) {
-            showProblem(lb::MessageIcon::Error,
-                        QStringLiteral("Die Zeile konnte nicht hinzugefügt werden:\n") + error.message());
+            self->report(Severity::Error,
+                         QStringLiteral("Die Zeile konnte nicht hinzugefügt werden:\n") + error.message());
             return;
         }
         // The new row takes its place in the print order (at the end of its race).
-        self->loadShowingErrors();
+        self->loadReportingErrors();
         if (self && added)
             added(rowId);
         if (self && self->m_pending.empty())

@@ -10,6 +10,8 @@
 // The cell changes and added rows of this session can be undone and redone step by step;
 // each step is written like an edit, in its own transaction, and refused like one when the
 // row was changed by someone else meanwhile.
+//
+// A read or write that fails is reported through ProblemMet, in German, for the window to show.
 
 #include "store/ResultsTable.h"
 
@@ -36,7 +38,7 @@ public:
     // Reads the results file now (the caller runs this through the gate). Raises EABSError;
     // the model is then empty and Path() names the file all the same.
     void Load(const QString &path);
-    // Load through the runner; an error is shown as a message. Returns whether it ran at once.
+    // Load through the runner; an error is reported through ProblemMet. Returns whether it ran at once.
     bool Reload(const QString &path);
     QString Path() const { return m_path; }
 
@@ -60,7 +62,7 @@ public:
     bool DeleteRows(const std::vector<int> &rows);
 
     // Adds a row to the race through the runner (see ResultsRowAdd.h) and reads the file
-    // again; added gets the new row's rowid. An error is shown as a message.
+    // again; added gets the new row's rowid. An error is reported through ProblemMet.
     void AddRow(const QString &raceId, const QString &lauf, const std::function<void(qint64)> &added = {});
     // The races of the rows read, in print order: RaceID and Lauf.
     std::vector<std::pair<QString, QString>> Races() const;
@@ -78,7 +80,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // How grave a reported problem is: an error, or a warning that the row changed meanwhile.
+    enum class Severity {
+        Error,
+        Warning
+    };
+
 signals:
+    // A read, write or delete failed or was refused; text says why (the window shows it in a box).
+    void ProblemMet(ResultsTableModel::Severity severity, const QString &text);
     // Emitted around every reading of the file, so that views can keep their place.
     void AboutToLoad();
     void Loaded();
@@ -106,7 +116,8 @@ private:
     void removeRecordRows(const std::vector<int> &sortedRows);
     // More blocks of neighbouring rows than this are removed by one reset.
     static constexpr size_t MaxRemovedBlocks = 64;
-    void loadShowingErrors();
+    void loadReportingErrors();
+    void report(Severity severity, const QString &text);
     void reloadAfterChange();
     void rebuildIndex();
     void noteStamp();

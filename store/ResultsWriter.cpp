@@ -63,9 +63,9 @@ QString Session::Begin()
                              .arg(QDir::toNativeSeparators(m_path));
     try {
         m_database.StartTransaction();
-        RaceRecords::AddOptionalColumns(m_sql, *m_query);
+        RaceRecords::AddOptionalColumns(*m_query);
         if (m_replace)
-            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+            TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
         m_lastRowBefore = ImportComputations::LastRowId(m_database);
         m_begun = true;
     } catch (const std::exception &error) {
@@ -80,7 +80,8 @@ QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
         return m_error;
     try {
         for (const RaceRecords::RowValues &row : rows)
-            m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(withoutNul(row)));
+            TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute,
+                                   RaceRecords::InsertStatement(withoutNul(row)));
     } catch (const std::exception &error) {
         return failed(error);
     }
@@ -94,7 +95,7 @@ void Session::assignRaceIds()
     RaceIdAssigner raceIds;
     const QVariantList after = {m_lastRowBefore};
     const auto know = [this, &raceIds](const SqlStatement &select) {
-        if (!m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen, select))
+        if (!TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeOpen, select))
             return;
         for (; !m_query->Eof(); m_query->Next())
             raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
@@ -106,18 +107,20 @@ void Session::assignRaceIds()
     know({QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), after});
 
     std::vector<QString> missing;
-    if (m_sql.RunSql(*m_query, TQOMMySQLTools::ModeOpen,
-                     {QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > ? AND (RaceID IS NULL OR RaceID = '') "
-                                     "GROUP BY Lauf ORDER BY MIN(rowid)"),
-                      after})) {
+    if (TQOMMySQLTools::RunSql(
+            *m_query, TQOMMySQLTools::ModeOpen,
+            {QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > ? AND (RaceID IS NULL OR RaceID = '') "
+                            "GROUP BY Lauf ORDER BY MIN(rowid)"),
+             after})) {
         for (; !m_query->Eof(); m_query->Next())
             missing.push_back(m_query->FieldByName(QStringLiteral("Lauf")).AsString());
     }
     for (const QString &race : missing)
-        m_sql.RunSql(*m_query, TQOMMySQLTools::ModeExecute,
-                     {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
-                                     "RaceID = '') AND Lauf = ?"),
-                      {raceIds.For(race), m_lastRowBefore, race}});
+        TQOMMySQLTools::RunSql(
+            *m_query, TQOMMySQLTools::ModeExecute,
+            {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
+                            "RaceID = '') AND Lauf = ?"),
+             {raceIds.For(race), m_lastRowBefore, race}});
 }
 
 QString Session::Finish()
@@ -128,7 +131,7 @@ QString Session::Finish()
         assignRaceIds();
         if (m_afterInsert)
             m_afterInsert(m_database, m_lastRowBefore);
-        RaceRecords::DeriveDayAndYearWhereMissing(m_sql, *m_query);
+        RaceRecords::DeriveDayAndYearWhereMissing(*m_query);
         m_database.Commit();
     } catch (const std::exception &error) {
         return failed(error);

@@ -49,7 +49,6 @@ private:
     AfterInsert m_afterInsert;
     ABSDatabase m_database;
     std::unique_ptr<ABSQuery> m_query;
-    TQOMMySQLTools m_sql;
     qint64 m_lastRowBefore = 0;   // rows of this import have a rowid above this
     bool m_begun = false;
     QString m_error;

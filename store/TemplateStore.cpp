@@ -126,18 +126,18 @@ SqlStatement UpdateBackgroundStatement(const QString &fileName)
     return SqlStatement(QStringLiteral("UPDATE Template SET BackgroundFile=?"), {stored(fileName)});
 }
 
-bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows)
+bool Load(ABSQuery &query, TemplateElements &rows)
 {
     TemplateElements loaded = rows;
     try {
-        if (!sql.RunSql(query, TQOMMySQLTools::ModeOpen, SelectTemplateStatement))
+        if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, SelectTemplateStatement))
             return false;
         loaded[ElBGFile].contents = query.FieldByName(QStringLiteral("BackgroundFile")).AsString();
     } catch (const EABSError &) {
         return false;
     }
 
-    if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Textfields"))) {
+    if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Textfields"))) {
         for (; !query.Eof(); query.Next()) {
             const QString name = query.FieldByName(QStringLiteral("Element")).AsString();
             for (TemplateElement &e : loaded) {
@@ -163,13 +163,13 @@ bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows)
     return true;
 }
 
-void Save(TQOMMySQLTools &sql, ABSQuery &query, const TemplateElements &rows)
+void Save(ABSQuery &query, const TemplateElements &rows)
 {
     for (const TemplateElement &row : rows) {
-        if (sql.RunSql(query, TQOMMySQLTools::ModeOpen, SelectElementStatement(row.element)))
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, UpdateElementStatement(row), true);
+        if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, SelectElementStatement(row.element)))
+            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, UpdateElementStatement(row), true);
         if (row.element == QLatin1String("BGFile"))
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, UpdateBackgroundStatement(row.contents), true);
+            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, UpdateBackgroundStatement(row.contents), true);
     }
 }
 

@@ -60,11 +60,11 @@ SqlStatement UpdateBackgroundStatement(const QString &fileName);
 // Reads Template and Textfields through query (already pointed at the template file) into
 // rows. Returns false (rows untouched) when Template cannot be read or has no row; engine
 // errors while reading Textfields pass through.
-bool Load(TQOMMySQLTools &sql, ABSQuery &query, TemplateElements &rows);
+bool Load(ABSQuery &query, TemplateElements &rows);
 
 // Writes every row back: probe, UPDATE where a Textfields row exists, then the Template row.
 // An empty value is stored as NULL. An engine error stops the save at that statement and
 // passes through.
-void Save(TQOMMySQLTools &sql, ABSQuery &query, const TemplateElements &rows);
+void Save(ABSQuery &query, const TemplateElements &rows);
 
 }   // namespace TemplateStore

@@ -7,7 +7,7 @@
 // into one ("... (und 2 weitere Meldungen)"). Questions, and every message outside a
 // scope or without a handler, take the ordinary way.
 
-#include "store/UserMessages.h"
+#include "store/UserMessage.h"
 
 #include <QElapsedTimer>
 #include <QString>

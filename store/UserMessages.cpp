@@ -15,12 +15,6 @@ MessagePresenter &presenter()
     return instance;
 }
 
-QString &programNameStorage()
-{
-    static QString name = QStringLiteral("Lorbeerblatt");
-    return name;
-}
-
 MessageAnswer defaultAnswer(MessageButtons buttons)
 {
     switch (buttons) {
@@ -62,7 +56,7 @@ void showError(const QString &title, const QString &text)
 
 void showStandardError(const QString &text)
 {
-    showMessage({MessageIcon::Error, programName(), text, MessageButtons::Ok});
+    showMessage(standardErrorMessage(text));
 }
 
 bool runShowingErrors(const std::function<void()> &handler)
@@ -78,15 +72,6 @@ bool runShowingErrors(const std::function<void()> &handler)
         showStandardError(QStringLiteral("Interner Fehler: unbekannte Ausnahme."));
     }
     return false;
-}
-
-QString programName()
-{
-    return programNameStorage();
-}
-void setProgramName(const QString &name)
-{
-    programNameStorage() = name;
 }
 
 }   // namespace lb

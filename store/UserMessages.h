@@ -6,41 +6,13 @@
 // answers at once. Without a presenter, messages go to stderr and are answered with
 // the default button, so the core never blocks.
 
+#include "store/ProgramName.h"
+#include "store/UserMessage.h"
+
 #include <QString>
 #include <functional>
 
 namespace lb {
-
-enum class MessageIcon {
-    None,
-    Information,
-    Warning,
-    Error,
-    Question
-};
-
-enum class MessageButtons {
-    Ok,   // a single OK button
-    YesNo,
-    YesNoCancel,
-    YesAllNoCancel   // "Ja", "Ja, alle", "Nein", "Abbrechen" (file replace questions)
-};
-
-enum class MessageAnswer {
-    Ok,
-    Yes,
-    YesToAll,
-    No,
-    Cancel
-};
-
-struct UserMessage
-{
-    MessageIcon icon = MessageIcon::None;
-    QString title;
-    QString text;
-    MessageButtons buttons = MessageButtons::Ok;
-};
 
 using MessagePresenter = std::function<MessageAnswer(const UserMessage &)>;
 
@@ -68,9 +40,5 @@ template <typename F> auto showingErrors(F f)
 {
     return [f = std::move(f)]() { runShowingErrors(f); };
 }
-
-// The program name (executable file name without folder and extension); the windows set it at start.
-QString programName();
-void setProgramName(const QString &name);
 
 }   // namespace lb

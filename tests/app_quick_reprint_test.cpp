@@ -118,13 +118,14 @@ TEST_F(QuickReprint, TheFieldStandsBelowTheOptionsWithinTheWindow)
 TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
 {
     int pages = -1;
-    ReportPreview::shownHook = [&pages](QDialog &preview) {
+    ReportDocument shown;
+    ReportPreview::shownHook = [&pages, &shown](QDialog &preview) {
         pages = static_cast<ReportPreview &>(preview).PageCount();
+        shown = static_cast<ReportPreview &>(preview).Document();
         preview.accept();
     };
     enter(QStringLiteral("12"));
     EXPECT_EQ(pages, 1);
-    const ReportDocument &shown = program->DModule().OutputCommands.LastDocument();
     ASSERT_EQ(shown.pages.size(), 1u);
     EXPECT_TRUE(shown.pages[0].texts.contains(QStringLiteral("Berta Berg")));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();

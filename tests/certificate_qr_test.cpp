@@ -75,10 +75,10 @@ protected:
              lbtest::herbstlaufRow("R2", "112", "Łucja", "Wąsowska", "5 km", "W20", "1")});
     }
 
-    void run(int tag)
+    void run(OutputKind kind)
     {
         try {
-            commands.RunCommand(tag);
+            commands.RunCommand(kind);
         } catch (const ELorbeerblatt &e) {
             FAIL() << e.what();
         }
@@ -101,7 +101,7 @@ TEST_F(CertificateQr, EachWrittenPdfCarriesTheCodeOfItsAthlete)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         GTEST_FAIL() << "zbarimg (zbar-tools) is not installed";
-    run(TOutputCommands::TagWebExport);
+    run(OutputKind::WebExport);
     const QByteArray secret = ProjectSecret::Read(host.templatePath);
     ASSERT_EQ(secret.size(), ProjectSecret::Bytes) << "made at first use";
 
@@ -127,12 +127,12 @@ TEST_F(CertificateQr, EachWrittenPdfCarriesTheCodeOfItsAthlete)
 
 TEST_F(CertificateQr, TheTenElementsPrintAsWithoutTheQrElement)
 {
-    run(TOutputCommands::TagPrint);
+    run(OutputKind::Print);
     const ReportDocument with = preview.shown;
 
     QrElement none;
     none.Write(host.templatePath);
-    run(TOutputCommands::TagPrint);
+    run(OutputKind::Print);
     const ReportDocument without = preview.shown;
 
     ASSERT_EQ(with.pages.size(), 3u);
@@ -162,12 +162,12 @@ TEST_F(CertificateQr, TheTenElementsPrintAsWithoutTheQrElement)
 TEST_F(CertificateQr, NoAddressDrawsNoCodeAndFieldNamesShowTheContent)
 {
     host.resultsUrl.clear();
-    run(TOutputCommands::TagPrint);
+    run(OutputKind::Print);
     ASSERT_EQ(preview.shown.pages.size(), 3u);
     EXPECT_EQ(preview.shown.pages[0].texts.last(), QString());
 
     host.showFieldNames = true;
-    run(TOutputCommands::TagPrint);
+    run(OutputKind::Print);
     ASSERT_EQ(preview.shown.pages.size(), 1u);
     EXPECT_EQ(preview.shown.pages[0].texts.last(), u("[Ergebnisseite]pruefen.htm#[Prüfcode]"));
 }

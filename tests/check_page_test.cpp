@@ -75,7 +75,7 @@ protected:
             {lbtest::herbstlaufRow("R1", "17", "Jürgen", "Müller-Lüdenscheidt", "10 km", "M40", "1"),
              lbtest::herbstlaufRow("R2", "112", "Zoë </script>", "O'Brien & \"Sohn\"", "5 km", "W20", "1")});
         try {
-            commands.RunCommand(TOutputCommands::TagWebExport);
+            commands.RunCommand(OutputKind::WebExport);
         } catch (const ELorbeerblatt &e) {
             FAIL() << e.what();
         }

@@ -86,6 +86,7 @@ TEST(CommandGate, ErrorsOfImmediateWorkReachTheCallerAndOfQueuedWorkTheErrorDisp
 {
     lbtest::MessageRecorder messages;
     TCommandGate gate;
+    QObject::connect(&gate, &TCommandGate::QueuedWorkFailed, [](const QString &text) { lb::showStandardError(text); });
     QStringList order;
 
     EXPECT_THROW(gate.RunOrDefer([] { throw EReportError(QStringLiteral("sofort")); }), EReportError);

@@ -97,11 +97,12 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     std::vector<int> printRowCounts;
     TJobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; },
-        [&](int tag) {
-            EXPECT_EQ(tag, 100);
+        [&](OutputKind kind) {
+            EXPECT_EQ(kind, OutputKind::Print);
             printRowCounts.push_back(
                 int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size()));
         });
+    intake.SetDisplay(lbtest::seamDisplay);
     intake.DataModuleCreate();
     ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
     ASSERT_EQ(intake.UDPJson.BoundPort(), 44001);
@@ -163,7 +164,8 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
         TCommandGate gate;
         int prints = 0;
         TJobIntake intake(
-            core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](int) { ++prints; });
+            core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](OutputKind) { ++prints; });
+        intake.SetDisplay(lbtest::seamDisplay);
         intake.DataModuleCreate();
         ASSERT_TRUE(intake.UDPJson.Active()) << "port 44001 is taken";
         StartDemoJob(intake);
@@ -184,7 +186,8 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
     DataCore core;
     TCommandGate gate;
     TJobIntake intake(
-        core, gate, [] { return QString(); }, [] { return QString(); }, [](int) {});
+        core, gate, [] { return QString(); }, [] { return QString(); }, [](OutputKind) {});
+    intake.SetDisplay(lbtest::seamDisplay);
     StartDemoJob(intake);
     ASSERT_EQ(messages.count(), 7);
     for (const lb::UserMessage &m : messages.messages()) {

@@ -883,7 +883,7 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
         EXPECT_EQ(core.ABSDB.DatabaseFileName(), host.templatePath);
         form->BBOkClick();
     };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
 
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(form->isVisible());

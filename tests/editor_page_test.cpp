@@ -159,7 +159,7 @@ TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
     host.resultsPath = results;
     TCommandGate gate;
     TOutputCommands commands {printCore, host, gate};
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     const RecordedPage *printed = nullptr;
     for (const RecordedPage &page : devices.shown.pages)
         if (page.texts.contains(QStringLiteral("Gewinner: Selin Özdemir")))

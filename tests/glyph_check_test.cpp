@@ -60,7 +60,7 @@ TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
     try {
-        commands.RunCommand(TOutputCommands::TagPrint);
+        commands.RunCommand(OutputKind::Print);
     } catch (const ELorbeerblatt &e) {
         FAIL() << e.what();
     }

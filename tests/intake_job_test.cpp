@@ -66,11 +66,12 @@ protected:
                                                 QStringLiteral("01.11.2011")}});
         intake = std::make_unique<TJobIntake>(
             core, gate, [this] { return templatePath; }, [this] { return resultsPath; },
-            [this](int tag) {
-                commands.push_back({tag, names()});
+            [this](OutputKind kind) {
+                commands.push_back({kind, names()});
                 if (onCommand)
-                    onCommand(tag);
+                    onCommand(kind);
             });
+        intake->SetDisplay(lbtest::seamDisplay);
         intake->UDPJson.RxPort = 0;
         intake->DataModuleCreate();
         ASSERT_TRUE(intake->UDPJson.Active());
@@ -126,7 +127,7 @@ protected:
 
     struct Command
     {
-        int tag;
+        OutputKind kind;
         QStringList namesSeen;
     };
 
@@ -137,7 +138,7 @@ protected:
     TCommandGate gate;
     std::unique_ptr<TJobIntake> intake;
     std::vector<Command> commands;
-    std::function<void(int)> onCommand;
+    std::function<void(OutputKind)> onCommand;
     int received = 0;
 };
 
@@ -152,7 +153,7 @@ TEST_F(IntakeTest, OneDatagramJobClearsAddsAndPrintsInOrder)
              + "," + row("A2", "Zweite") + "],\"PRINT\":\"START\""));
 
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].tag, 100);
+    EXPECT_EQ(commands[0].kind, OutputKind::Print);
     // The rows are in the file, for every reader, when the print run starts.
     EXPECT_EQ(commands[0].namesSeen, (QStringList {QStringLiteral("Erste"), QStringLiteral("Zweite")}));
     const auto rows = table();
@@ -236,11 +237,11 @@ TEST_F(IntakeTest, OperationsRunInDocumentOrderWithRepeatedMembers)
     send(job("\"PRINT\":\"START\",\"ADD\":[" + row("A1", "Eins") + "],\"WEB\":\"\",\"UNBEKANNT\":\"x\",\"ADD\":["
              + row("A2", "Zwei") + "],\"PRINT\":\"START\",\"ADD\":\"kein Feld\""));
     ASSERT_EQ(commands.size(), 3u);
-    EXPECT_EQ(commands[0].tag, 100);
+    EXPECT_EQ(commands[0].kind, OutputKind::Print);
     EXPECT_EQ(commands[0].namesSeen, QStringList {QStringLiteral("Alt")});
-    EXPECT_EQ(commands[1].tag, 200);
+    EXPECT_EQ(commands[1].kind, OutputKind::WebExport);
     EXPECT_EQ(commands[1].namesSeen, (QStringList {QStringLiteral("Alt"), QStringLiteral("Eins")}));
-    EXPECT_EQ(commands[2].tag, 100);
+    EXPECT_EQ(commands[2].kind, OutputKind::Print);
     EXPECT_EQ(commands[2].namesSeen,
               (QStringList {QStringLiteral("Alt"), QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     EXPECT_EQ(table().size(), 3u);
@@ -518,7 +519,7 @@ TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
     const qsizetype half = second.size() / 2;
     bool first = true;
     QStringList seenAtEnd;
-    onCommand = [&](int) {
+    onCommand = [&](OutputKind) {
         if (!first)
             return;
         first = false;

@@ -65,7 +65,7 @@ protected:
     {
         rowsOfPages.clear();
         devices.previews.clear();
-        commands.RunCommand(TOutputCommands::TagPrint);
+        commands.RunCommand(OutputKind::Print);
         ASSERT_EQ(devices.previews.size(), 1u);
         whole = devices.previews.back();
         wholeRows = rowsOf(whole);
@@ -81,7 +81,7 @@ protected:
         rowsOfPages.clear();
         devices.previews.clear();
         try {
-            commands.RunCommand(TOutputCommands::TagPrint, std::make_shared<SelectionRun>(selection, output));
+            commands.RunCommand(OutputKind::Print, std::make_shared<SelectionRun>(selection, output));
         } catch (const ELorbeerblatt &e) {
             return e.message();
         }
@@ -217,7 +217,7 @@ TEST_F(OnDemand, ChosenPagesWrittenAsOneDocumentOrOneFilePerAthlete)
         CertificatePdf::WriteDocument(document, info, pdf);
         written = CertificatePdf::WriteEach(document, run.Rows(), info, folder);
     };
-    commands.RunCommand(TOutputCommands::TagPrint, selection);
+    commands.RunCommand(OutputKind::Print, selection);
     expectCleanedUp();
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_TRUE(devices.prints.empty());
@@ -262,7 +262,7 @@ TEST_F(OnDemand, OneFileThatCannotBeWrittenLeavesNoneOfTheRunInPlace)
     };
     QString error;
     try {
-        commands.RunCommand(TOutputCommands::TagPrint, selection);
+        commands.RunCommand(OutputKind::Print, selection);
     } catch (const ELorbeerblatt &e) {
         error = e.message();
     }
@@ -288,7 +288,7 @@ TEST_F(OnDemand, WebExportOfOneRaceListsAndWritesOnlyItsAthletes)
     host.webOutDir = dir.filePath(QStringLiteral("Web"));
     CertificateSelection fiveK;
     fiveK.Races = QStringList {"5 km"};
-    commands.RunCommand(TOutputCommands::TagWebExport, std::make_shared<SelectionRun>(fiveK));
+    commands.RunCommand(OutputKind::WebExport, std::make_shared<SelectionRun>(fiveK));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     expectCleanedUp();
 

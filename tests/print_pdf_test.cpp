@@ -62,7 +62,7 @@ protected:
 
     QString printToPdf()
     {
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(OutputKind::Print);
         EXPECT_FALSE(devices.shown.pages.empty());
         const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
         core.RvRdoPDF.Render(devices.shown, pdf);

@@ -95,7 +95,6 @@ protected:
         name->FontSize = 22;
         name->Bold = true;
         // The name as the status bar shows it selects the printer; no dialog, no preview.
-        system.SetPrinterName(QString());
         ASSERT_TRUE(system.SelectPrinter(kQueue));
         EXPECT_EQ(system.PrinterName(), kQueue);
         before = spoolFiles();

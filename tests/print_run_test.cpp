@@ -157,7 +157,7 @@ protected:
 
 TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheProgressInStep)
 {
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
 
     ASSERT_EQ(devices.previews.size(), 1u);
     EXPECT_EQ(names(devices.previews[0]), (QStringList {"Anna Berg", "Berta Kurz", "Carla Zeh", "Dora Adam"}));
@@ -184,7 +184,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheProgressInStep)
 
     // A second command with unchanged data prints the same pages again.
     log.clear();
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(names(devices.previews[1]), names(devices.previews[0]));
     EXPECT_EQ(log.size(), 6);
@@ -193,7 +193,7 @@ TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheProgressInStep)
 TEST_F(PrintRun, FieldNamesGiveOnePageWithThePlaceholders)
 {
     host.showFieldNames = true;
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 1u);
     ASSERT_EQ(devices.previews[0].pages.size(), 1u);
     const RecordedPage &page = devices.previews[0].pages[0];
@@ -212,7 +212,7 @@ TEST_F(PrintRun, TheFieldNamesBoxCountsAsItStoodWhenTheCommandBegan)
     for (const bool atStart : {false, true}) {
         host.showFieldNames = atStart;
         host.onProgressStep = [&] { host.showFieldNames = !atStart; };
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(OutputKind::Print);
         ASSERT_FALSE(devices.previews.empty());
         EXPECT_EQ(names(devices.previews.back()),
                   atStart ? QStringList {"[Vorname] [Name]"}
@@ -225,7 +225,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 {
     host.showPreview = false;
     host.printer = QStringLiteral("pdf on CUPS-PDF:/");
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_TRUE(devices.previews.empty());
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
@@ -236,7 +236,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 
     // A name that matches no printer keeps the engine's printer.
     host.printer = QStringLiteral("Gibt es nicht");
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_EQ(devices.printedOn, QStringLiteral("PDF"));
     expectCleanedUp();
 }
@@ -244,7 +244,7 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
 {
     core.GenSerials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_EQ(core.RvRdoPDF.Title, QStringLiteral("Urkunde001"));
     EXPECT_EQ(
         core.RvRdoPDF.Producer,
@@ -263,7 +263,7 @@ TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
         if (host.progressPosition == 2)
             devices.cancel = true;
     };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_TRUE(devices.prints.empty());
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
@@ -273,7 +273,7 @@ TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
     // The next run starts afresh.
     host.onProgressStep = nullptr;
     devices.cancel = true;
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
 }
@@ -304,7 +304,7 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         host.templatePath = c.templatePath;
         host.resultsPath = c.resultsPath;
         // Raised; the windows show it in the standard error display.
-        lb::runShowingErrors([&] { commands.RunCommandOrDefer(TOutputCommands::TagPrint); });
+        lb::runShowingErrors([&] { commands.RunCommandOrDefer(OutputKind::Print); });
         ASSERT_EQ(messages.count(), 1) << c.what;
         const lb::UserMessage &m = messages.messages()[0];
         EXPECT_EQ(m.text.section(QLatin1Char('\n'), 0, 0),
@@ -339,7 +339,7 @@ TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("kein JPEG");
     bad.close();
-    EXPECT_THROW(commands.RunCommandOrDefer(TOutputCommands::TagPrint), EReportError);
+    EXPECT_THROW(commands.RunCommandOrDefer(OutputKind::Print), EReportError);
     EXPECT_TRUE(devices.previews.empty());
     EXPECT_EQ(log.last(), QStringLiteral("progress hidden"));
     expectCleanedUp();
@@ -348,12 +348,12 @@ TEST_F(PrintRun, CleansUpAfterAnErrorAndPassesItOn)
     ASSERT_NO_FATAL_FAILURE(lbtest::writeBackgroundPicture(dir.filePath(QStringLiteral("Bild.jpg"))));
     host.showPreview = false;
     devices.failPrinting = true;
-    EXPECT_THROW(commands.RunCommandOrDefer(TOutputCommands::TagPrint), EReportError);
+    EXPECT_THROW(commands.RunCommandOrDefer(OutputKind::Print), EReportError);
     expectCleanedUp();
 
     // The next command starts afresh.
     devices.failPrinting = false;
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.prints.size(), 1u);
     EXPECT_EQ(devices.prints[0].pages.size(), 4u);
 }
@@ -362,26 +362,18 @@ TEST_F(PrintRun, WebExportCommandIsCleanedUpToo)
 {
     host.webOutDir = dir.filePath(QStringLiteral("web"));
     try {
-        commands.RunCommandOrDefer(TOutputCommands::TagWebExport);   // no web template here
+        commands.RunCommandOrDefer(OutputKind::WebExport);   // no web template here
     } catch (const std::exception &) {}
     EXPECT_TRUE(devices.previews.empty());
-    expectCleanedUp();
-}
-
-TEST_F(PrintRun, ATagWithoutAnOutputDoesNothing)
-{
-    commands.RunCommandOrDefer(300);
-    EXPECT_TRUE(devices.previews.empty());
-    EXPECT_TRUE(log.isEmpty());
     expectCleanedUp();
 }
 
 TEST_F(PrintRun, ElementWithoutTextfieldsRowPrintsNothing)
 {
     // Not the text an earlier run left: that may be another athlete's.
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     lbtest::runSqlite(host.templatePath, QStringLiteral("DELETE FROM Textfields WHERE Element = 'DSp1';"));
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(textOf(devices.previews[0].pages[3], QStringLiteral("DSp1")), QStringLiteral("LG Lindenhain"));
     for (const RecordedPage &page : devices.previews[1].pages)
@@ -390,11 +382,11 @@ TEST_F(PrintRun, ElementWithoutTextfieldsRowPrintsNothing)
 
 TEST_F(PrintRun, TemplateChangesShowInTheNextCommand)
 {
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     lbtest::runSqlite(host.templatePath,
                       QStringLiteral("UPDATE Textfields SET Inhalt = '[Name], [Vorname]' WHERE Element = 'DSp0';"
                                      "UPDATE Textfields SET Visible = 'N' WHERE Element = 'DSp1';"));
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 2u);
     EXPECT_EQ(names(devices.previews[1]), (QStringList {"Berg, Anna", "Kurz, Berta", "Zeh, Carla", "Adam, Dora"}));
     EXPECT_EQ(textOf(devices.previews[1].pages[0], QStringLiteral("DSp1")), QString());
@@ -412,15 +404,15 @@ TEST_F(PrintRun, CommandsAndJobsArrivingDuringARunWaitForIt)
         gate.RunOrDefer([&] {
             order << QStringLiteral("job");
             lbtest::runSqlite(host.resultsPath, QStringLiteral("DELETE FROM RaceRecords WHERE Vorname <> 'Dora';"));
-            commands.RunCommand(TOutputCommands::TagPrint);   // its PRINT runs in place
+            commands.RunCommand(OutputKind::Print);   // its PRINT runs in place
         });
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // a second click
-        commands.RunCommand(TOutputCommands::TagPrint);          // a direct call waits as well
-        processEventsFor(50);                                    // the preview's own event loop
+        commands.RunCommandOrDefer(OutputKind::Print);   // a second click
+        commands.RunCommand(OutputKind::Print);          // a direct call waits as well
+        processEventsFor(50);                            // the preview's own event loop
         EXPECT_EQ(devices.previews.size(), 1u);
         EXPECT_TRUE(commands.Running());
     };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_EQ(order, QStringList {"preview 1"});
     EXPECT_EQ(gate.PendingCount(), 3);
 
@@ -450,10 +442,10 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
         EXPECT_EQ(preview.CurrentPage(), 1);
         EXPECT_TRUE(host.progressVisible);
         if (shownPages.size() == 1)
-            commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // waits in the gate
+            commands.RunCommandOrDefer(OutputKind::Print);   // waits in the gate
         QTimer::singleShot(20, &dialog, &QDialog::reject);
     };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     EXPECT_EQ(shownPages, std::vector<int> {4});
     processEventsFor(300);
     ReportPreview::shownHook = nullptr;
@@ -483,7 +475,7 @@ TEST_F(PrintRun, StatusWindowAndEventsRunWhileThePagesAreMade)
         statusUnderPreview = realDevices.StatusWindow() && realDevices.StatusWindow()->isVisible();
         dialog.accept();
     };
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ReportPreview::shownHook = nullptr;
     EXPECT_FALSE(statusUnderPreview);
     EXPECT_EQ(statusTitle, QStringLiteral("Lorbeerblatt Status"));
@@ -503,12 +495,12 @@ TEST_F(PrintRun, QuittingWhileThePreviewIsOpenEndsTheCommandCleanly)
     bool previewShown = false, commandReturned = false;
     ReportPreview::shownHook = [&](QDialog &) {
         previewShown = true;
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);   // waits in the gate
+        commands.RunCommandOrDefer(OutputKind::Print);   // waits in the gate
         QCoreApplication::quit();
     };
     QObject timers;   // the timers die with the test
     QTimer::singleShot(0, &timers, [&] {
-        commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+        commands.RunCommandOrDefer(OutputKind::Print);
         commandReturned = true;
     });
     QTimer::singleShot(20000, &timers, [] { QCoreApplication::exit(1); });   // a preview that never closes

@@ -116,9 +116,9 @@ TEST(ReportPrinter, NameRuleWithAndWithoutPort)
     TRvSystem system;
     RecordingDevices devices;
     system.SetOutputDevices(&devices);
-    system.SetPrinterName(QStringLiteral("Vorher"));
+    ASSERT_TRUE(system.SelectPrinter(QStringLiteral("Buero")));
     EXPECT_FALSE(system.SelectPrinter(QStringLiteral("Fehlt")));
-    EXPECT_EQ(system.PrinterName(), QStringLiteral("Vorher"));   // keeps its printer
+    EXPECT_EQ(system.PrinterName(), QStringLiteral("Buero"));   // keeps its printer
     EXPECT_TRUE(system.SelectPrinter(QStringLiteral("hp laserjet on lpt1:")));
     EXPECT_EQ(system.PrinterName(), QStringLiteral("HP LaserJet"));
 }

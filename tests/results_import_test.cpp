@@ -529,11 +529,11 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
     host.webOutDir = exportDir;
 
     Output output;
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     for (const RecordedPage &page : devices.shown.pages)
         output.pages.push_back(page.texts);
     host.showPreview = false;
-    commands.RunCommand(TOutputCommands::TagWebExport);
+    commands.RunCommand(OutputKind::WebExport);
     output.webPage = readFile(exportDir + QStringLiteral("/index.htm"));
     QDirIterator pdfs(exportDir, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (pdfs.hasNext())
@@ -575,9 +575,8 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
     {
         ABSDatabase database(QStringLiteral("Namen"));
         ABSQuery query(database);
-        TQOMMySQLTools sql;
         database.SetDatabaseFileName(jobResults);
-        RaceRecords::AddOptionalColumns(sql, query);
+        RaceRecords::AddOptionalColumns(query);
         const char *rows[][9] = {
             {"R01", "12", "Brandt", "Jonas", "LG Lindenhain", "10 km Hauptlauf", "M35", "0:36:12", "2"},
             {"R01", "11", "Özdemir", "Selin", "TSV Grünwald", "10 km Hauptlauf", "W30", "0:35:45", "1"},
@@ -603,10 +602,10 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
                                                    options.wettkampf,
                                                    options.ort,
                                                    options.datum};
-            sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(values));
+            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(values));
         }
         database.Commit();
-        RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery);
+        RaceRecords::DeriveAndOpen(query, RaceRecords::IntakeOrderQuery);
     }
     EXPECT_EQ(querySqlite(results, QStringLiteral("SELECT * FROM RaceRecords ORDER BY rowid")),
               querySqlite(jobResults, QStringLiteral("SELECT * FROM RaceRecords ORDER BY rowid")));

@@ -170,8 +170,7 @@ TEST_F(ResultsWindowTest, ShowsTheRowsInThePrintRunsOrderUnderTheGermanHeadings)
     ASSERT_TRUE(QFile::copy(path, copy));
     ABSDatabase database(QStringLiteral("Namen"));
     ABSQuery query(database);
-    TQOMMySQLTools sql;
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, database, query, copy));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(database, query, copy));
     QStringList printed;
     for (; !query.Eof(); query.Next())
         printed << query.FieldByName(QStringLiteral("AthleteID")).AsString();
@@ -604,7 +603,7 @@ TEST_F(ResultsWindowCertificates, ChosenRowsGetExactlyTheirPagesOfTheWholeTableR
 {
     for (QAction *action : {window->ActSelectRace, window->ActPreview, window->ActPrint, window->ActSavePdf})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
-    commands.RunCommand(TOutputCommands::TagPrint);
+    commands.RunCommand(OutputKind::Print);
     ASSERT_EQ(devices.previews.size(), 1u);
     const ReportDocument whole = devices.previews.front();
     devices.previews.clear();
@@ -785,15 +784,18 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     program.FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(folder.path()));
     program.DModule().ProgramDir = lbtest::programDir();
     QStringList shown;
-    ReportPreview::shownHook = [&shown](QDialog &preview) {
-        shown << QString::number(static_cast<ReportPreview &>(preview).PageCount());
+    QString firstAthlete;
+    ReportPreview::shownHook = [&shown, &firstAthlete](QDialog &preview) {
+        const auto &report = static_cast<ReportPreview &>(preview);
+        shown << QString::number(report.PageCount());
+        firstAthlete = report.Document().pages.at(0).subject.athleteId;
         preview.accept();
     };
     results->SelectRowIds({results->Results().RowId(4)});
     results->ActPreview->trigger();
     ReportPreview::shownHook = nullptr;
     EXPECT_EQ(shown, QStringList {"1"});
-    EXPECT_EQ(program.DModule().OutputCommands.LastDocument().pages.at(0).subject.athleteId, QStringLiteral("B7"));
+    EXPECT_EQ(firstAthlete, QStringLiteral("B7"));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     results->close();
 }

@@ -152,8 +152,7 @@ TEST(SampleTemplate, LoadsWithEveryElementAtTheCatalogueDefaults)
     ABSDatabase db(QStringLiteral("Urkunden"));
     db.SetDatabaseFileName(file);
     ABSQuery query(db);
-    TQOMMySQLTools sql;
-    ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
+    ASSERT_TRUE(TemplateStore::Load(query, rows));
 
     // The sample keeps three boxes inside the sheet, where the catalogue's length reaches past it.
     const QHash<int, QString> narrower {
@@ -221,8 +220,7 @@ TEST(SampleResults, OpensForOutputWithTwoRacesOfPlausibleRows)
 
     ABSDatabase db(QStringLiteral("Namen"));
     ABSQuery query(db);
-    TQOMMySQLTools sql;
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_GE(query.RecordCount(), 10);
     EXPECT_LE(query.RecordCount(), 16);
 
@@ -360,7 +358,7 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     TCommandGate gate;
     TOutputCommands commands(core, host, gate);
     try {
-        commands.RunCommand(TOutputCommands::TagWebExport);
+        commands.RunCommand(OutputKind::WebExport);
     } catch (const ELorbeerblatt &e) {
         FAIL() << e.message().toStdString();
     }

@@ -96,7 +96,7 @@ protected:
         host.showPreview = false;
         TCommandGate gate;
         TOutputCommands commands(core, host, gate);
-        commands.RunCommand(TOutputCommands::TagWebExport);
+        commands.RunCommand(OutputKind::WebExport);
         EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
         return host.webOutDir + QStringLiteral("/PDF/") + u(fileName);
     }

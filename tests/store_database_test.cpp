@@ -258,7 +258,6 @@ TEST_F(DatabaseTest, CursorAndFieldConversions)
     EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsInteger(), EABSError);
     EXPECT_THROW(query.FieldByName(QStringLiteral("Name")).AsFloat(), EABSError);
     EXPECT_THROW(query.FieldByName(QStringLiteral("Unknown")), EABSError);
-    EXPECT_FALSE(query.HasField(QStringLiteral("Unknown")));
 
     EXPECT_FALSE(query.Eof());
     query.Next();

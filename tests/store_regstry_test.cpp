@@ -45,7 +45,6 @@ TEST(Regstry, KeyPathMapsToTheProgramsSettingsFileAndGroup)
 
     TRegstry fresh;
     EXPECT_EQ(fresh.ReadValue(kFiles, QStringLiteral("Template")), QStringLiteral("/home/x/UTemplate001.abs"));
-    EXPECT_EQ(fresh.CurrentKeyPath(), kFiles);
     // Another program name has settings of its own.
     EXPECT_EQ(fresh.ReadValueDef(QStringLiteral("Software\\QOM\\Lorbeerblatt2\\Files"), QStringLiteral("Template"),
                                  QStringLiteral("default")),

@@ -53,7 +53,6 @@ protected:
     QTemporaryDir dir;
     ABSDatabase db {QStringLiteral("Namen")};
     ABSQuery query {db};
-    TQOMMySQLTools sql;
 };
 
 TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
@@ -66,7 +65,7 @@ TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
     // The connection pointed elsewhere before: the sequence repoints it.
     db.SetDatabaseFileName(dir.filePath(QStringLiteral("elsewhere.abs")));
 
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_EQ(db.DatabaseFileName(), file);
     EXPECT_EQ(athletes(), (QStringList {"c1", "a1b", "a1", "a2", "a10", "b1"}));
     EXPECT_EQ(query.RecNo(), 0);
@@ -82,7 +81,7 @@ TEST_F(OpeningSequenceTest, RowsInPrintOrderWithDerivedDayAndYear)
     EXPECT_EQ(columns.size(), 17u);
 
     // A second opening finds both columns in place and changes nothing but the derived values.
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT name FROM pragma_table_info('RaceRecords')")), columns);
     EXPECT_EQ(query.RecordCount(), 6);
 }
@@ -111,14 +110,14 @@ TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
     };
     const std::vector<QStringList> expected = {{"a", "01", "11"}, {"b", "18", "26"}, {"c", "", ""}};
 
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_EQ(rewritten(), (QStringList {"a", "b", "c"}));
     EXPECT_EQ(derived(), expected);
 
     sqlite3 *timing = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &timing, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(timing, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_NO_THROW(EXPECT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file)));
+    EXPECT_NO_THROW(EXPECT_TRUE(RaceRecords::OpenForOutput(db, query, file)));
     EXPECT_EQ(query.RecordCount(), 3);
     sqlite3_exec(timing, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(timing);
@@ -130,7 +129,7 @@ TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
                                      "INSERT INTO RaceRecords (AthleteID, Lauf, Platz, Datum) "
                                      "VALUES ('d', '10 km', '4', '03.04.2025');"));
     rewritten();   // not the program's own update
-    ASSERT_TRUE(RaceRecords::OpenForOutput(sql, db, query, file));
+    ASSERT_TRUE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_EQ(rewritten(), (QStringList {"a", "d"}));
     auto all = expected;
     all.push_back({"d", "03", "25"});
@@ -141,7 +140,7 @@ TEST_F(OpeningSequenceTest, DerivesOnlyWhereARowLacksTheValues)
 TEST_F(OpeningSequenceTest, EmptyTableStopsAfterTheQuery)
 {
     const QString file = lbtest::makeResultsFile(dir.path(), {});
-    EXPECT_FALSE(RaceRecords::OpenForOutput(sql, db, query, file));
+    EXPECT_FALSE(RaceRecords::OpenForOutput(db, query, file));
     EXPECT_TRUE(query.Active());
     EXPECT_TRUE(query.IsEmpty());
     EXPECT_TRUE(query.Eof());
@@ -153,7 +152,7 @@ TEST_F(OpeningSequenceTest, EmptyTableStopsAfterTheQuery)
 TEST_F(OpeningSequenceTest, MissingResultsFileRaisesAndCreatesNothing)
 {
     const QString missing = dir.filePath(QStringLiteral("Results/Results.abs"));
-    EXPECT_THROW(RaceRecords::OpenForOutput(sql, db, query, missing), EABSError);
+    EXPECT_THROW(RaceRecords::OpenForOutput(db, query, missing), EABSError);
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(query.Active());
 }
@@ -162,8 +161,8 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
 {
     const QString file = lbtest::makeResultsFile(dir.path(), {row("old", "10 km", "M35", "1")});
     db.SetDatabaseFileName(file);
-    RaceRecords::AddOptionalColumns(sql, query);
-    ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::DeleteAll));
+    RaceRecords::AddOptionalColumns(query);
+    ASSERT_TRUE(TQOMMySQLTools::RunSql(query, 1, RaceRecords::DeleteAll));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM RaceRecords")).at(0).at(0), QStringLiteral("0"));
 
     const struct
@@ -189,10 +188,10 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
                                   QStringLiteral("Lauf"),
                                   QStringLiteral("Ort"),
                                   QStringLiteral("18.10.2026")};
-        ASSERT_TRUE(sql.RunSql(query, 1, RaceRecords::InsertStatement(v)));
+        ASSERT_TRUE(TQOMMySQLTools::RunSql(query, 1, RaceRecords::InsertStatement(v)));
     }
     // The shared derive-and-open step derives TagDD and JahrYY and gives the rows in intake order.
-    ASSERT_TRUE(RaceRecords::DeriveAndOpen(sql, query, RaceRecords::IntakeOrderQuery));
+    ASSERT_TRUE(RaceRecords::DeriveAndOpen(query, RaceRecords::IntakeOrderQuery));
     EXPECT_EQ(athletes(), (QStringList {"y1", "x1", "x2", "x10"}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("Verein")).AsString(), QString());
     EXPECT_EQ(query.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Groß"));

@@ -32,31 +32,33 @@ protected:
     QString file;
     ABSDatabase db {QStringLiteral("Urkunden")};
     ABSQuery query {db};
-    TQOMMySQLTools sql;
 };
 
 TEST_F(RunSqlTest, ModesOpenExecuteAndOther)
 {
     const SqlStatement second(QStringLiteral("SELECT * FROM t WHERE Element=?;"), {QStringLiteral("B")});
-    EXPECT_TRUE(sql.RunSql(query, 0, second));
+    EXPECT_TRUE(TQOMMySQLTools::RunSql(query, 0, second));
     EXPECT_EQ(query.SQL(), second);
     EXPECT_EQ(query.FieldByName(QStringLiteral("Inhalt")).AsString(), QStringLiteral("zwei"));
 
-    EXPECT_FALSE(sql.RunSql(query, 0, {QStringLiteral("SELECT * FROM t WHERE Element=?"), {QStringLiteral("C")}}));
+    EXPECT_FALSE(
+        TQOMMySQLTools::RunSql(query, 0, {QStringLiteral("SELECT * FROM t WHERE Element=?"), {QStringLiteral("C")}}));
     EXPECT_TRUE(query.Active());
 
-    EXPECT_TRUE(sql.RunSql(query, 1, {QStringLiteral("DELETE FROM t WHERE Element=?"), {QStringLiteral("A")}}));
+    EXPECT_TRUE(
+        TQOMMySQLTools::RunSql(query, 1, {QStringLiteral("DELETE FROM t WHERE Element=?"), {QStringLiteral("A")}}));
     EXPECT_EQ(count(), 1);
 
     // Any other mode runs nothing and answers false, and the former result set is gone.
-    ASSERT_TRUE(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM t")));
-    EXPECT_FALSE(sql.RunSql(query, 2, QStringLiteral("DELETE FROM t")));
-    EXPECT_FALSE(sql.RunSql(query, -1, QStringLiteral("DELETE FROM t")));
+    ASSERT_TRUE(TQOMMySQLTools::RunSql(query, 0, QStringLiteral("SELECT * FROM t")));
+    EXPECT_FALSE(TQOMMySQLTools::RunSql(query, 2, QStringLiteral("DELETE FROM t")));
+    EXPECT_FALSE(TQOMMySQLTools::RunSql(query, -1, QStringLiteral("DELETE FROM t")));
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(count(), 1);
 
-    EXPECT_THROW(sql.RunSql(query, 0, QStringLiteral("SELECT * FROM Missing")), EABSError);
-    EXPECT_THROW(sql.RunSql(query, 1, {QStringLiteral("UPDATE t SET Nope=?"), {QStringLiteral("x")}}), EABSError);
+    EXPECT_THROW(TQOMMySQLTools::RunSql(query, 0, QStringLiteral("SELECT * FROM Missing")), EABSError);
+    EXPECT_THROW(TQOMMySQLTools::RunSql(query, 1, {QStringLiteral("UPDATE t SET Nope=?"), {QStringLiteral("x")}}),
+                 EABSError);
 }
 
 // With null-for-empty (the editor's save) an empty text value is stored as NULL; without it
@@ -64,18 +66,19 @@ TEST_F(RunSqlTest, ModesOpenExecuteAndOther)
 TEST_F(RunSqlTest, NullForEmptyStoresNull)
 {
     const QString update = QStringLiteral("UPDATE t SET Inhalt=? WHERE Element=?;");
-    sql.RunSql(query, 1, {update, {QString(), QStringLiteral("A")}}, true);
-    sql.RunSql(query, 1, {update, {QStringLiteral(""), QStringLiteral("B")}}, false);
+    TQOMMySQLTools::RunSql(query, 1, {update, {QString(), QStringLiteral("A")}}, true);
+    TQOMMySQLTools::RunSql(query, 1, {update, {QStringLiteral(""), QStringLiteral("B")}}, false);
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Element, Inhalt FROM t ORDER BY Element")),
               (std::vector<QStringList> {{"A", "<NULL>"}, {"B", ""}}));
-    ASSERT_TRUE(sql.RunSql(query, 0, {QStringLiteral("SELECT * FROM t WHERE Element=?"), {QStringLiteral("A")}}));
+    ASSERT_TRUE(
+        TQOMMySQLTools::RunSql(query, 0, {QStringLiteral("SELECT * FROM t WHERE Element=?"), {QStringLiteral("A")}}));
     EXPECT_EQ(query.FieldByName(QStringLiteral("inhalt")).AsString(), QString());
 
     // An empty name in the WHERE matches no row, with or without the rule.
-    sql.RunSql(query, 1, {update, {QStringLiteral("x"), QString()}}, true);
+    TQOMMySQLTools::RunSql(query, 1, {update, {QStringLiteral("x"), QString()}}, true);
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM t WHERE Inhalt='x'")).at(0).at(0),
               QStringLiteral("0"));
-    sql.RunSql(query, 1, {update, {QStringLiteral(" "), QStringLiteral("B")}}, true);
+    TQOMMySQLTools::RunSql(query, 1, {update, {QStringLiteral(" "), QStringLiteral("B")}}, true);
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT quote(Inhalt) FROM t WHERE Element='B'")).at(0).at(0),
               QStringLiteral("' '"));
 }

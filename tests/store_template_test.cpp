@@ -104,7 +104,6 @@ protected:
     QString file;
     ABSDatabase db {QStringLiteral("Urkunden")};
     ABSQuery query {db};
-    TQOMMySQLTools sql;
 };
 
 TEST_F(TemplateFileTest, ShippedTemplateLoadsAsTheCatalogue)
@@ -112,7 +111,7 @@ TEST_F(TemplateFileTest, ShippedTemplateLoadsAsTheCatalogue)
     TemplateElements rows = ElementCatalogue();
     for (TemplateElement &e : rows)
         e.contents.clear();
-    ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
+    ASSERT_TRUE(TemplateStore::Load(query, rows));
     for (int i = 0; i < ElementCount; ++i)
         EXPECT_TRUE(sameValues(rows[i], ElementCatalogue()[i])) << rows[i].element.toStdString();
 }
@@ -127,7 +126,7 @@ TEST_F(TemplateFileTest, WrittenTemplateReadsBack)
     rows[ElDSp0].contents.clear();   // emptied in the editor
     rows[ElDSp0].x = QStringLiteral("-5");
     rows[ElBGFile].contents = QStringLiteral("UrkundeBlau.jpg");
-    TemplateStore::Save(sql, query, rows);
+    TemplateStore::Save(query, rows);
 
     EXPECT_EQ(textfield("DTUrkunde"),
               (QStringList {"DTUrkunde", "N", "Ehren'urkunde' für [Vorname] AND FROM C:\\Bilder", "0", "60", "210",
@@ -139,7 +138,7 @@ TEST_F(TemplateFileTest, WrittenTemplateReadsBack)
 
     TemplateElements back = ElementCatalogue();
     db.Close();
-    ASSERT_TRUE(TemplateStore::Load(sql, query, back));
+    ASSERT_TRUE(TemplateStore::Load(query, back));
     TemplateElements expected = rows;
     expected[ElDTUrkunde].contents.replace(QLatin1Char('"'), QLatin1Char('\''));
     for (int i = 0; i < ElementCount; ++i)
@@ -159,7 +158,7 @@ TEST_F(TemplateFileTest, MissingDuplicateUnknownAndBGFileRows)
                        "'N', 'N', 'N', '0');"));
     TemplateElements rows = ElementCatalogue();
     rows[ElDSp3].contents = QStringLiteral("kept from before");
-    ASSERT_TRUE(TemplateStore::Load(sql, query, rows));
+    ASSERT_TRUE(TemplateStore::Load(query, rows));
     EXPECT_EQ(rows[ElDSp3].contents, QStringLiteral("kept from before"));
     EXPECT_EQ(rows[ElDSp1].contents, QStringLiteral("later"));   // the later of the two rows
     EXPECT_EQ(rows[ElDSp1].fkuz, QStringLiteral("FK.Z"));        // "yes", "y" and "Yes" count as set
@@ -168,7 +167,7 @@ TEST_F(TemplateFileTest, MissingDuplicateUnknownAndBGFileRows)
 
     rows[ElDSp1].contents = QStringLiteral("both");
     rows[ElBGFile].contents = QStringLiteral("neu.jpg");
-    TemplateStore::Save(sql, query, rows);
+    TemplateStore::Save(query, rows);
     EXPECT_TRUE(textfield("DSp3").isEmpty());
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT Inhalt, Fett, zentriert FROM Textfields WHERE Element='DSp1'")),
               (std::vector<QStringList> {{"both", "Y", "Y"}, {"both", "Y", "Y"}}));
@@ -178,7 +177,7 @@ TEST_F(TemplateFileTest, MissingDuplicateUnknownAndBGFileRows)
     EXPECT_EQ(textfield("BGFile"),
               (QStringList {"BGFile", "Y", "neu.jpg", "0", "0", "0", "Arial", "9", "N", "N", "N", "N", "0"}));
     rows[ElBGFile].x.clear();
-    TemplateStore::Save(sql, query, rows);
+    TemplateStore::Save(query, rows);
     EXPECT_EQ(textfield("BGFile").at(3), QStringLiteral("<NULL>"));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT BackgroundFile FROM Template")).at(0).at(0),
               QStringLiteral("neu.jpg"));
@@ -196,14 +195,14 @@ TEST_F(TemplateFileTest, UnreadableTemplateLeavesRowsUntouched)
         runSqlite(broken, QString::fromLatin1(d.sql));
         db.SetDatabaseFileName(broken);
         TemplateElements rows = before;
-        EXPECT_FALSE(TemplateStore::Load(sql, query, rows)) << d.sql;
+        EXPECT_FALSE(TemplateStore::Load(query, rows)) << d.sql;
         EXPECT_TRUE(sameValues(rows[ElBGFile], before[ElBGFile]));
         db.Close();
         QFile::remove(broken);
     }
     db.SetDatabaseFileName(dir.filePath(QStringLiteral("missing.abs")));
     TemplateElements rows = before;
-    EXPECT_FALSE(TemplateStore::Load(sql, query, rows));
+    EXPECT_FALSE(TemplateStore::Load(query, rows));
 }
 
 TEST_F(TemplateFileTest, EngineErrorStopsTheSaveAtThatStatement)
@@ -214,7 +213,7 @@ TEST_F(TemplateFileTest, EngineErrorStopsTheSaveAtThatStatement)
     TemplateElements rows = ElementCatalogue();
     for (TemplateElement &e : rows)
         e.fontName = QStringLiteral("Courier New");
-    EXPECT_THROW(TemplateStore::Save(sql, query, rows), EABSError);
+    EXPECT_THROW(TemplateStore::Save(query, rows), EABSError);
     EXPECT_EQ(textfield("DSp0").at(6), QStringLiteral("Courier New"));   // written before the error
     EXPECT_EQ(textfield("DSp1").at(6), QStringLiteral("Arial"));
     EXPECT_EQ(textfield("DSp2").at(6), QStringLiteral("Arial"));   // not reached

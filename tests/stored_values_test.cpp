@@ -160,6 +160,9 @@ TEST_F(StoredValues, ResultsWindowStoresTheValueAsTyped)
     const QString results =
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "7", "Jonas", "Brandt", "10 km", "M35", "1")});
     ResultsTableModel model;
+    QObject::connect(&model, &ResultsTableModel::ProblemMet, [](ResultsTableModel::Severity, const QString &text) {
+        lb::showError(QStringLiteral("Ergebnisse"), text);
+    });
     model.Load(results);
     ASSERT_EQ(model.RecordCount(), 1);
     for (const Value &v : values()) {
@@ -188,7 +191,6 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
     const QString templateFile = lbtest::makeTemplateFile(dir.path());
     ABSDatabase database(QStringLiteral("Urkunden"));
     ABSQuery query(database);
-    TQOMMySQLTools sql;
     database.SetDatabaseFileName(templateFile);
     for (const Value &v : values()) {
         SCOPED_TRACE(v.name);
@@ -196,7 +198,7 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
         TemplateElement &e = rows[ElDSp0];
         e.contents = e.x = e.fontName = e.colour = v.text;
         rows[ElBGFile].contents = v.text;
-        TemplateStore::Save(sql, query, rows);
+        TemplateStore::Save(query, rows);
 
         QString expected = v.text;
         expected.replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -209,7 +211,7 @@ TEST_F(StoredValues, EditorSaveStoresTheEditorsValues)
                   (std::vector<QStringList> {{stored}}));
 
         TemplateElements back = ElementCatalogue();
-        ASSERT_TRUE(TemplateStore::Load(sql, query, back));
+        ASSERT_TRUE(TemplateStore::Load(query, back));
         EXPECT_EQ(back[ElDSp0].contents, expected);
         EXPECT_EQ(back[ElDSp0].x, expected);
         EXPECT_EQ(back[ElDSp0].colour, expected);
@@ -244,7 +246,8 @@ TEST_F(StoredValues, IntakeAppliesItsCharacterRule)
     DataCore core;
     TCommandGate gate;
     TJobIntake intake(
-        core, gate, [&] { return templateFile; }, [&] { return results; }, [](int) {});
+        core, gate, [&] { return templateFile; }, [&] { return results; }, [](OutputKind) {});
+    intake.SetDisplay(lbtest::seamDisplay);
     for (qsizetype at = 0; at < job.size(); at += TJobIntake::PieceSize) {
         EUDPBuffer piece {};
         const QByteArray part = job.mid(at, TJobIntake::PieceSize);

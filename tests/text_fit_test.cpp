@@ -239,7 +239,7 @@ TEST(TextFit, TheSamplesPagesAreDrawnAsBefore)
     core.RvSys.SetOutputDevices(&devices);
     TCommandGate gate;
     TOutputCommands commands {core, host, gate};
-    commands.RunCommandOrDefer(TOutputCommands::TagPrint);
+    commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.shown.pages.size(), 12u);
 
     constexpr double dpi = 100;

@@ -3,6 +3,7 @@
 
 #include "net/SocketErrors.h"
 #include "net/UDPVela.h"
+#include "store/Errors.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackSend.h"
 #include "tests/support/MessageRecorder.h"
@@ -215,6 +216,7 @@ TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
 {
     lbtest::MessageRecorder recorder;
     TUDPVela rx;
+    rx.SetDisplay(lbtest::seamDisplay);
     rx.RxPort = 0;
     rx.SetActive(true);
     rx.SetActive(true);
@@ -230,6 +232,32 @@ TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
     EXPECT_TRUE(recorder.messages()[1].text.endsWith(QStringLiteral("\nSize: 12")));
     for (const lb::UserMessage &m : recorder.messages())
         EXPECT_EQ(m.buttons, lb::MessageButtons::Ok);
+}
+
+// An error that leaves the owner's receive handler stops at the endpoint: it goes to the
+// display as the standard error display's message, and the next datagram still arrives.
+TEST(UdpEndpoint, ErrorLeavingTheReceiveHandlerGoesToTheDisplayAndReceivingGoesOn)
+{
+    std::vector<lb::UserMessage> shown;
+    std::vector<QByteArray> arrived;
+    TUDPVela rx;
+    rx.RxPort = 0;
+    rx.SetDisplay([&](const lb::UserMessage &message) { shown.push_back(message); });
+    rx.SetOnReceive([&](const QString &, quint16, const EUDPBuffer &buffer, int size) {
+        arrived.emplace_back(buffer.data(), size);
+        if (arrived.size() == 1)
+            throw EABSError(QStringLiteral("Die Datenbank ist gesperrt."));
+    });
+    rx.SetActive(true);
+    sendDatagramFrom("127.0.0.1", rx.BoundPort(), "eins");
+    ASSERT_TRUE(lbtest::waitFor([&] { return !shown.empty(); }, 2000));
+    sendDatagramFrom("127.0.0.1", rx.BoundPort(), "zwei");
+    ASSERT_TRUE(lbtest::waitFor([&] { return arrived.size() == 2; }, 2000));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, lb::MessageIcon::Error);
+    EXPECT_EQ(shown[0].title, lb::programName());
+    EXPECT_EQ(shown[0].text, QStringLiteral("Die Datenbank ist gesperrt."));
+    EXPECT_EQ(arrived[1], "zwei");
 }
 
 TEST(UdpEndpoint, SystemErrorsMapOntoTheTableOfTexts)

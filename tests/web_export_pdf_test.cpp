@@ -96,7 +96,7 @@ protected:
     QString runExport()
     {
         try {
-            commands.RunCommand(TOutputCommands::TagWebExport);
+            commands.RunCommand(OutputKind::WebExport);
         } catch (const ELorbeerblatt &e) {
             return e.message();
         }

@@ -131,7 +131,7 @@ protected:
     QString runExport()
     {
         try {
-            commands.RunCommand(TOutputCommands::TagWebExport);
+            commands.RunCommand(OutputKind::WebExport);
         } catch (const ELorbeerblatt &e) {
             return e.message();
         }
@@ -634,7 +634,7 @@ TEST_F(WebExportTest, StaysResponsiveAndAClickMeanwhileRunsAfterwards)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 1) {
             exportsSeen = int(pdfFiles().size());
-            commands.RunCommandOrDefer(TOutputCommands::TagWebExport);
+            commands.RunCommandOrDefer(OutputKind::WebExport);
         }
     });
     timer.start();

@@ -400,7 +400,7 @@ void TFormCfgUrkunde::OpenEditor()
         m_core.ABSDB.Close();
         m_core.ABSDB.SetDatabaseFileName(path);
         // A file that cannot be read or has no Template row: the editor stays closed, silently.
-        if (!TemplateStore::Load(m_core.QOMSQL, m_core.ABSQMain, rows))
+        if (!TemplateStore::Load(m_core.ABSQMain, rows))
             return;
     } catch (const ELorbeerblatt &e) {
         // The template row was read, but its elements could not be.
@@ -441,7 +441,7 @@ void TFormCfgUrkunde::BBOkClick()
         // was pointed elsewhere meanwhile (print run, job intake).
         if (!m_loadedFile.isEmpty())
             m_core.ABSDB.SetDatabaseFileName(m_loadedFile);
-        TemplateStore::Save(m_core.QOMSQL, m_core.ABSQMain, Rows());
+        TemplateStore::Save(m_core.ABSQMain, Rows());
         // Only a changed element is written: a template without one stays without extras.
         const QrElement qr = GBQr->Element();
         if (!m_loadedFile.isEmpty() && qr.Changes() != m_loadedQr.Changes()) {

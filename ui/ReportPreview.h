@@ -42,6 +42,8 @@ public:
     static std::function<bool(QPrintDialog &dialog)> printDialogHook;
 
     int PageCount() const;
+    // The pages shown.
+    const ReportDocument &Document() const { return m_document; }
     int CurrentPage() const { return m_page; }   // from 1
     double Zoom() const { return m_zoom; }       // 1.0 is the paper's real size
     void ShowPage(int page);

@@ -229,6 +229,12 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
         updateCount();
         emit SelectionChanged();
     });
+    connect(m_results, &ResultsTableModel::ProblemMet, this,
+            [](ResultsTableModel::Severity severity, const QString &text) {
+                const lb::MessageIcon icon = severity == ResultsTableModel::Severity::Warning ? lb::MessageIcon::Warning
+                                                                                              : lb::MessageIcon::Error;
+                lb::showMessage({icon, WindowTitle, text, lb::MessageButtons::Ok});
+            });
     connect(m_results, &ResultsTableModel::AboutToLoad, this, [this] { rememberPlace(); });
     connect(m_results, &ResultsTableModel::Loaded, this, [this] {
         m_waiting->clear();
@@ -570,7 +576,7 @@ void ResultsWindow::runForChosen(SelectionRun::Output output, PdfWriter writePdf
         };
     }
     // Now, or after the running command; the rows are found again by their values then.
-    m_commands->RunSelectionOrDefer(TOutputCommands::TagPrint, run);
+    m_commands->RunSelectionOrDefer(OutputKind::Print, run);
 }
 
 QString ResultsWindow::askPdfTarget(bool folder)

@@ -31,15 +31,14 @@ void checkRow(const RaceRecords::RowValues &written)
 {
     static ABSDatabase database(QStringLiteral("Namen"));
     static ABSQuery query(database);
-    static TQOMMySQLTools sql;
     if (database.DatabaseFileName().isEmpty()) {
         database.SetDatabaseFileName(resultsFile());
-        RaceRecords::AddOptionalColumns(sql, query);
+        RaceRecords::AddOptionalColumns(query);
         // A scratch file: no need to wait for the disk after each row.
-        sql.RunSql(query, TQOMMySQLTools::ModeExecute, QStringLiteral("PRAGMA synchronous = OFF"));
+        TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, QStringLiteral("PRAGMA synchronous = OFF"));
     }
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
-    sql.RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(written));
+    TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+    TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(written));
     query.Close();
     const std::vector<QStringList> rows =
         lbfuzz::ReadRows(resultsFile(),

@@ -44,15 +44,15 @@ const Files &files()
 struct Outcome
 {
     std::vector<QStringList> rows;
-    std::vector<int> commands;
+    std::vector<OutputKind> commands;
     bool operator==(const Outcome &other) const { return rows == other.rows && commands == other.commands; }
 };
 
 QString describe(const Outcome &o)
 {
     QStringList commands;
-    for (const int tag : o.commands)
-        commands << QString::number(tag);
+    for (const OutputKind kind : o.commands)
+        commands << (kind == OutputKind::Print ? QStringLiteral("PRINT") : QStringLiteral("WEB"));
     return QStringLiteral("%1 rows, commands %2").arg(o.rows.size()).arg(commands.join(QLatin1Char(',')));
 }
 
@@ -71,7 +71,7 @@ Outcome deliver(const std::vector<std::pair<QString, QByteArray>> &datagrams)
         TCommandGate gate;
         TJobIntake intake(
             core, gate, [&f] { return f.templatePath; }, [&f] { return f.resultsPath; },
-            [&outcome](int tag) { outcome.commands.push_back(tag); });
+            [&outcome](OutputKind kind) { outcome.commands.push_back(kind); });
         EUDPBuffer buffer;
         for (const auto &[host, bytes] : datagrams) {
             std::memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));

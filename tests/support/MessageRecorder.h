@@ -35,4 +35,11 @@ private:
     lb::MessagePresenter m_previous;
 };
 
+// A display for a core object's messages that shows each through the message seam, as the
+// windows connect them, so that a recorder sees them.
+inline void seamDisplay(const lb::UserMessage &message)
+{
+    lb::showMessage(message);
+}
+
 }   // namespace lbtest
