@@ -6,6 +6,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "net/CertificateCache.h"
 #include "net/CertificateServer.h"
 #include "net/NameFold.h"
 #include "tests/support/ChromiumPipe.h"
@@ -137,6 +138,37 @@ TEST(NameFoldTest, SurnamesMatchAsTypedOnAPhone)
     };
     for (const Case &c : cases)
         EXPECT_EQ(NameFold::SurnameMatches(u(c.typed), u(c.surname)), c.matches) << c.typed << " / " << c.surname;
+}
+
+TEST(CertificateCacheTest, HoldsWhatItCountsAndLetsTheLeastRecentlyUsedGo)
+{
+    // A writer's array with much room to spare: the cache holds the bytes, not the room.
+    CertificateCache cache(3 * 5000);
+    const auto pdf = [](char fill) {
+        QByteArray bytes;
+        bytes.reserve(256 * 1024);
+        bytes.fill(fill, 4000);
+        return bytes;
+    };
+    cache.Insert("a", pdf('a'));
+    cache.Insert("b", pdf('b'));
+    cache.Insert("c", pdf('c'));
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_LE(cache.Bytes(), 3 * 5000);
+    EXPECT_GT(cache.Bytes(), 3 * 4000);
+    EXPECT_EQ(cache.Find("b"), QByteArray(4000, 'b'));
+    EXPECT_LT(cache.Find("b").capacity(), 5000);
+
+    // "a" is the least recently used once "b" and "c" were asked for.
+    EXPECT_FALSE(cache.Find("c").isEmpty());
+    cache.Insert("d", pdf('d'));
+    EXPECT_TRUE(cache.Find("a").isEmpty());
+    for (const char *kept : {"b", "c", "d"})
+        EXPECT_FALSE(cache.Find(kept).isEmpty()) << kept;
+    // A file larger than the whole cache is not kept, and drives nothing out.
+    cache.Insert("e", QByteArray(20000, 'e'));
+    EXPECT_TRUE(cache.Find("e").isEmpty());
+    EXPECT_EQ(cache.Count(), 3);
 }
 
 TEST_F(ServeTest, FormPageHoldsTheFormAboveTheResultsAndOnlyKnownFiles)
