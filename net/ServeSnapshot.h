@@ -36,9 +36,9 @@ struct ServeSnapshot
     // Reads template and results (on any thread; every connection is its own). The results
     // page links to the certificates only when linkCertificates says so. Raises ELorbeerblatt
     // with a German text when they cannot be read.
-    static std::shared_ptr<const ServeSnapshot> Load(const QString &templatePath, const QString &resultsPath,
-                                                     bool linkCertificates, const QString &programDir = QString(),
-                                                     const QString &resultsUrl = QString());
+    static std::shared_ptr<ServeSnapshot> Load(const QString &templatePath, const QString &resultsPath,
+                                               bool linkCertificates, const QString &programDir = QString(),
+                                               const QString &resultsUrl = QString());
 
     // Path, size and change time of the template file and of its background picture, the
     // version a cached certificate is valid for. Cheap: only the files' entries are read.

@@ -6,9 +6,11 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/WebPage.h"
 #include "net/CertificateCache.h"
 #include "net/CertificateServer.h"
 #include "net/NameFold.h"
+#include "net/ServePages.h"
 #include "tests/support/ChromiumPipe.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/FileBytes.h"
@@ -169,6 +171,25 @@ TEST(CertificateCacheTest, HoldsWhatItCountsAndLetsTheLeastRecentlyUsedGo)
     cache.Insert("e", QByteArray(20000, 'e'));
     EXPECT_TRUE(cache.Find("e").isEmpty());
     EXPECT_EQ(cache.Count(), 3);
+}
+
+TEST(ServePagesTest, TheFormFollowsTheBodyTagInAnyCase)
+{
+    const QByteArray form = WebPage::EncodeWindows1252(ServePages::Form(false));
+    struct Case
+    {
+        QByteArray page, expected;
+    } cases[] = {
+        {"<html><BODY class=\"x\">results</body>", "<html><BODY class=\"x\">\r\n" + form + "results</body>"},
+        {"<html><body>r", "<html><body>\r\n" + form + "r"},
+        {"<p>no body tag</p>", form + "<p>no body tag</p>"},
+        {"<bod", form + "<bod"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray front = ServePages::FrontPage(c.page, false);
+        EXPECT_EQ(front, c.expected) << c.page.constData();
+        EXPECT_EQ(front.capacity(), front.size()) << c.page.constData();
+    }
 }
 
 TEST_F(ServeTest, FormPageHoldsTheFormAboveTheResultsAndOnlyKnownFiles)
