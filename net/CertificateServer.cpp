@@ -358,11 +358,11 @@ void CertificateServer::certificate(const HttpRequest &request, const std::share
     const QString surname = arg(request, "name");
     std::vector<int> found;
     const std::vector<ServeAthlete> &athletes = site->snapshot->athletes;
-    if (!athleteId.isEmpty()) {
-        for (size_t i = 0; i < athletes.size(); ++i) {
-            if (CertificateSelection::SameAthleteId(athleteId, athletes[i].athleteId)
-                && (m_settings.startNumberOnly || NameFold::SurnameMatches(surname, athletes[i].name)))
-                found.push_back(int(i));
+    const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+    if (!idKey.isEmpty()) {
+        for (const int i : site->snapshot->byAthleteId.value(idKey)) {
+            if (m_settings.startNumberOnly || NameFold::SurnameMatches(surname, athletes[size_t(i)].name))
+                found.push_back(i);
         }
     }
     if (found.empty()) {
@@ -435,10 +435,8 @@ void CertificateServer::kiosk(const HttpRequest &request, const std::shared_ptr<
     }
     m_limits.PinRight(peer);
     const QString athleteId = arg(request, "startnr");
-    bool there = false;
-    for (const ServeAthlete &athlete : site->snapshot->athletes)
-        there = there || CertificateSelection::SameAthleteId(athleteId, athlete.athleteId);
-    if (!there)
+    const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+    if (idKey.isEmpty() || !site->snapshot->byAthleteId.contains(idKey))
         return done(ServePages::Kiosk(404, CertificateSelection::AthleteMissingText(athleteId), false));
     if (!m_kioskPrint)
         return done(ServePages::Kiosk(503, QStringLiteral("Es ist kein Drucker für den Nachdruck da."), false));

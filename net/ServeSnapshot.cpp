@@ -1,6 +1,7 @@
 #include "net/ServeSnapshot.h"
 
 #include "certificate/CertificatePage.h"
+#include "certificate/CertificateSelection.h"
 #include "certificate/CertificateTemplate.h"
 #include "certificate/GenSerials.h"
 #include "certificate/PdfFileNames.h"
@@ -236,6 +237,9 @@ std::shared_ptr<ServeSnapshot> ServeSnapshot::Load(const QString &templatePath, 
                                       names.Claim(raceId, athleteId), key.result()});
         const ServeAthlete &athlete = snapshot->athletes.back();
         snapshot->byLinkName.insert(athlete.linkName.toCaseFolded(), index);
+        const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+        if (!idKey.isEmpty())
+            snapshot->byAthleteId[idKey].append(index);
         snapshot->pages.pages.push_back(std::move(made));
         if (page) {
             page->AddAthlete(

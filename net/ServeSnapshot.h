@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -31,7 +32,9 @@ struct ServeSnapshot
     // The web template's files in index_htm_files (name -> bytes, content type).
     QHash<QString, std::pair<QByteArray, QByteArray>> templateFiles;
     QHash<QString, int> byLinkName;   // linkName (case-folded) -> index
-    QString templateVersion;          // template file, background picture: path, size, time
+    // CertificateSelection::AthleteIdKey of a start number -> its athletes' indexes, in print order.
+    QHash<QString, QList<int>> byAthleteId;
+    QString templateVersion;   // template file, background picture: path, size, time
 
     // Reads template and results (on any thread; every connection is its own). The results
     // page links to the certificates only when linkCertificates says so. Raises ELorbeerblatt

@@ -3,6 +3,7 @@
 // export's files), the German answers and the per-address limits, a changed results file
 // seen at the next request, the kiosk's PIN, the poster's QR code.
 
+#include "certificate/CertificateSelection.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
@@ -140,6 +141,35 @@ TEST(NameFoldTest, SurnamesMatchAsTypedOnAPhone)
     };
     for (const Case &c : cases)
         EXPECT_EQ(NameFold::SurnameMatches(u(c.typed), u(c.surname)), c.matches) << c.typed << " / " << c.surname;
+}
+
+TEST(AthleteIdKeyTest, StartNumbersShareAKeyExactlyWhenTheyAreTheSame)
+{
+    const char *ids[] = {"7",
+                         "007",
+                         " 7 ",
+                         "+7",
+                         "-7",
+                         "-0",
+                         "0",
+                         "000",
+                         "7.0",
+                         "A7",
+                         "a7",
+                         "A 7",
+                         "",
+                         "  ",
+                         "13/a",
+                         "99999999999999999999",
+                         "099999999999999999999"};
+    for (const char *a : ids) {
+        for (const char *b : ids) {
+            const QString keyA = CertificateSelection::AthleteIdKey(u(a)),
+                          keyB = CertificateSelection::AthleteIdKey(u(b));
+            EXPECT_EQ(!keyA.isEmpty() && keyA == keyB, CertificateSelection::SameAthleteId(u(a), u(b)))
+                << '"' << a << "\" / \"" << b << '"';
+        }
+    }
 }
 
 TEST(CertificateCacheTest, HoldsWhatItCountsAndLetsTheLeastRecentlyUsedGo)
