@@ -54,6 +54,15 @@ bool CertificateSelection::SameAthleteId(const QString &a, const QString &b)
     return nx >= 0 && nx == numberOf(y);
 }
 
+QString CertificateSelection::AthleteIdKey(const QString &athleteId)
+{
+    const QString text = athleteId.trimmed();
+    if (text.isEmpty())
+        return QString();
+    const qint64 number = numberOf(text);
+    return number >= 0 ? QLatin1Char('#') + QString::number(number) : QLatin1Char('$') + text;
+}
+
 bool CertificateSelection::SameRace(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;

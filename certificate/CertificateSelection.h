@@ -40,6 +40,9 @@ public:
 
     // Start numbers are compared without surrounding spaces; numbers also by value ("007" is 7).
     static bool SameAthleteId(const QString &a, const QString &b);
+    // A text that two start numbers share exactly when SameAthleteId holds for them, for
+    // finding one among many by hash; empty for a start number that is only spaces.
+    static QString AthleteIdKey(const QString &athleteId);
     // Race names are compared without surrounding spaces and without regard to letter case.
     static bool SameRace(const QString &a, const QString &b);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Finished certificate PDFs kept in memory up to a number of bytes, the least recently used
 // going first. The key says what the PDF was made from (the rows' pages and the template's
-// version), so a changed row or template simply misses. Safe to use from every thread.
+// version), so a changed row or template simply misses. The bytes counted are the bytes
+// held: each PDF in an array of its own size, with what an entry costs beside it. Safe to
+// use from every thread.
 
 #include <QByteArray>
 #include <QHash>
@@ -25,6 +27,7 @@ private:
     {
         QByteArray key, pdf;
     };
+    static qint64 cost(const Entry &entry);
     qint64 m_capacity;
     qint64 m_bytes = 0;
     mutable std::mutex m_mutex;

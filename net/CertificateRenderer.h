@@ -15,7 +15,11 @@ inline QByteArray Pdf(const ServeSnapshot &snapshot, const std::vector<int> &ind
     ReportDocument document;
     for (const int index : indexes)
         document.pages.push_back(snapshot.pages.pages[size_t(index)]);
-    return snapshot.info.FileBytes(document);
+    const QByteArray written = snapshot.info.FileBytes(document);
+    // The writer's array has room to spare for a longer file. The file goes into the cache
+    // and to every client in an array of its own size; the writer's larger one is free again
+    // for the next certificate this thread draws.
+    return QByteArray(written.constData(), written.size());
 }
 
 }   // namespace CertificateRenderer

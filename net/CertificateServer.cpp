@@ -22,6 +22,10 @@
 #include <condition_variable>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 struct CertificateServer::Site
 {
     std::shared_ptr<const ServeSnapshot> snapshot;
@@ -235,12 +239,15 @@ void CertificateServer::load()
         QString error;
         try {
             auto made = std::make_shared<Site>();
-            made->snapshot = ServeSnapshot::Load(templatePath, resultsPath, m_settings.linkCertificates, programDir,
-                                                 m_settings.resultsUrl);
+            const std::shared_ptr<ServeSnapshot> snapshot = ServeSnapshot::Load(
+                templatePath, resultsPath, m_settings.linkCertificates, programDir, m_settings.resultsUrl);
+            made->snapshot = snapshot;
             made->version = version;
-            if (made->snapshot->hasResultsPage) {
-                made->frontPage = ServePages::FrontPage(made->snapshot->resultsPage, m_settings.startNumberOnly);
+            if (snapshot->hasResultsPage) {
+                made->frontPage = ServePages::FrontPage(snapshot->resultsPage, m_settings.startNumberOnly);
                 made->frontType = "text/html; charset=windows-1252";
+                // Megabytes for a large race: only the front page made from it is kept.
+                snapshot->resultsPage = QByteArray();
             } else {
                 made->frontPage = ServePages::FormPage(m_settings.startNumberOnly);
                 made->frontType = "text/html; charset=utf-8";
@@ -282,6 +289,12 @@ void CertificateServer::load()
         }
         for (auto &next : waiting)
             next(serve);
+#ifdef __GLIBC__
+        // Reading the rows and filling the results page took many small pieces of memory on
+        // this thread that the server will not need again; they go back to the system
+        // instead of staying beside the cache.
+        malloc_trim(0);
+#endif
         return;
     }
 }
@@ -345,11 +358,11 @@ void CertificateServer::certificate(const HttpRequest &request, const std::share
     const QString surname = arg(request, "name");
     std::vector<int> found;
     const std::vector<ServeAthlete> &athletes = site->snapshot->athletes;
-    if (!athleteId.isEmpty()) {
-        for (size_t i = 0; i < athletes.size(); ++i) {
-            if (CertificateSelection::SameAthleteId(athleteId, athletes[i].athleteId)
-                && (m_settings.startNumberOnly || NameFold::SurnameMatches(surname, athletes[i].name)))
-                found.push_back(int(i));
+    const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+    if (!idKey.isEmpty()) {
+        for (const int i : site->snapshot->byAthleteId.value(idKey)) {
+            if (m_settings.startNumberOnly || NameFold::SurnameMatches(surname, athletes[size_t(i)].name))
+                found.push_back(i);
         }
     }
     if (found.empty()) {
@@ -422,10 +435,8 @@ void CertificateServer::kiosk(const HttpRequest &request, const std::shared_ptr<
     }
     m_limits.PinRight(peer);
     const QString athleteId = arg(request, "startnr");
-    bool there = false;
-    for (const ServeAthlete &athlete : site->snapshot->athletes)
-        there = there || CertificateSelection::SameAthleteId(athleteId, athlete.athleteId);
-    if (!there)
+    const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+    if (idKey.isEmpty() || !site->snapshot->byAthleteId.contains(idKey))
         return done(ServePages::Kiosk(404, CertificateSelection::AthleteMissingText(athleteId), false));
     if (!m_kioskPrint)
         return done(ServePages::Kiosk(503, QStringLiteral("Es ist kein Drucker für den Nachdruck da."), false));

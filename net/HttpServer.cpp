@@ -39,12 +39,23 @@ struct RequestState
 
 using StatePointer = std::shared_ptr<RequestState>;
 
+void releaseBody(void *body)
+{
+    delete static_cast<QByteArray *>(body);
+}
+
 MHD_Result queueReply(MHD_Connection *connection, const HttpReply &reply)
 {
-    MHD_Response *response = MHD_create_response_from_buffer(
-        size_t(reply.body.size()), const_cast<char *>(reply.body.constData()), MHD_RESPMEM_MUST_COPY);
-    if (!response)
+    // The library sends the reply's own bytes: the response holds a reference to them until
+    // it is sent, so a certificate from the cache or the large results page is not copied
+    // once per client.
+    auto *body = new QByteArray(reply.body);
+    MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(body->size()), const_cast<char *>(body->constData()), &releaseBody, body);
+    if (!response) {
+        delete body;
         return MHD_NO;
+    }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
     // The pages carry everything they need; nothing else is to be loaded, framed or guessed.
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");

@@ -2,6 +2,8 @@
 
 #include "certificate/WebPage.h"
 
+#include <algorithm>
+
 namespace ServePages {
 
 namespace {
@@ -64,12 +66,25 @@ QString Form(bool startNumberOnly)
 QByteArray FrontPage(const QByteArray &resultsPage, bool startNumberOnly)
 {
     const QByteArray form = WebPage::EncodeWindows1252(Form(startNumberOnly));
-    const qsizetype body = resultsPage.toLower().indexOf("<body");
+    // "<body" in any case, found without a lowered copy of the whole page.
+    const QByteArrayView tag("<body");
+    const auto lowered = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto at = std::search(resultsPage.begin(), resultsPage.end(), tag.begin(), tag.end(),
+                                [&](char a, char b) { return lowered(a) == b; });
+    const qsizetype body = at == resultsPage.end() ? -1 : qsizetype(at - resultsPage.begin());
     const qsizetype end = body < 0 ? -1 : resultsPage.indexOf('>', body);
-    if (end < 0)
-        return form + resultsPage;
-    QByteArray page = resultsPage;
-    page.insert(end + 1, "\r\n" + form);
+    // The page of a large race is megabytes long and kept while it is served: made in an
+    // array of exactly its size.
+    QByteArray page;
+    page.reserve(form.size() + resultsPage.size() + (end < 0 ? 0 : 2));
+    if (end < 0) {
+        page.append(form).append(resultsPage);
+    } else {
+        page.append(QByteArrayView(resultsPage).first(end + 1))
+            .append("\r\n")
+            .append(form)
+            .append(QByteArrayView(resultsPage).sliced(end + 1));
+    }
     return page;
 }
 

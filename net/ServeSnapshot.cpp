@@ -1,6 +1,7 @@
 #include "net/ServeSnapshot.h"
 
 #include "certificate/CertificatePage.h"
+#include "certificate/CertificateSelection.h"
 #include "certificate/CertificateTemplate.h"
 #include "certificate/GenSerials.h"
 #include "certificate/PdfFileNames.h"
@@ -13,6 +14,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -95,6 +99,29 @@ QByteArray picturesKey(const RecordedLayout *layout)
     return hash.result();
 }
 
+// Texts that many rows have alike (the race, the club, the event), kept once: each equal
+// text shares the first one's characters.
+class SharedTexts
+{
+public:
+    void Share(QString &text)
+    {
+        const auto found = m_seen.constFind(text);
+        if (found != m_seen.constEnd())
+            text = *found;
+        else
+            m_seen.insert(text);
+    }
+    QString Shared(QString text)
+    {
+        Share(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_seen;
+};
+
 }   // namespace
 
 QString ServeSnapshot::PicturesVersion(const QString &templatePath)
@@ -117,9 +144,9 @@ QString ServeSnapshot::VersionOf(const QString &templatePath, const QString &res
         + stamp(folder + QStringLiteral("/Kranzvorlage/index.htm"));
 }
 
-std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &templatePath, const QString &resultsPath,
-                                                         bool linkCertificates, const QString &programDir,
-                                                         const QString &resultsUrl)
+std::shared_ptr<ServeSnapshot> ServeSnapshot::Load(const QString &templatePath, const QString &resultsPath,
+                                                   bool linkCertificates, const QString &programDir,
+                                                   const QString &resultsUrl)
 {
     for (const auto &[path, what] : {std::pair {templatePath, QStringLiteral("Die Urkundenvorlage")},
                                      std::pair {resultsPath, QStringLiteral("Die Ergebnisdatei")}}) {
@@ -146,39 +173,12 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
     snapshot->info.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
     snapshot->info.Producer = TGenSerials().MakeSerial(QStringLiteral("ID: X"), QString());
 
-    PdfFileNames names;
-    snapshot->pages.pages.reserve(rows.size());
-    snapshot->athletes.reserve(rows.size());
-    for (const ResultRow &row : rows) {
-        snapshot->pages.pages.push_back(certificatePage(certificate, row, PageFit {}));
-        const QString raceId = field(row, "RaceID"), athleteId = field(row, "AthleteID");
-        snapshot->athletes.push_back({athleteId,
-                                      field(row, "Name"),
-                                      field(row, "Vorname"),
-                                      field(row, "Lauf"),
-                                      raceId,
-                                      names.Claim(raceId, athleteId),
-                                      {}});
-    }
-
-    const QString version = stamp(templatePath) + QString::fromLatin1(picturesKey(certificate.layout.get()).toHex());
-    snapshot->templateVersion = version;
-    for (size_t i = 0; i < snapshot->athletes.size(); ++i) {
-        ServeAthlete &athlete = snapshot->athletes[i];
-        QCryptographicHash key(QCryptographicHash::Sha256);
-        key.addData(version.toUtf8());
-        for (const QString &text : snapshot->pages.pages[i].texts) {
-            key.addData(text.toUtf8());
-            key.addData(QByteArrayView("\0", 1));
-        }
-        athlete.pageKey = key.result();
-        snapshot->byLinkName.insert(athlete.linkName.toCaseFolded(), int(i));
-    }
-
-    // The results page, as the web export writes it.
+    // The web template, when there is one, checked before any page is made.
     const QString webFolder = QFileInfo(templatePath).absolutePath() + QStringLiteral("/Kranzvorlage/");
-    if (QFileInfo(webFolder + QStringLiteral("index.htm")).isFile()) {
-        QStringList t = WebPage::ReadTemplate(webFolder + QStringLiteral("index.htm"));
+    QStringList t;
+    const bool web = QFileInfo(webFolder + QStringLiteral("index.htm")).isFile();
+    if (web) {
+        t = WebPage::ReadTemplate(webFolder + QStringLiteral("index.htm"));
         const QString missing = WebPage::MissingMarker(t);
         if (!missing.isEmpty())
             throw ELorbeerblatt(missing);
@@ -193,19 +193,66 @@ std::shared_ptr<const ServeSnapshot> ServeSnapshot::Load(const QString &template
                     line.replace(QStringLiteral("[Urkunde]"), QString());
             }
         }
-        QHash<QString, int> raceSizes;
-        for (const ServeAthlete &athlete : snapshot->athletes)
-            ++raceSizes[athlete.lauf];
-        QStringList o;
-        WebPage::PageBuilder page(t, o);
-        page.BeginPage(rows.empty() ? QString() : field(rows.front(), "Wettkampf"));
-        for (size_t i = 0; i < snapshot->athletes.size(); ++i) {
-            const ServeAthlete &a = snapshot->athletes[i];
-            page.AddAthlete(
-                WebPage::EntryOf(rows[i], raceSizes.value(a.lauf), a.linkName, certificate.extras.Secret()));
+    }
+    QHash<QString, int> raceSizes;
+    for (const ResultRow &row : rows)
+        ++raceSizes[field(row, "Lauf")];
+
+    // The results page, as the web export writes it. The builder only appends lines: they
+    // become bytes a few hundred at a time, so the lines of a large race are never all held
+    // as text beside the page's bytes.
+    QStringList o;
+    std::optional<WebPage::PageBuilder> page;
+    const auto encodeLines = [&] {
+        snapshot->resultsPage += WebPage::EncodePage(o);
+        o.clear();
+    };
+    if (web) {
+        page.emplace(t, o);
+        page->BeginPage(rows.empty() ? QString() : field(rows.front(), "Wettkampf"));
+    }
+
+    const QString version = stamp(templatePath) + QString::fromLatin1(picturesKey(certificate.layout.get()).toHex());
+    const QByteArray versionBytes = version.toUtf8();
+    snapshot->templateVersion = version;
+    PdfFileNames names;
+    SharedTexts shared;
+    snapshot->pages.pages.reserve(rows.size());
+    snapshot->athletes.reserve(rows.size());
+    // One row at a time: its page, its athlete and its line of the results page, then the
+    // row goes, so that a large race is not held as rows and as pages at once.
+    for (ResultRow &row : rows) {
+        RecordedPage made = certificatePage(certificate, row, PageFit {});
+        QCryptographicHash key(QCryptographicHash::Sha256);
+        key.addData(versionBytes);
+        for (QString &text : made.texts) {
+            shared.Share(text);
+            key.addData(text.toUtf8());
+            key.addData(QByteArrayView("\0", 1));
         }
-        page.FinishPage();
-        snapshot->resultsPage = WebPage::EncodePage(o);
+        const QString raceId = shared.Shared(field(row, "RaceID")), athleteId = field(row, "AthleteID");
+        const QString lauf = shared.Shared(field(row, "Lauf"));
+        const int index = int(snapshot->athletes.size());
+        snapshot->athletes.push_back({athleteId, field(row, "Name"), field(row, "Vorname"), lauf, raceId,
+                                      names.Claim(raceId, athleteId), key.result()});
+        const ServeAthlete &athlete = snapshot->athletes.back();
+        snapshot->byLinkName.insert(athlete.linkName.toCaseFolded(), index);
+        const QString idKey = CertificateSelection::AthleteIdKey(athleteId);
+        if (!idKey.isEmpty())
+            snapshot->byAthleteId[idKey].append(index);
+        snapshot->pages.pages.push_back(std::move(made));
+        if (page) {
+            page->AddAthlete(
+                WebPage::EntryOf(row, raceSizes.value(lauf), athlete.linkName, certificate.extras.Secret()));
+            if (o.size() >= 512)
+                encodeLines();
+        }
+        row = ResultRow();
+    }
+    if (page) {
+        page->FinishPage();
+        encodeLines();
+        snapshot->resultsPage.squeeze();
         snapshot->hasResultsPage = true;
         snapshot->templateFiles = readTemplateFiles(webFolder + QStringLiteral("index_htm_files"));
     }

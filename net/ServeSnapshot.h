@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -31,14 +32,16 @@ struct ServeSnapshot
     // The web template's files in index_htm_files (name -> bytes, content type).
     QHash<QString, std::pair<QByteArray, QByteArray>> templateFiles;
     QHash<QString, int> byLinkName;   // linkName (case-folded) -> index
-    QString templateVersion;          // template file, background picture: path, size, time
+    // CertificateSelection::AthleteIdKey of a start number -> its athletes' indexes, in print order.
+    QHash<QString, QList<int>> byAthleteId;
+    QString templateVersion;   // template file, background picture: path, size, time
 
     // Reads template and results (on any thread; every connection is its own). The results
     // page links to the certificates only when linkCertificates says so. Raises ELorbeerblatt
     // with a German text when they cannot be read.
-    static std::shared_ptr<const ServeSnapshot> Load(const QString &templatePath, const QString &resultsPath,
-                                                     bool linkCertificates, const QString &programDir = QString(),
-                                                     const QString &resultsUrl = QString());
+    static std::shared_ptr<ServeSnapshot> Load(const QString &templatePath, const QString &resultsPath,
+                                               bool linkCertificates, const QString &programDir = QString(),
+                                               const QString &resultsUrl = QString());
 
     // Path, size and change time of the template file and of its background picture, the
     // version a cached certificate is valid for. Cheap: only the files' entries are read.

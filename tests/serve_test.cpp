@@ -3,11 +3,15 @@
 // export's files), the German answers and the per-address limits, a changed results file
 // seen at the next request, the kiosk's PIN, the poster's QR code.
 
+#include "certificate/CertificateSelection.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/WebPage.h"
+#include "net/CertificateCache.h"
 #include "net/CertificateServer.h"
 #include "net/NameFold.h"
+#include "net/ServePages.h"
 #include "tests/support/ChromiumPipe.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/FileBytes.h"
@@ -137,6 +141,85 @@ TEST(NameFoldTest, SurnamesMatchAsTypedOnAPhone)
     };
     for (const Case &c : cases)
         EXPECT_EQ(NameFold::SurnameMatches(u(c.typed), u(c.surname)), c.matches) << c.typed << " / " << c.surname;
+}
+
+TEST(AthleteIdKeyTest, StartNumbersShareAKeyExactlyWhenTheyAreTheSame)
+{
+    const char *ids[] = {"7",
+                         "007",
+                         " 7 ",
+                         "+7",
+                         "-7",
+                         "-0",
+                         "0",
+                         "000",
+                         "7.0",
+                         "A7",
+                         "a7",
+                         "A 7",
+                         "",
+                         "  ",
+                         "13/a",
+                         "99999999999999999999",
+                         "099999999999999999999"};
+    for (const char *a : ids) {
+        for (const char *b : ids) {
+            const QString keyA = CertificateSelection::AthleteIdKey(u(a)),
+                          keyB = CertificateSelection::AthleteIdKey(u(b));
+            EXPECT_EQ(!keyA.isEmpty() && keyA == keyB, CertificateSelection::SameAthleteId(u(a), u(b)))
+                << '"' << a << "\" / \"" << b << '"';
+        }
+    }
+}
+
+TEST(CertificateCacheTest, HoldsWhatItCountsAndLetsTheLeastRecentlyUsedGo)
+{
+    // A writer's array with much room to spare: the cache holds the bytes, not the room.
+    CertificateCache cache(3 * 5000);
+    const auto pdf = [](char fill) {
+        QByteArray bytes;
+        bytes.reserve(256 * 1024);
+        bytes.fill(fill, 4000);
+        return bytes;
+    };
+    cache.Insert("a", pdf('a'));
+    cache.Insert("b", pdf('b'));
+    cache.Insert("c", pdf('c'));
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_LE(cache.Bytes(), 3 * 5000);
+    EXPECT_GT(cache.Bytes(), 3 * 4000);
+    EXPECT_EQ(cache.Find("b"), QByteArray(4000, 'b'));
+    EXPECT_LT(cache.Find("b").capacity(), 5000);
+
+    // "a" is the least recently used once "b" and "c" were asked for.
+    EXPECT_FALSE(cache.Find("c").isEmpty());
+    cache.Insert("d", pdf('d'));
+    EXPECT_TRUE(cache.Find("a").isEmpty());
+    for (const char *kept : {"b", "c", "d"})
+        EXPECT_FALSE(cache.Find(kept).isEmpty()) << kept;
+    // A file larger than the whole cache is not kept, and drives nothing out.
+    cache.Insert("e", QByteArray(20000, 'e'));
+    EXPECT_TRUE(cache.Find("e").isEmpty());
+    EXPECT_EQ(cache.Count(), 3);
+}
+
+TEST(ServePagesTest, TheFormFollowsTheBodyTagInAnyCase)
+{
+    const QByteArray form = WebPage::EncodeWindows1252(ServePages::Form(false));
+    struct Case
+    {
+        QByteArray page, expected;
+    } cases[] = {
+        {"<html><BODY class=\"x\">results</body>", "<html><BODY class=\"x\">\r\n" + form + "results</body>"},
+        {"<html><body>r", "<html><body>\r\n" + form + "r"},
+        {"<p>no body tag</p>", form + "<p>no body tag</p>"},
+        {"<bod", form + "<bod"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray front = ServePages::FrontPage(c.page, false);
+        EXPECT_EQ(front, c.expected) << c.page.constData();
+        EXPECT_EQ(front.capacity(), front.size()) << c.page.constData();
+    }
 }
 
 TEST_F(ServeTest, FormPageHoldsTheFormAboveTheResultsAndOnlyKnownFiles)
