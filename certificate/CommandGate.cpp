@@ -2,7 +2,9 @@
 
 #include "store/Errors.h"
 
+#include <QMetaMethod>
 #include <QTimer>
+#include <cstdio>
 
 TCommandGate::TCommandGate(QObject *parent) : QObject(parent)
 {}
@@ -77,6 +79,10 @@ void TCommandGate::drain()
             error = QString::fromLocal8Bit(e.what());
         }
         Hold hold(*this);
-        emit QueuedWorkFailed(error);
+        // Without a window to show it, the error still reaches standard error.
+        if (isSignalConnected(QMetaMethod::fromSignal(&TCommandGate::QueuedWorkFailed)))
+            emit QueuedWorkFailed(error);
+        else
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
     }
 }
