@@ -135,4 +135,44 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     program.reset();
 }
 
+// "Server beenden" pressed while a kiosk print shows its progress ends the server once the
+// print is done, instead of waiting inside the print for the server thread that waits for it.
+TEST(ServerPanelTest, StoppingDuringAKioskPrintEndsTheServerAfterThePrint)
+{
+    QTemporaryDir dir;
+    lbtest::MessageRecorder messages;
+    const quint16 port = lbtest::FreePort();
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("Server/Port"), port);
+        settings.setValue(QStringLiteral("Server/Bind"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("246810"));
+    }
+    const QString templatePath = lbtest::makeTemplateFile(dir.path());
+    const QString resultsPath =
+        lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "A1", "Anna", "Berg", "10 km", "W30", "1")});
+    ServerPanel *panel = nullptr;
+    int prints = 0;
+    ServerPanel::Hooks hooks;
+    hooks.templatePath = [&] { return templatePath; };
+    hooks.resultsPath = [&] { return resultsPath; };
+    hooks.printerName = [] { return QStringLiteral("Zieldrucker"); };
+    hooks.print = [&](const QString &) {
+        ++prints;
+        panel->StopServer();
+        EXPECT_TRUE(panel->ServerRunning());
+        return QString();
+    };
+    ServerPanel owner(hooks);
+    panel = &owner;
+    ASSERT_TRUE(panel->StartServer()) << messages.texts().join('|').toStdString();
+
+    const lbtest::HttpResponse printed =
+        whileServing([&] { return lbtest::PostForm(port, "/kiosk", "startnr=A1&pin=246810"); });
+    EXPECT_EQ(printed.status, 200) << printed.body.constData();
+    EXPECT_EQ(prints, 1);
+    EXPECT_TRUE(lbtest::waitFor([&] { return !panel->ServerRunning(); }, 5000));
+    EXPECT_EQ(lbtest::Get(port, "/").status, 0);
+}
+
 }   // namespace

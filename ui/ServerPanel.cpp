@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,7 +108,7 @@ bool ServerPanel::StartServer()
     server->SetFiles(m_hooks.templatePath(), m_hooks.resultsPath());
     CertificateServer *raw = server.get();
     server->SetKioskPrint([this, raw](const QString &athleteId) {
-        return raw->RunOn(this, [this, athleteId] { return m_hooks.print(athleteId); });
+        return raw->RunOn(this, [this, athleteId] { return printAtKiosk(athleteId); });
     });
     const QString failed = server->Start();
     if (!failed.isEmpty()) {
@@ -163,10 +164,29 @@ void ServerPanel::ApplySettings()
     }
 }
 
+QString ServerPanel::printAtKiosk(const QString &athleteId)
+{
+    m_kioskPrinting = true;
+    const auto printed = qScopeGuard([this] {
+        m_kioskPrinting = false;
+        if (m_stopWhenPrinted) {
+            m_stopWhenPrinted = false;
+            QTimer::singleShot(0, this, [this] { StopServer(); });
+        }
+    });
+    return m_hooks.print(athleteId);
+}
+
 void ServerPanel::StopServer()
 {
     if (!m_server)
         return;
+    // A kiosk print runs its progress inside this thread's event loop while a server
+    // thread waits for it; stopping the server now would wait for that thread forever.
+    if (m_kioskPrinting) {
+        m_stopWhenPrinted = true;
+        return;
+    }
     m_timer->stop();
     m_server->Stop();
     m_server.reset();

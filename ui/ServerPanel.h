@@ -59,8 +59,12 @@ private:
     void refresh();
     void showSettings(const ServeSettings &settings);
 
+    QString printAtKiosk(const QString &athleteId);
+
     Hooks m_hooks;
     std::unique_ptr<CertificateServer> m_server;
+    bool m_kioskPrinting = false;
+    bool m_stopWhenPrinted = false;
     QLabel *m_addresses = nullptr;
     QLabel *m_qr = nullptr;
     QLabel *m_counts = nullptr;
