@@ -137,6 +137,7 @@ TEST_F(EditorTest, ResizingKeepsThePageAndOkAtTheRightOfItsBar)
         ui->GBElements->layout()->activate();
         QCoreApplication::processEvents();
         EXPECT_EQ(ui->Panel1->size(), QSize(210, 297));
+        EXPECT_LE(ui->Panel1->geometry().bottom(), ui->LbNote->y()) << size.width();
         EXPECT_EQ(ui->GBElements->contentsRect().right() - ui->BBOk->geometry().right(), 15) << size.width();
         EXPECT_LT(ui->BBAbort->x(), ui->BBOk->x());
     }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -230,7 +231,10 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
         EXPECT_TRUE(label->isVisible()) << r;
         EXPECT_TRUE(lbtest::EditorWidgets(form).Panel1->rect().contains(label->geometry().topLeft())) << r;
     }
-    EXPECT_EQ(form.size(), QSize(735, 482));
+    EXPECT_EQ(form.width(), 735);
+    EXPECT_EQ(form.height(), qMax(482, form.layout()->minimumSize().height()));
+    // The sketch ends above the hint and the element's card.
+    EXPECT_LE(lbtest::EditorWidgets(form).Panel1->geometry().bottom(), lbtest::EditorWidgets(form).LbNote->y());
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");
     if (!snapshotDir.isEmpty()) {
         form.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/editor.png"));

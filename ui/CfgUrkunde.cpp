@@ -57,8 +57,6 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSize(9);
     setFont(arial);
-    setMinimumSize(500, 482);
-    resize(735, 482);
 
     RunFontDialog = [this](FontChoice &choice) { return FontColorDialog::Execute(this, choice); };
 
@@ -133,6 +131,10 @@ TFormCfgUrkunde::TFormCfgUrkunde(DataCore &core, std::function<QString()> templa
     layout->addWidget(GBCard);
     layout->addWidget(GBQr);
     layout->addWidget(StatusBar);
+    // The design size 735 x 482 (never below 500 x 482), taller where the layout needs the
+    // room: a squeezed row would let the fixed-size sketch overlap the card below it.
+    setMinimumSize(500, qMax(482, layout->minimumSize().height()));
+    resize(735, minimumHeight());
 
     buildVariablesMenu();
 
