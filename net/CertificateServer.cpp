@@ -2,6 +2,7 @@
 
 #include "certificate/CertificateSelection.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/ProjectSecret.h"
 #include "certificate/QrCode.h"
 #include "net/CertificateRenderer.h"
 #include "net/NameFold.h"
@@ -233,6 +234,13 @@ void CertificateServer::load()
             resultsPath = m_results;
             programDir = m_programDir;
             m_forced = false;
+        }
+        // A project's first run writes its secret into the template; written before the
+        // version is taken, that write does not make the snapshot read at once out of date.
+        try {
+            ProjectSecret::Ensure(templatePath);
+        } catch (const ELorbeerblatt &) {
+            // The snapshot's own read reports the template's error.
         }
         const QString version = ServeSnapshot::VersionOf(templatePath, resultsPath);
         std::shared_ptr<Site> site;
