@@ -302,7 +302,8 @@ private:
         if (built.rows.empty())
             return true;
         if (!m_session.Begun()) {
-            if (QString reason = m_session.Begin(); !reason.isEmpty()) {
+            const bool rowsNameRaces = ColumnMapping::ColumnOf(m_mapping, ImportField::RaceID) >= 0;
+            if (QString reason = m_session.Begin(rowsNameRaces); !reason.isEmpty()) {
                 m_error = reason;
                 return false;
             }
