@@ -46,7 +46,9 @@ QString cellOf(const ImportRecord &record, int column)
     return value;
 }
 
-// Start numbers seen per race, for the warning about one given twice.
+// Start numbers seen per race, for the warning about one given twice. A start number written
+// as a plain decimal number ("17", not "017") is kept as that number, any other as its text:
+// two start numbers are the same exactly when their texts are.
 class DuplicateStartNumbers
 {
 public:
@@ -54,17 +56,17 @@ public:
     {
         if (athleteId.isEmpty())
             return;
-        const QString key = raceId + u'\t' + race + u'\t' + athleteId;
-        const auto seen = m_firstLine.constFind(key);
-        if (seen == m_firstLine.constEnd()) {
-            m_firstLine.insert(key, line);
+        const int group = groupOf(raceId, race);
+        const std::optional<qint64> number = plainNumber(athleteId);
+        const std::optional<int> first = number ? firstLine(m_numbers, std::pair(group, *number), line)
+                                                : firstLine(m_texts, std::pair(group, athleteId), line);
+        if (!first)
             return;
-        }
         ++m_count;
         if (m_listed.size() < MaxListed)
             m_listed << (race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(athleteId)
                                         : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(athleteId, race))
-                    + QStringLiteral(" (Zeilen %1 und %2)").arg(seen.value()).arg(line);
+                    + QStringLiteral(" (Zeilen %1 und %2)").arg(*first).arg(line);
     }
     void AddWarnings(QStringList &warnings) const
     {
@@ -74,10 +76,77 @@ public:
     }
 
 private:
+    // The line key was first seen on; none when it is new (and now seen on line).
+    template <typename Key> static std::optional<int> firstLine(QHash<Key, int> &lines, const Key &key, int line)
+    {
+        const qsizetype before = lines.size();
+        int &first = lines[key];
+        if (lines.size() == before)
+            return first;
+        first = line;
+        return std::nullopt;
+    }
+
+    static std::optional<qint64> plainNumber(const QString &text)
+    {
+        constexpr qsizetype MaxDigits = 18;   // within qint64
+        if (text.size() > MaxDigits || (text.size() > 1 && text.front() == u'0'))
+            return std::nullopt;
+        qint64 value = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    }
+
+    // Rows of one race mostly follow each other: the race of the row before is tried first.
+    int groupOf(const QString &raceId, const QString &race)
+    {
+        if (m_lastGroup >= 0 && raceId == m_lastRaceId && race == m_lastRace)
+            return m_lastGroup;
+        const std::pair key(raceId, race);
+        auto known = m_groups.constFind(key);
+        if (known == m_groups.constEnd())
+            known = m_groups.insert(key, int(m_groups.size()));
+        m_lastGroup = known.value();
+        m_lastRaceId = raceId;
+        m_lastRace = race;
+        return m_lastGroup;
+    }
+
     static constexpr qsizetype MaxListed = 5;
-    QHash<QString, int> m_firstLine;
+    QHash<std::pair<QString, QString>, int> m_groups;
+    QString m_lastRaceId;
+    QString m_lastRace;
+    int m_lastGroup = -1;
+    QHash<std::pair<int, qint64>, int> m_numbers;
+    QHash<std::pair<int, QString>, int> m_texts;
     QStringList m_listed;
     qsizetype m_count = 0;
+};
+
+// The results of a function of one text, kept for the texts a file writes again and again
+// (categories, dates); beyond MaxKept different texts the rest are worked out each time.
+class Remembered
+{
+public:
+    explicit Remembered(QString (*function)(const QString &)) : m_function(function) {}
+    QString operator()(const QString &text)
+    {
+        if (const auto known = m_results.constFind(text); known != m_results.constEnd())
+            return known.value();
+        QString result = m_function(text);
+        if (m_results.size() < MaxKept)
+            m_results.insert(text, result);
+        return result;
+    }
+
+private:
+    static constexpr qsizetype MaxKept = 512;
+    QString (*m_function)(const QString &);
+    QHash<QString, QString> m_results;
 };
 
 // The year of a date written dd.mm.yyyy, or 0.
@@ -133,6 +202,11 @@ QString CleanDate(const QString &date)
 
 bool IsNonFinisherMark(const QString &value)
 {
+    // Normalising keeps digits, and no mark holds one: a time is never a mark.
+    for (const QChar c : value) {
+        if (c >= u'0' && c <= u'9')
+            return false;
+    }
     const QString normalised = ColumnMapping::Normalise(value);
     for (const char *mark : kNonFinisherMarks) {
         if (normalised == QLatin1String(mark))
@@ -163,6 +237,8 @@ struct Builder::State
     bool anyEvent = false;
     int withoutAgeClass = 0;
     DuplicateStartNumbers duplicates;
+    Remembered ageClassCode {AgeClassCode::FromCategory};
+    Remembered cleanDate {CleanDate};
 
     int ColumnOf(ImportField field) const { return column[size_t(ImportFields::Index(field))]; }
 };
@@ -206,13 +282,22 @@ Builder::~Builder() = default;
 
 BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord)
 {
-    State &s = *m_state;
     BuiltRows built;
+    Add(records, firstRecord, built);
+    return built;
+}
+
+void Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord, BuiltRows &built)
+{
+    State &s = *m_state;
+    built.rows.clear();
+    built.counts = ImportSummary();
     if (size_t(firstRecord) < records.size())
         built.rows.reserve(records.size() - size_t(firstRecord));
     for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
         const ImportRecord &record = records[r];
-        RaceRecords::RowValues values;
+        // Built in place; a row left out is taken off again.
+        RaceRecords::RowValues &values = built.rows.emplace_back();
         for (int f = 0; f < StoredFieldCount; ++f)
             values[size_t(f)] = cellOf(record, s.column[size_t(f)]);
 
@@ -227,6 +312,7 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
         if (s.hasName ? name.isEmpty() : slot(values, ImportField::AthleteID).isEmpty()) {
             built.counts.problems.push_back(
                 {record.line, s.hasName ? QStringLiteral("kein Name") : QStringLiteral("keine Startnummer")});
+            built.rows.pop_back();
             continue;
         }
 
@@ -237,17 +323,19 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
         if (!s.includeNonFinishers) {
             if (s.hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {
                 ++built.counts.withoutTime;
+                built.rows.pop_back();
                 continue;
             }
             if (s.hasPlace && !IsPlaceNumber(place)) {
                 ++built.counts.withoutPlace;
+                built.rows.pop_back();
                 continue;
             }
         }
 
         QString &date = slot(values, ImportField::Datum);
         if (!date.isEmpty())
-            date = CleanDate(date);
+            date = s.cleanDate(date);
         for (const auto &[field, value] : s.eventValues) {
             QString &cell = slot(values, field);
             if (cell.isEmpty())
@@ -260,7 +348,7 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
 
         QString &ageClass = slot(values, ImportField::AK);
         if (!s.ageClassAsText)
-            ageClass = AgeClassCode::FromCategory(ageClass);
+            ageClass = s.ageClassCode(ageClass);
         if (s.computeClasses && ageClass.isEmpty()) {
             int eventYear = yearOf(date);
             if (eventYear == 0)
@@ -277,9 +365,7 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
                 ++s.withoutAgeClass;
             }
         }
-        built.rows.push_back(std::move(values));
     }
-    return built;
 }
 
 int Builder::WithoutAgeClass() const

@@ -43,6 +43,8 @@ public:
     // The rows of records[firstRecord..] (data records, after the header) and their counts
     // (withoutTime, withoutPlace, problems, withoutAgeClass; no warnings).
     BuiltRows Add(const std::vector<ImportRecord> &records, qsizetype firstRecord = 0);
+    // The same into built, whose rows are replaced (their room is kept for the next piece).
+    void Add(const std::vector<ImportRecord> &records, qsizetype firstRecord, BuiltRows &built);
     // After the last piece: the warnings over all pieces, and the rows left without a class.
     QStringList Warnings() const;
     int WithoutAgeClass() const;
