@@ -8,9 +8,11 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace ImportRowBuilder {
 
@@ -35,20 +37,34 @@ constexpr const char *kNonFinisherMarks[] = {
     "otl",
 };
 
-QString cellOf(const ImportRecord &record, int column)
+// A NUL cannot be stored as text; nothing a timing program writes holds one on purpose.
+QString withoutNul(QString value)
 {
-    if (column < 0 || column >= record.cells.size())
-        return QString();
-    QString value = record.cells.at(column);
-    // A NUL cannot be stored as text; nothing a timing program writes holds one on purpose.
     if (value.contains(QChar(0)))
         value.remove(QChar(0));
     return value;
 }
 
+QString cellOf(const ImportRecord &record, int column)
+{
+    if (column < 0 || column >= record.cells.size())
+        return QString();
+    return withoutNul(record.cells.at(column));
+}
+
+// The cell moved out of the record, so that the row holds the text alone and changes it in place.
+QString takeCell(ImportRecord &record, int column)
+{
+    if (column < 0 || column >= record.cells.size())
+        return QString();
+    return withoutNul(std::move(record.cells[column]));
+}
+
 // Start numbers seen per race, for the warning about one given twice. A start number written
-// as a plain decimal number ("17", not "017") is kept as that number, any other as its text:
-// two start numbers are the same exactly when their texts are.
+// as a plain decimal number ("17", not "017") is noted as that number and its race, and the
+// numbers given twice are found by sorting once all are seen: far quicker than a look-up per
+// row in a table of half a million. Any other start number is looked up by its text. Either
+// way two start numbers are the same exactly when their texts are.
 class DuplicateStartNumbers
 {
 public:
@@ -57,35 +73,62 @@ public:
         if (athleteId.isEmpty())
             return;
         const int group = groupOf(raceId, race);
-        const std::optional<qint64> number = plainNumber(athleteId);
-        const std::optional<int> first = number ? firstLine(m_numbers, std::pair(group, *number), line)
-                                                : firstLine(m_texts, std::pair(group, athleteId), line);
-        if (!first)
+        const int order = m_seen++;
+        if (const std::optional<qint64> number = plainNumber(athleteId)) {
+            m_numbers.push_back({*number, group, line, order});
             return;
-        ++m_count;
-        if (m_listed.size() < MaxListed)
-            m_listed << (race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(athleteId)
-                                        : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(athleteId, race))
-                    + QStringLiteral(" (Zeilen %1 und %2)").arg(*first).arg(line);
+        }
+        const std::pair key(group, athleteId);
+        if (const auto seen = m_texts.constFind(key); seen != m_texts.constEnd())
+            m_twice.push_back({order, seen.value(), line, athleteId, race});
+        else
+            m_texts.insert(key, line);
     }
+
     void AddWarnings(QStringList &warnings) const
     {
-        warnings << m_listed;
-        if (m_count > m_listed.size())
-            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(m_count - m_listed.size());
+        // Each start number seen again, with the line it was first seen on, in the order seen.
+        std::vector<Twice> twice = m_twice;
+        std::vector<Number> &numbers = m_numbers;
+        std::sort(numbers.begin(), numbers.end(), [](const Number &a, const Number &b) {
+            return std::tie(a.group, a.number, a.order) < std::tie(b.group, b.number, b.order);
+        });
+        for (size_t first = 0; first < numbers.size();) {
+            size_t next = first + 1;
+            for (; next < numbers.size() && numbers[next].group == numbers[first].group
+                 && numbers[next].number == numbers[first].number;
+                 ++next)
+                twice.push_back({numbers[next].order, numbers[first].line, numbers[next].line,
+                                 QString::number(numbers[next].number), m_races[size_t(numbers[next].group)]});
+            first = next;
+        }
+        std::sort(twice.begin(), twice.end(), [](const Twice &a, const Twice &b) { return a.order < b.order; });
+        for (size_t i = 0; i < twice.size() && qsizetype(i) < MaxListed; ++i) {
+            const Twice &t = twice[i];
+            warnings << (t.race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(t.athleteId)
+                                          : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(t.athleteId, t.race))
+                    + QStringLiteral(" (Zeilen %1 und %2)").arg(t.firstLine).arg(t.line);
+        }
+        if (qsizetype(twice.size()) > MaxListed)
+            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(qsizetype(twice.size()) - MaxListed);
     }
 
 private:
-    // The line key was first seen on; none when it is new (and now seen on line).
-    template <typename Key> static std::optional<int> firstLine(QHash<Key, int> &lines, const Key &key, int line)
+    struct Number
     {
-        const qsizetype before = lines.size();
-        int &first = lines[key];
-        if (lines.size() == before)
-            return first;
-        first = line;
-        return std::nullopt;
-    }
+        qint64 number;
+        int group;
+        int line;
+        int order;   // of all start numbers seen
+    };
+    struct Twice
+    {
+        int order;
+        int firstLine;
+        int line;
+        QString athleteId;
+        QString race;
+    };
 
     static std::optional<qint64> plainNumber(const QString &text)
     {
@@ -108,8 +151,10 @@ private:
             return m_lastGroup;
         const std::pair key(raceId, race);
         auto known = m_groups.constFind(key);
-        if (known == m_groups.constEnd())
-            known = m_groups.insert(key, int(m_groups.size()));
+        if (known == m_groups.constEnd()) {
+            known = m_groups.insert(key, int(m_races.size()));
+            m_races.push_back(race);
+        }
         m_lastGroup = known.value();
         m_lastRaceId = raceId;
         m_lastRace = race;
@@ -118,13 +163,15 @@ private:
 
     static constexpr qsizetype MaxListed = 5;
     QHash<std::pair<QString, QString>, int> m_groups;
+    std::vector<QString> m_races;   // the race of each group
     QString m_lastRaceId;
     QString m_lastRace;
     int m_lastGroup = -1;
-    QHash<std::pair<int, qint64>, int> m_numbers;
-    QHash<std::pair<int, QString>, int> m_texts;
-    QStringList m_listed;
-    qsizetype m_count = 0;
+    int m_seen = 0;
+    // Sorted by race and number when the warnings are made: what they say stays the same.
+    mutable std::vector<Number> m_numbers;
+    QHash<std::pair<int, QString>, int> m_texts;   // the line each was first seen on
+    std::vector<Twice> m_twice;                    // the texts seen again
 };
 
 // The results of a function of one text, kept for the texts a file writes again and again
@@ -158,12 +205,13 @@ int yearOf(const QString &cleanDate)
 }
 }   // namespace
 
-QString CleanPlace(const QString &place)
+QString CleanPlace(QString place)
 {
-    QString out = place.trimmed();
-    if (out.endsWith(u'.'))
-        out.chop(1);
-    return out.trimmed();
+    // A text of its own is cut where it lies.
+    place = std::move(place).trimmed();
+    if (place.endsWith(u'.'))
+        place.chop(1);
+    return std::move(place).trimmed();
 }
 
 bool IsPlaceNumber(const QString &place)
@@ -282,24 +330,25 @@ Builder::~Builder() = default;
 
 BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord)
 {
+    std::vector<ImportRecord> taken;
+    if (size_t(firstRecord) < records.size())
+        taken.assign(records.begin() + firstRecord, records.end());
     BuiltRows built;
-    Add(records, firstRecord, built);
+    Take(taken, built);
     return built;
 }
 
-void Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord, BuiltRows &built)
+void Builder::Take(std::vector<ImportRecord> &records, BuiltRows &built)
 {
     State &s = *m_state;
     built.rows.clear();
     built.counts = ImportSummary();
-    if (size_t(firstRecord) < records.size())
-        built.rows.reserve(records.size() - size_t(firstRecord));
-    for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
-        const ImportRecord &record = records[r];
+    built.rows.reserve(records.size());
+    for (ImportRecord &record : records) {
         // Built in place; a row left out is taken off again.
         RaceRecords::RowValues &values = built.rows.emplace_back();
         for (int f = 0; f < StoredFieldCount; ++f)
-            values[size_t(f)] = cellOf(record, s.column[size_t(f)]);
+            values[size_t(f)] = takeCell(record, s.column[size_t(f)]);
 
         QString &name = slot(values, ImportField::Name);
         if (s.splitName) {
@@ -317,8 +366,9 @@ void Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecor
         }
 
         QString &place = slot(values, ImportField::Platz);
-        place = CleanPlace(place);
-        slot(values, ImportField::AKPlatz) = CleanPlace(slot(values, ImportField::AKPlatz));
+        place = CleanPlace(std::move(place));
+        QString &ageClassPlace = slot(values, ImportField::AKPlatz);
+        ageClassPlace = CleanPlace(std::move(ageClassPlace));
         const QString &time = slot(values, ImportField::Leistung);
         if (!s.includeNonFinishers) {
             if (s.hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {

@@ -294,7 +294,7 @@ private:
         if (m_piece.empty())
             return true;
         BuiltRows &built = m_built;
-        m_builder->Add(m_piece, 0, built);
+        m_builder->Take(m_piece, built);
         m_piece.clear();
         m_pieceCharacters = 0;
         m_summary.withoutTime += built.counts.withoutTime;
