@@ -136,9 +136,9 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
                     }
                     state.line += innerLines;
                     quotedValue += text.sliced(tail, k - tail);
-                    const QString value = quotedValue.trimmed();
+                    QString value = quotedValue.trimmed();
                     anyText = anyText || !value.isEmpty();
-                    record.cells << value;
+                    record.cells.append(std::move(value));
                     i = k;
                     readQuoted = true;
                 } else {
@@ -153,9 +153,9 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
                     incomplete = true;
                     break;
                 }
-                const QString value = text.sliced(i, k - i).trimmed().toString();
+                QString value = text.sliced(i, k - i).trimmed().toString();
                 anyText = anyText || !value.isEmpty();
-                record.cells << value;
+                record.cells.append(std::move(value));
                 i = k;
             }
             if (i < n && text[i] == delimiter) {

@@ -37,11 +37,16 @@ constexpr const char *kNonFinisherMarks[] = {
     "otl",
 };
 
-// A NUL cannot be stored as text; nothing a timing program writes holds one on purpose.
+// A NUL cannot be stored as text; nothing a timing program writes holds one on purpose. Cells
+// are short: a plain loop looks faster than a search made for long texts.
 QString withoutNul(QString value)
 {
-    if (value.contains(QChar(0)))
-        value.remove(QChar(0));
+    for (const QChar c : std::as_const(value)) {
+        if (c.isNull()) {
+            value.remove(QChar(0));
+            break;
+        }
+    }
     return value;
 }
 

@@ -62,14 +62,16 @@ qsizetype ResultsRowInserter::append(qsizetype at, const QString &text)
 {
     char *begin = m_bytes.data() + at;
     char *end = m_encoder.appendToBuffer(begin, text);
+    return end - m_bytes.constData();
+}
+
+qsizetype ResultsRowInserter::appendWithoutNul(qsizetype at, const QString &text)
+{
     // A NUL character is dropped before encoding, so that the characters on both sides of it
     // are encoded as the neighbours they then are.
-    if (std::memchr(begin, 0, size_t(end - begin))) {
-        QString without = text;
-        without.remove(QChar(0));
-        end = m_encoder.appendToBuffer(begin, without);
-    }
-    return end - m_bytes.constData();
+    QString without = text;
+    without.remove(QChar(0));
+    return append(at, without);
 }
 
 void ResultsRowInserter::Insert(const RaceRecords::RowValues &row, const QString &raceId)
@@ -84,6 +86,11 @@ void ResultsRowInserter::Insert(const RaceRecords::RowValues &row, const QString
     m_bounds[0] = 0;
     for (size_t c = 0; c < row.size(); ++c)
         m_bounds[c + 1] = append(m_bounds[c], c == 0 ? raceId : row[c]);
+    // UTF-8 writes a NUL character as a zero byte, and nothing else as one.
+    if (std::memchr(m_bytes.constData(), 0, size_t(m_bounds[row.size()]))) {
+        for (size_t c = 0; c < row.size(); ++c)
+            m_bounds[c + 1] = appendWithoutNul(m_bounds[c], c == 0 ? raceId : row[c]);
+    }
     const char *bytes = m_bytes.constData();
     for (size_t c = 0; c < row.size(); ++c) {
         if (sqlite3_bind_text64(m_statement, int(c + 1), bytes + m_bounds[c],

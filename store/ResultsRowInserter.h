@@ -32,8 +32,9 @@ public:
     bool DerivesDayAndYear() const { return m_deriveDayAndYear; }
 
 private:
-    // Writes the UTF-8 of text less its NUL characters into m_bytes at at; returns where it ends.
+    // Write the UTF-8 of text (less its NUL characters) into m_bytes at at; return where it ends.
     qsizetype append(qsizetype at, const QString &text);
+    qsizetype appendWithoutNul(qsizetype at, const QString &text);
     EABSError failure() const;   // the engine's last error, with the file's name
     [[noreturn]] void fail() const;
 

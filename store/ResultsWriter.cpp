@@ -87,16 +87,19 @@ QString Session::Begin(bool rowsNameRaces)
 
 const QString &Session::raceIdFor(const QString &race)
 {
-    if (m_lastRaceKnown && race == m_lastRace)
-        return m_lastRaceId;
+    for (const auto &[known, raceId] : m_recentRaces) {
+        if (!raceId.isEmpty() && known == race)
+            return raceId;
+    }
     // The race as it is stored, a NUL character dropped.
     QString stored = race;
     if (stored.contains(QChar(0)))
         stored.remove(QChar(0));
-    m_lastRaceId = m_raceIds.For(stored);
-    m_lastRace = race;
-    m_lastRaceKnown = true;
-    return m_lastRaceId;
+    auto &[known, raceId] = m_recentRaces[m_nextRecentRace];
+    m_nextRecentRace = (m_nextRecentRace + 1) % m_recentRaces.size();
+    known = race;
+    raceId = m_raceIds.For(stored);
+    return raceId;
 }
 
 QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)

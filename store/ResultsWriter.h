@@ -15,6 +15,7 @@
 #include "store/ResultsStore.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,9 +66,10 @@ private:
     // Race identifiers given while writing (all rows lack their own); else by a pass at the end.
     bool m_raceIdsWhileWriting = false;
     RaceIdAssigner m_raceIds;
-    QString m_lastRace;   // rows of one race mostly follow each other
-    QString m_lastRaceId;
-    bool m_lastRaceKnown = false;
+    // The races of the last rows and their identifiers: a file mostly holds a few races, their
+    // rows in runs or taking turns.
+    std::array<std::pair<QString, QString>, 8> m_recentRaces;
+    size_t m_nextRecentRace = 0;
     qint64 m_lastRowBefore = 0;   // rows of this import have a rowid above this
     bool m_begun = false;
     QString m_error;
