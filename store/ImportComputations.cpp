@@ -28,10 +28,6 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     void Bind(int index, qint64 value) { sqlite3_bind_int64(m_statement, index, value); }
-    void Bind(int index, const QByteArray &text)
-    {
-        sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
-    }
     // True while a row stands; false when done.
     bool Step()
     {
@@ -42,7 +38,6 @@ public:
             fail();
         return false;
     }
-    void Reset() { sqlite3_reset(m_statement); }
     qint64 Integer(int column) const { return sqlite3_column_int64(m_statement, column); }
     QByteArrayView Text(int column) const
     {
