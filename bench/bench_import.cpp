@@ -3,7 +3,8 @@
 // the same file.
 //
 //   - CSV exports of 50,000 and 500,000 athletes (two races, quoted club names, places
-//     written "1.", a few non-finishers) and one of 100 MB, each also given to sqlite3;
+//     written "1.", a few non-finishers) and one of 100 MB, each also given to sqlite3, best of
+//     three for both;
 //   - the largest workbook it makes: an Excel file of 500,000 rows with shared strings;
 //   - each kind of hostile file: deep nesting, a shared string in every cell, entities that
 //     multiply text, a million empty shared strings, repeated rows, a worksheet that unpacks
@@ -14,6 +15,9 @@
 //     sqlite3's .import of the same file.
 //
 //   ./build/bin/bench_import [rows]     (rows of the larger CSV; default 500,000)
+//
+// The child runs and sqlite3 inherit the cores the program may use: on a shared machine
+// "taskset -c 2,3 ./build/bin/bench_import" gives figures that repeat.
 
 #include "bench/BenchSupport.h"
 #include "store/ResultsImport.h"
@@ -331,10 +335,24 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: cannot be written\n", input.what);
             return 1;
         }
-        const Outcome outcome = importInChild(input.file, results);
-        const double sqliteMs =
-            input.sqlite ? double(sqliteShellImport(input.file, dir.filePath(QStringLiteral("shell.db")))) : -1;
-        QFile::remove(dir.filePath(QStringLiteral("shell.db")));
+        // Files also given to sqlite3: best of three for both, in turns, so that a busy machine
+        // weighs on both alike; the peak is the highest of the three.
+        const int rounds = input.sqlite ? 3 : 1;
+        Outcome outcome;
+        double sqliteMs = -1;
+        for (int round = 0; round < rounds; ++round) {
+            const Outcome run = importInChild(input.file, results);
+            outcome.ms = round == 0 ? run.ms : qMin(outcome.ms, run.ms);
+            outcome.peakMb = qMax(outcome.peakMb, run.peakMb);
+            outcome.text = run.text;
+            if (!input.sqlite)
+                continue;
+            const QString shellDatabase = dir.filePath(QStringLiteral("shell.db"));
+            const double shell = double(sqliteShellImport(input.file, shellDatabase));
+            QFile::remove(shellDatabase);
+            if (shell > 0)
+                sqliteMs = sqliteMs < 0 ? shell : qMin(sqliteMs, shell);
+        }
         const QString ratio = sqliteMs > 0 ? QString::number(outcome.ms / sqliteMs, 'f', 2) : QStringLiteral("-");
         std::printf("%-32s %9.1f %9.0f %9.1f %9s  %s\n", input.what, double(QFile(input.file).size()) / 1e6, outcome.ms,
                     outcome.peakMb, qPrintable(ratio), qPrintable(outcome.text));

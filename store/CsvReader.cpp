@@ -72,6 +72,7 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
     qsizetype i = 0;
     const bool tabIsBlank = delimiter != u'\t';
     QString quotedValue;
+    qsizetype cellsBefore = 0;   // records mostly have as many cells as the one before
 
     while (i < n && !stopped) {
         const qsizetype recordStart = i;
@@ -79,6 +80,7 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
         const ParseState atStart = state;
         ImportRecord record;
         record.line = state.line;
+        record.cells.reserve(cellsBefore);
         bool anyText = false;
         bool incomplete = false;
         for (;;) {
@@ -134,9 +136,9 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
                     }
                     state.line += innerLines;
                     quotedValue += text.sliced(tail, k - tail);
-                    const QString value = quotedValue.trimmed();
+                    QString value = quotedValue.trimmed();
                     anyText = anyText || !value.isEmpty();
-                    record.cells << value;
+                    record.cells.append(std::move(value));
                     i = k;
                     readQuoted = true;
                 } else {
@@ -151,9 +153,9 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
                     incomplete = true;
                     break;
                 }
-                const QString value = text.sliced(i, k - i).trimmed().toString();
+                QString value = text.sliced(i, k - i).trimmed().toString();
                 anyText = anyText || !value.isEmpty();
-                record.cells << value;
+                record.cells.append(std::move(value));
                 i = k;
             }
             if (i < n && text[i] == delimiter) {
@@ -181,6 +183,7 @@ qsizetype parseSome(QStringView text, QChar delimiter, ParseState &state, bool f
             state.line = recordLine;
             return recordStart;
         }
+        cellsBefore = record.cells.size();
         if (anyText)
             stopped = !sink(std::move(record));
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <sqlite3.h>
 #include <vector>
 
@@ -27,10 +28,6 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     void Bind(int index, qint64 value) { sqlite3_bind_int64(m_statement, index, value); }
-    void Bind(int index, const QByteArray &text)
-    {
-        sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
-    }
     // True while a row stands; false when done.
     bool Step()
     {
@@ -41,7 +38,6 @@ public:
             fail();
         return false;
     }
-    void Reset() { sqlite3_reset(m_statement); }
     qint64 Integer(int column) const { return sqlite3_column_int64(m_statement, column); }
     QByteArrayView Text(int column) const
     {
@@ -67,25 +63,112 @@ struct PlaceRow
     bool changed = false;
 };
 
-// Ranks the rows of indices within their groups by key, equal keys sharing the rank (1, 1,
-// 3), and hands each row its rank.
-template <typename Group, typename Key, typename Take>
-void rank(std::vector<PlaceRow> &rows, std::vector<int> indices, Group group, Key key, Take take)
+// The places worked out here, handed to one UPDATE over the rows through functions of the
+// connection, which live as long as this: lb_worked_out_changed(rowid) says whether the row
+// gets values, lb_worked_out_place(rowid) and lb_worked_out_ak_place(rowid) give them, as
+// texts. Each statement walking the rows by rowid, the row asked for is mostly the one asked
+// for last or the next.
+class WorkedOut
 {
-    std::sort(indices.begin(), indices.end(), [&](int a, int b) {
-        const int groupA = group(rows[size_t(a)]);
-        const int groupB = group(rows[size_t(b)]);
-        return groupA != groupB ? groupA < groupB : key(rows[size_t(a)]) < key(rows[size_t(b)]);
-    });
+public:
+    WorkedOut(sqlite3 *handle, const std::vector<PlaceRow> &rows) : m_handle(handle), m_rows(rows)
+    {
+        add("lb_worked_out_changed", [](sqlite3_context *context, const PlaceRow *row) {
+            sqlite3_result_int(context, row && row->changed ? 1 : 0);
+        });
+        add("lb_worked_out_place",
+            [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::place); });
+        add("lb_worked_out_ak_place",
+            [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::akPlace); });
+    }
+    ~WorkedOut()
+    {
+        for (const char *name : m_names)
+            sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    WorkedOut(const WorkedOut &) = delete;
+    WorkedOut &operator=(const WorkedOut &) = delete;
+
+private:
+    using Give = void (*)(sqlite3_context *, const PlaceRow *);
+
+    struct Function
+    {
+        WorkedOut *values;
+        Give give;
+    };
+
+    static void text(sqlite3_context *context, const PlaceRow *row, QByteArray PlaceRow::*column)
+    {
+        if (!row) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const QByteArray &value = row->*column;
+        // A row asked for stays as it is until the statement ends.
+        sqlite3_result_text(context, value.constData(), int(value.size()), SQLITE_STATIC);
+    }
+
+    void add(const char *name, Give give)
+    {
+        Function &function = m_functions[m_names.size()];
+        function = {this, give};
+        // DIRECTONLY: a trigger or a view of the file cannot call it.
+        if (sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &function, call, nullptr,
+                                       nullptr, nullptr)
+            != SQLITE_OK)
+            throw EABSError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        m_names.push_back(name);
+    }
+
+    static void call(sqlite3_context *context, int, sqlite3_value **arguments)
+    {
+        const auto *function = static_cast<const Function *>(sqlite3_user_data(context));
+        function->give(context, function->values->find(sqlite3_value_int64(arguments[0])));
+    }
+
+    const PlaceRow *find(qint64 rowid)
+    {
+        if (m_last >= m_rows.size() || m_rows[m_last].rowid != rowid) {
+            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
+                                             [](const PlaceRow &row, qint64 id) { return row.rowid < id; });
+            if (at == m_rows.end() || at->rowid != rowid)
+                return nullptr;
+            m_last = size_t(at - m_rows.begin());
+        }
+        return &m_rows[m_last];
+    }
+
+    sqlite3 *m_handle;
+    const std::vector<PlaceRow> &m_rows;   // in the order of their rowids
+    size_t m_last = 0;
+    std::array<Function, 3> m_functions {};
+    std::vector<const char *> m_names;
+};
+
+// A row to rank: its group, the value it is ranked by, and where it stands in the rows.
+struct Ranked
+{
+    int group;
+    double key;
+    int row;
+};
+
+// Ranks the entries within their groups by key, equal keys sharing the rank (1, 1, 3), and
+// hands each row its rank.
+template <typename Take> void rank(std::vector<PlaceRow> &rows, std::vector<Ranked> entries, Take take)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Ranked &a, const Ranked &b) { return a.group != b.group ? a.group < b.group : a.key < b.key; });
     qint64 position = 0;
     qint64 shared = 0;
-    for (size_t i = 0; i < indices.size(); ++i) {
-        const PlaceRow &row = rows[size_t(indices[i])];
-        const bool sameGroup = i > 0 && group(rows[size_t(indices[i - 1])]) == group(row);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Ranked &entry = entries[i];
+        const bool sameGroup = i > 0 && entries[i - 1].group == entry.group;
         position = sameGroup ? position + 1 : 1;
-        if (!sameGroup || key(rows[size_t(indices[i - 1])]) != key(row))
+        if (!sameGroup || entries[i - 1].key != entry.key)
             shared = position;
-        take(rows[size_t(indices[i])], shared);
+        take(rows[size_t(entry.row)], shared);
     }
 }
 
@@ -193,49 +276,45 @@ void ComputePlaces(ABSDatabase &database, qint64 lastRowBefore, bool fromTime, b
 
     if (fromTime) {
         // A finisher has a time; a row whose place is a mark ("DSQ") is none, even with a time.
-        std::vector<int> finishers;
+        std::vector<Ranked> finishers;
+        finishers.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             const QByteArrayView place = QByteArrayView(rows[i].place).trimmed();
             if (rows[i].seconds >= 0 && (place.isEmpty() || startsWithDigit(place)))
-                finishers.push_back(int(i));
+                finishers.push_back({rows[i].race, rows[i].seconds, int(i)});
         }
-        rank(
-            rows, std::move(finishers), [](const PlaceRow &row) { return row.race; },
-            [](const PlaceRow &row) { return row.seconds; },
-            [](PlaceRow &row, qint64 place) {
-                if (!QByteArrayView(row.place).trimmed().isEmpty())
-                    return;
-                row.place = QByteArray::number(place);
-                row.changed = true;
-            });
+        rank(rows, std::move(finishers), [](PlaceRow &row, qint64 place) {
+            if (!QByteArrayView(row.place).trimmed().isEmpty())
+                return;
+            row.place = QByteArray::number(place);
+            row.changed = true;
+        });
     }
     if (ageClassPlaces) {
-        std::vector<int> placed;
+        std::vector<Ranked> placed;
+        placed.reserve(rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].ageClass >= 0 && startsWithDigit(QByteArrayView(rows[i].place).trimmed()))
-                placed.push_back(int(i));
+            const QByteArrayView place = QByteArrayView(rows[i].place).trimmed();
+            if (rows[i].ageClass >= 0 && startsWithDigit(place))
+                placed.push_back({rows[i].ageClass, leadingNumber(place), int(i)});
         }
-        rank(
-            rows, std::move(placed), [](const PlaceRow &row) { return row.ageClass; },
-            [](const PlaceRow &row) { return leadingNumber(QByteArrayView(row.place).trimmed()); },
-            [](PlaceRow &row, qint64 place) {
-                if (!QByteArrayView(row.akPlace).trimmed().isEmpty())
-                    return;
-                row.akPlace = QByteArray::number(place);
-                row.changed = true;
-            });
+        rank(rows, std::move(placed), [](PlaceRow &row, qint64 place) {
+            if (!QByteArrayView(row.akPlace).trimmed().isEmpty())
+                return;
+            row.akPlace = QByteArray::number(place);
+            row.changed = true;
+        });
     }
 
-    Statement write(handle, "UPDATE RaceRecords SET Platz = ?1, AKPlatz = ?2 WHERE rowid = ?3");
-    for (const PlaceRow &row : rows) {
-        if (!row.changed)
-            continue;
-        write.Bind(1, row.place);
-        write.Bind(2, row.akPlace);
-        write.Bind(3, row.rowid);
-        write.Step();
-        write.Reset();
-    }
+    if (std::none_of(rows.begin(), rows.end(), [](const PlaceRow &row) { return row.changed; }))
+        return;
+    WorkedOut workedOut(handle, rows);
+    Statement write(
+        handle,
+        "UPDATE RaceRecords SET Platz = lb_worked_out_place(rowid), AKPlatz = lb_worked_out_ak_place(rowid) "
+        "WHERE rowid > ?1 AND lb_worked_out_changed(rowid)");
+    write.Bind(1, lastRowBefore);
+    write.Step();
 }
 
 ResultsWriter::AfterInsert For(const ImportOptions &options)

@@ -3,9 +3,10 @@
 // transaction, over the rows of this import (those after lastRowBefore): the place from the
 // time within each race, equal times sharing the place, and the age-class place from the
 // place within each race and age class, equal places sharing the rank (1, 1, 3). One query
-// reads the rows back, the ranks are sorted out here and one bound UPDATE per changed row
-// writes both values (SQLite's window functions took several times as long). Only rows
-// without a value get one; rows without a time (or a place) get none.
+// reads the rows back, the ranks are sorted out here and one UPDATE over the rows writes both
+// values where they changed, taking them from functions of the connection (SQLite's window
+// functions took several times as long, an UPDATE per row twice as long). Only rows without
+// a value get one; rows without a time (or a place) get none.
 
 #include "store/ResultsWriter.h"
 

@@ -8,9 +8,11 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace ImportRowBuilder {
 
@@ -35,18 +37,39 @@ constexpr const char *kNonFinisherMarks[] = {
     "otl",
 };
 
+// A NUL cannot be stored as text; nothing a timing program writes holds one on purpose. Cells
+// are short: a plain loop looks faster than a search made for long texts.
+QString withoutNul(QString value)
+{
+    for (const QChar c : std::as_const(value)) {
+        if (c.isNull()) {
+            value.remove(QChar(0));
+            break;
+        }
+    }
+    return value;
+}
+
 QString cellOf(const ImportRecord &record, int column)
 {
     if (column < 0 || column >= record.cells.size())
         return QString();
-    QString value = record.cells.at(column);
-    // A NUL cannot be stored as text; nothing a timing program writes holds one on purpose.
-    if (value.contains(QChar(0)))
-        value.remove(QChar(0));
-    return value;
+    return withoutNul(record.cells.at(column));
 }
 
-// Start numbers seen per race, for the warning about one given twice.
+// The cell moved out of the record, so that the row holds the text alone and changes it in place.
+QString takeCell(ImportRecord &record, int column)
+{
+    if (column < 0 || column >= record.cells.size())
+        return QString();
+    return withoutNul(std::move(record.cells[column]));
+}
+
+// Start numbers seen per race, for the warning about one given twice. A start number written
+// as a plain decimal number ("17", not "017") is noted as that number and its race, and the
+// numbers given twice are found by sorting once all are seen: far quicker than a look-up per
+// row in a table of half a million. Any other start number is looked up by its text. Either
+// way two start numbers are the same exactly when their texts are.
 class DuplicateStartNumbers
 {
 public:
@@ -54,30 +77,128 @@ public:
     {
         if (athleteId.isEmpty())
             return;
-        const QString key = raceId + u'\t' + race + u'\t' + athleteId;
-        const auto seen = m_firstLine.constFind(key);
-        if (seen == m_firstLine.constEnd()) {
-            m_firstLine.insert(key, line);
+        const int group = groupOf(raceId, race);
+        const int order = m_seen++;
+        if (const std::optional<qint64> number = plainNumber(athleteId)) {
+            m_numbers.push_back({*number, group, line, order});
             return;
         }
-        ++m_count;
-        if (m_listed.size() < MaxListed)
-            m_listed << (race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(athleteId)
-                                        : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(athleteId, race))
-                    + QStringLiteral(" (Zeilen %1 und %2)").arg(seen.value()).arg(line);
+        const std::pair key(group, athleteId);
+        if (const auto seen = m_texts.constFind(key); seen != m_texts.constEnd())
+            m_twice.push_back({order, seen.value(), line, athleteId, race});
+        else
+            m_texts.insert(key, line);
     }
+
     void AddWarnings(QStringList &warnings) const
     {
-        warnings << m_listed;
-        if (m_count > m_listed.size())
-            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(m_count - m_listed.size());
+        // Each start number seen again, with the line it was first seen on, in the order seen.
+        std::vector<Twice> twice = m_twice;
+        std::vector<Number> &numbers = m_numbers;
+        std::sort(numbers.begin(), numbers.end(), [](const Number &a, const Number &b) {
+            return std::tie(a.group, a.number, a.order) < std::tie(b.group, b.number, b.order);
+        });
+        for (size_t first = 0; first < numbers.size();) {
+            size_t next = first + 1;
+            for (; next < numbers.size() && numbers[next].group == numbers[first].group
+                 && numbers[next].number == numbers[first].number;
+                 ++next)
+                twice.push_back({numbers[next].order, numbers[first].line, numbers[next].line,
+                                 QString::number(numbers[next].number), m_races[size_t(numbers[next].group)]});
+            first = next;
+        }
+        std::sort(twice.begin(), twice.end(), [](const Twice &a, const Twice &b) { return a.order < b.order; });
+        for (size_t i = 0; i < twice.size() && qsizetype(i) < MaxListed; ++i) {
+            const Twice &t = twice[i];
+            warnings << (t.race.isEmpty() ? QStringLiteral("Startnummer %1 zweimal").arg(t.athleteId)
+                                          : QStringLiteral("Startnummer %1 zweimal in „%2“").arg(t.athleteId, t.race))
+                    + QStringLiteral(" (Zeilen %1 und %2)").arg(t.firstLine).arg(t.line);
+        }
+        if (qsizetype(twice.size()) > MaxListed)
+            warnings << QStringLiteral("%1 weitere doppelte Startnummern").arg(qsizetype(twice.size()) - MaxListed);
     }
 
 private:
+    struct Number
+    {
+        qint64 number;
+        int group;
+        int line;
+        int order;   // of all start numbers seen
+    };
+    struct Twice
+    {
+        int order;
+        int firstLine;
+        int line;
+        QString athleteId;
+        QString race;
+    };
+
+    static std::optional<qint64> plainNumber(const QString &text)
+    {
+        constexpr qsizetype MaxDigits = 18;   // within qint64
+        if (text.size() > MaxDigits || (text.size() > 1 && text.front() == u'0'))
+            return std::nullopt;
+        qint64 value = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    }
+
+    // Rows of one race mostly follow each other: the race of the row before is tried first.
+    int groupOf(const QString &raceId, const QString &race)
+    {
+        if (m_lastGroup >= 0 && raceId == m_lastRaceId && race == m_lastRace)
+            return m_lastGroup;
+        const std::pair key(raceId, race);
+        auto known = m_groups.constFind(key);
+        if (known == m_groups.constEnd()) {
+            known = m_groups.insert(key, int(m_races.size()));
+            m_races.push_back(race);
+        }
+        m_lastGroup = known.value();
+        m_lastRaceId = raceId;
+        m_lastRace = race;
+        return m_lastGroup;
+    }
+
     static constexpr qsizetype MaxListed = 5;
-    QHash<QString, int> m_firstLine;
-    QStringList m_listed;
-    qsizetype m_count = 0;
+    QHash<std::pair<QString, QString>, int> m_groups;
+    std::vector<QString> m_races;   // the race of each group
+    QString m_lastRaceId;
+    QString m_lastRace;
+    int m_lastGroup = -1;
+    int m_seen = 0;
+    // Sorted by race and number when the warnings are made: what they say stays the same.
+    mutable std::vector<Number> m_numbers;
+    QHash<std::pair<int, QString>, int> m_texts;   // the line each was first seen on
+    std::vector<Twice> m_twice;                    // the texts seen again
+};
+
+// The results of a function of one text, kept for the texts a file writes again and again
+// (categories, dates); beyond MaxKept different texts the rest are worked out each time.
+class Remembered
+{
+public:
+    explicit Remembered(QString (*function)(const QString &)) : m_function(function) {}
+    QString operator()(const QString &text)
+    {
+        if (const auto known = m_results.constFind(text); known != m_results.constEnd())
+            return known.value();
+        QString result = m_function(text);
+        if (m_results.size() < MaxKept)
+            m_results.insert(text, result);
+        return result;
+    }
+
+private:
+    static constexpr qsizetype MaxKept = 512;
+    QString (*m_function)(const QString &);
+    QHash<QString, QString> m_results;
 };
 
 // The year of a date written dd.mm.yyyy, or 0.
@@ -89,12 +210,13 @@ int yearOf(const QString &cleanDate)
 }
 }   // namespace
 
-QString CleanPlace(const QString &place)
+QString CleanPlace(QString place)
 {
-    QString out = place.trimmed();
-    if (out.endsWith(u'.'))
-        out.chop(1);
-    return out.trimmed();
+    // A text of its own is cut where it lies.
+    place = std::move(place).trimmed();
+    if (place.endsWith(u'.'))
+        place.chop(1);
+    return std::move(place).trimmed();
 }
 
 bool IsPlaceNumber(const QString &place)
@@ -133,6 +255,11 @@ QString CleanDate(const QString &date)
 
 bool IsNonFinisherMark(const QString &value)
 {
+    // Normalising keeps digits, and no mark holds one: a time is never a mark.
+    for (const QChar c : value) {
+        if (c >= u'0' && c <= u'9')
+            return false;
+    }
     const QString normalised = ColumnMapping::Normalise(value);
     for (const char *mark : kNonFinisherMarks) {
         if (normalised == QLatin1String(mark))
@@ -163,6 +290,8 @@ struct Builder::State
     bool anyEvent = false;
     int withoutAgeClass = 0;
     DuplicateStartNumbers duplicates;
+    Remembered ageClassCode {AgeClassCode::FromCategory};
+    Remembered cleanDate {CleanDate};
 
     int ColumnOf(ImportField field) const { return column[size_t(ImportFields::Index(field))]; }
 };
@@ -206,15 +335,25 @@ Builder::~Builder() = default;
 
 BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype firstRecord)
 {
-    State &s = *m_state;
-    BuiltRows built;
+    std::vector<ImportRecord> taken;
     if (size_t(firstRecord) < records.size())
-        built.rows.reserve(records.size() - size_t(firstRecord));
-    for (size_t r = size_t(firstRecord); r < records.size(); ++r) {
-        const ImportRecord &record = records[r];
-        RaceRecords::RowValues values;
+        taken.assign(records.begin() + firstRecord, records.end());
+    BuiltRows built;
+    Take(taken, built);
+    return built;
+}
+
+void Builder::Take(std::vector<ImportRecord> &records, BuiltRows &built)
+{
+    State &s = *m_state;
+    built.rows.clear();
+    built.counts = ImportSummary();
+    built.rows.reserve(records.size());
+    for (ImportRecord &record : records) {
+        // Built in place; a row left out is taken off again.
+        RaceRecords::RowValues &values = built.rows.emplace_back();
         for (int f = 0; f < StoredFieldCount; ++f)
-            values[size_t(f)] = cellOf(record, s.column[size_t(f)]);
+            values[size_t(f)] = takeCell(record, s.column[size_t(f)]);
 
         QString &name = slot(values, ImportField::Name);
         if (s.splitName) {
@@ -227,27 +366,31 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
         if (s.hasName ? name.isEmpty() : slot(values, ImportField::AthleteID).isEmpty()) {
             built.counts.problems.push_back(
                 {record.line, s.hasName ? QStringLiteral("kein Name") : QStringLiteral("keine Startnummer")});
+            built.rows.pop_back();
             continue;
         }
 
         QString &place = slot(values, ImportField::Platz);
-        place = CleanPlace(place);
-        slot(values, ImportField::AKPlatz) = CleanPlace(slot(values, ImportField::AKPlatz));
+        place = CleanPlace(std::move(place));
+        QString &ageClassPlace = slot(values, ImportField::AKPlatz);
+        ageClassPlace = CleanPlace(std::move(ageClassPlace));
         const QString &time = slot(values, ImportField::Leistung);
         if (!s.includeNonFinishers) {
             if (s.hasTime && (time.isEmpty() || IsNonFinisherMark(time))) {
                 ++built.counts.withoutTime;
+                built.rows.pop_back();
                 continue;
             }
             if (s.hasPlace && !IsPlaceNumber(place)) {
                 ++built.counts.withoutPlace;
+                built.rows.pop_back();
                 continue;
             }
         }
 
         QString &date = slot(values, ImportField::Datum);
         if (!date.isEmpty())
-            date = CleanDate(date);
+            date = s.cleanDate(date);
         for (const auto &[field, value] : s.eventValues) {
             QString &cell = slot(values, field);
             if (cell.isEmpty())
@@ -260,7 +403,7 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
 
         QString &ageClass = slot(values, ImportField::AK);
         if (!s.ageClassAsText)
-            ageClass = AgeClassCode::FromCategory(ageClass);
+            ageClass = s.ageClassCode(ageClass);
         if (s.computeClasses && ageClass.isEmpty()) {
             int eventYear = yearOf(date);
             if (eventYear == 0)
@@ -277,9 +420,7 @@ BuiltRows Builder::Add(const std::vector<ImportRecord> &records, qsizetype first
                 ++s.withoutAgeClass;
             }
         }
-        built.rows.push_back(std::move(values));
     }
-    return built;
 }
 
 int Builder::WithoutAgeClass() const

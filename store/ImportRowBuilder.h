@@ -43,6 +43,9 @@ public:
     // The rows of records[firstRecord..] (data records, after the header) and their counts
     // (withoutTime, withoutPlace, problems, withoutAgeClass; no warnings).
     BuiltRows Add(const std::vector<ImportRecord> &records, qsizetype firstRecord = 0);
+    // The same for all of records into built, whose rows are replaced (their room is kept for
+    // the next piece). The cells of stored fields move out of records into the rows.
+    void Take(std::vector<ImportRecord> &records, BuiltRows &built);
     // After the last piece: the warnings over all pieces, and the rows left without a class.
     QStringList Warnings() const;
     int WithoutAgeClass() const;
@@ -57,7 +60,7 @@ BuiltRows Build(const std::vector<ImportRecord> &records, qsizetype firstRecord,
                 const ImportOptions &options);
 
 // "1." -> "1"; blanks around the number go too.
-QString CleanPlace(const QString &place);
+QString CleanPlace(QString place);
 // True for a place of digits only ("1", "017").
 bool IsPlaceNumber(const QString &place);
 // Dates written d.m.yyyy, d.m.yy or yyyy-mm-dd (a time after the day is dropped) become

@@ -31,8 +31,9 @@ namespace {
 constexpr int HeaderSearchRecords = 10;
 // Files larger than this are no results lists; reading stops before memory runs out.
 constexpr qint64 MaxFileSize = qint64(512) * 1024 * 1024;
-// Records mapped and written at a time: memory stays that of a piece, not of the file.
-constexpr size_t PieceRecords = 2000;
+// Records mapped and written at a time: memory stays that of a piece, not of the file. A small
+// piece also keeps the texts of one piece, freed, at hand for the allocations of the next.
+constexpr size_t PieceRecords = 256;
 constexpr qint64 PieceCharacters = 4000000;
 
 QString quoted(const QString &path)
@@ -292,7 +293,8 @@ private:
     {
         if (m_piece.empty())
             return true;
-        BuiltRows built = m_builder->Add(m_piece);
+        BuiltRows &built = m_built;
+        m_builder->Take(m_piece, built);
         m_piece.clear();
         m_pieceCharacters = 0;
         m_summary.withoutTime += built.counts.withoutTime;
@@ -302,7 +304,8 @@ private:
         if (built.rows.empty())
             return true;
         if (!m_session.Begun()) {
-            if (QString reason = m_session.Begin(); !reason.isEmpty()) {
+            const bool rowsNameRaces = ColumnMapping::ColumnOf(m_mapping, ImportField::RaceID) >= 0;
+            if (QString reason = m_session.Begin(rowsNameRaces); !reason.isEmpty()) {
                 m_error = reason;
                 return false;
             }
@@ -324,6 +327,7 @@ private:
     bool m_headerChosen = false;
     std::vector<ImportRecord> m_head;
     std::vector<ImportRecord> m_piece;
+    BuiltRows m_built;   // the rows of the piece; its room serves the next piece
     qint64 m_pieceCharacters = 0;
     int m_imported = 0;
     QStringList m_header;

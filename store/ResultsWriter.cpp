@@ -2,25 +2,24 @@
 
 #include "store/ImportComputations.h"
 #include "store/RaceIdAssigner.h"
+#include "store/ResultsRowInserter.h"
+#include "store/ResultsTableTraits.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace ResultsWriter {
 
 namespace {
-// The row as it is stored: a NUL character ends the text for many readers of the file, so it
-// is dropped, as it always was.
-RaceRecords::RowValues withoutNul(RaceRecords::RowValues row)
-{
-    for (QString &value : row) {
-        if (value.contains(QChar(0)))
-            value.remove(QChar(0));
-    }
-    return row;
-}
-
 constexpr size_t ProgressStep = 1000;
+constexpr size_t LaufColumn = 5;   // in RaceRecords::RowValues, after RaceID, AthleteID, Name, Vorname, Verein
+
+// TagDD and JahrYY as the shared derivation step writes them, for the rows up to a rowid.
+const QString DeriveStaleDayAndYearUpTo =
+    QStringLiteral("UPDATE RaceRecords SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2) "
+                   "WHERE rowid <= ? AND (TagDD IS NOT substr(Datum, 1, 2) COLLATE BINARY OR JahrYY IS NOT "
+                   "substr(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY)");
 }   // namespace
 
 Session::Session(QString resultsPath, bool replace, AfterInsert afterInsert)
@@ -37,6 +36,12 @@ Session::~Session()
             m_database.Rollback();
         } catch (...) {}
     }
+    close();
+}
+
+void Session::close()
+{
+    m_inserter.reset();
     m_query.reset();
     m_database.Close();
 }
@@ -46,8 +51,7 @@ QString Session::failed(const std::exception &error)
     try {
         m_database.Rollback();
     } catch (...) {}
-    m_query.reset();
-    m_database.Close();
+    close();
     const QString text = dynamic_cast<const ELorbeerblatt *>(&error)
         ? static_cast<const ELorbeerblatt &>(error).message()
         : QString::fromLocal8Bit(error.what());
@@ -56,7 +60,7 @@ QString Session::failed(const std::exception &error)
     return m_error;
 }
 
-QString Session::Begin()
+QString Session::Begin(bool rowsNameRaces)
 {
     if (!QFileInfo(m_path).isFile())
         return m_error = QStringLiteral("Die Ergebnisdatei %1 gibt es nicht; nichts wurde importiert.")
@@ -67,6 +71,13 @@ QString Session::Begin()
         if (m_replace)
             TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
         m_lastRowBefore = ImportComputations::LastRowId(m_database);
+        const ResultsTableTraits traits = ResultsTableTraits::Of(m_database);
+        m_inserter = std::make_unique<ResultsRowInserter>(m_database, traits.dayAndYearFromBoundDate);
+        // With no row naming its race, the pass at the end would know only the races the
+        // results file kept, and number the others in the order they first come.
+        m_raceIdsWhileWriting = !rowsNameRaces && traits.racesByBoundText;
+        if (m_raceIdsWhileWriting)
+            knowKeptRaces(m_raceIds);
         m_begun = true;
     } catch (const std::exception &error) {
         return failed(error);
@@ -74,18 +85,47 @@ QString Session::Begin()
     return QString();
 }
 
+const QString &Session::raceIdFor(const QString &race)
+{
+    for (const auto &[known, raceId] : m_recentRaces) {
+        if (!raceId.isEmpty() && known == race)
+            return raceId;
+    }
+    // The race as it is stored, a NUL character dropped.
+    QString stored = race;
+    if (stored.contains(QChar(0)))
+        stored.remove(QChar(0));
+    auto &[known, raceId] = m_recentRaces[m_nextRecentRace];
+    m_nextRecentRace = (m_nextRecentRace + 1) % m_recentRaces.size();
+    known = race;
+    raceId = m_raceIds.For(stored);
+    return raceId;
+}
+
 QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
 {
     if (!m_error.isEmpty())
         return m_error;
     try {
-        for (const RaceRecords::RowValues &row : rows)
-            TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute,
-                                   RaceRecords::InsertStatement(withoutNul(row)));
+        for (const RaceRecords::RowValues &row : rows) {
+            const bool assign = m_raceIdsWhileWriting && row[0].isEmpty();
+            m_inserter->Insert(row, assign ? raceIdFor(row[LaufColumn]) : row[0]);
+        }
     } catch (const std::exception &error) {
         return failed(error);
     }
     return QString();
+}
+
+void Session::knowKeptRaces(RaceIdAssigner &raceIds)
+{
+    if (!TQOMMySQLTools::RunSql(
+            *m_query, TQOMMySQLTools::ModeOpen,
+            {QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), {m_lastRowBefore}}))
+        return;
+    for (; !m_query->Eof(); m_query->Next())
+        raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
+                     m_query->FieldByName(QStringLiteral("RaceID")).AsString());
 }
 
 void Session::assignRaceIds()
@@ -94,17 +134,15 @@ void Session::assignRaceIds()
     // order), then those of the races the results file kept, then new ones.
     RaceIdAssigner raceIds;
     const QVariantList after = {m_lastRowBefore};
-    const auto know = [this, &raceIds](const SqlStatement &select) {
-        if (!TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeOpen, select))
-            return;
+    if (TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeOpen,
+                               {QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
+                                               "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
+                                after})) {
         for (; !m_query->Eof(); m_query->Next())
             raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
                          m_query->FieldByName(QStringLiteral("RaceID")).AsString());
-    };
-    know({QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
-                         "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
-          after});
-    know({QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), after});
+    }
+    knowKeptRaces(raceIds);
 
     std::vector<QString> missing;
     if (TQOMMySQLTools::RunSql(
@@ -123,21 +161,33 @@ void Session::assignRaceIds()
              {raceIds.For(race), m_lastRowBefore, race}});
 }
 
+void Session::deriveDayAndYear()
+{
+    // The rows written here hold TagDD and JahrYY already when the INSERT gave them; then only
+    // the rows the file kept are left to look at.
+    if (!m_inserter->DerivesDayAndYear()) {
+        RaceRecords::DeriveDayAndYearWhereMissing(*m_query);
+        return;
+    }
+    if (m_lastRowBefore > 0)
+        TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute, {DeriveStaleDayAndYearUpTo, {m_lastRowBefore}});
+}
+
 QString Session::Finish()
 {
     if (!m_error.isEmpty())
         return m_error;
     try {
-        assignRaceIds();
+        if (!m_raceIdsWhileWriting)
+            assignRaceIds();
         if (m_afterInsert)
             m_afterInsert(m_database, m_lastRowBefore);
-        RaceRecords::DeriveDayAndYearWhereMissing(*m_query);
+        deriveDayAndYear();
         m_database.Commit();
     } catch (const std::exception &error) {
         return failed(error);
     }
-    m_query.reset();
-    m_database.Close();
+    close();
     return QString();
 }
 
@@ -145,7 +195,9 @@ QString Write(const QString &resultsPath, std::vector<RaceRecords::RowValues> &r
               const std::function<void(int, int)> &progress, const AfterInsert &afterInsert)
 {
     Session session(resultsPath, replace, afterInsert);
-    QString reason = session.Begin();
+    const bool rowsNameRaces =
+        std::any_of(rows.begin(), rows.end(), [](const RaceRecords::RowValues &row) { return !row[0].isEmpty(); });
+    QString reason = session.Begin(rowsNameRaces);
     const int total = int(rows.size());
     std::vector<RaceRecords::RowValues> piece;
     for (size_t first = 0; reason.isEmpty() && first < rows.size(); first += ProgressStep) {

@@ -2,18 +2,25 @@
 // Writes imported rows into RaceRecords of a results file in one transaction: the two
 // optional columns where missing, all rows deleted when replacing, the rows inserted with
 // their text as it is (only a NUL character is dropped), race identifiers where the rows lack
-// them, then TagDD and JahrYY through the shared opening steps. The INSERT is prepared once
-// and bound again for each row. On any error the transaction is rolled back and the file
-// holds what it held before.
+// them, then TagDD and JahrYY as the shared opening steps derive them. The INSERT is prepared
+// once and bound again for each row (ResultsRowInserter). Where the table keeps the bound
+// texts as they are (ResultsTableTraits), race identifiers of rows that name none, and TagDD
+// and JahrYY, are given as the rows are written, the same values the passes over the written
+// rows would give. On any error the transaction is rolled back and the file holds what it held
+// before.
 
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
+#include "store/RaceIdAssigner.h"
 #include "store/ResultsStore.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class ResultsRowInserter;
 
 namespace ResultsWriter {
 
@@ -33,8 +40,9 @@ public:
     Session &operator=(const Session &) = delete;
 
     // Each returns the empty text, or the German reason (the engine's text included); after
-    // a failure the transaction is rolled back and further calls fail at once.
-    QString Begin();
+    // a failure the transaction is rolled back and further calls fail at once. rowsNameRaces:
+    // some rows may come with a RaceID of their own.
+    QString Begin(bool rowsNameRaces);
     QString Append(const std::vector<RaceRecords::RowValues> &rows);
     QString Finish();
 
@@ -42,13 +50,25 @@ public:
 
 private:
     QString failed(const std::exception &error);
+    void close();
+    void knowKeptRaces(RaceIdAssigner &raceIds);
+    const QString &raceIdFor(const QString &race);
     void assignRaceIds();
+    void deriveDayAndYear();
 
     QString m_path;
     bool m_replace;
     AfterInsert m_afterInsert;
     ABSDatabase m_database;
     std::unique_ptr<ABSQuery> m_query;
+    std::unique_ptr<ResultsRowInserter> m_inserter;
+    // Race identifiers given while writing (all rows lack their own); else by a pass at the end.
+    bool m_raceIdsWhileWriting = false;
+    RaceIdAssigner m_raceIds;
+    // The races of the last rows and their identifiers: a file mostly holds a few races, their
+    // rows in runs or taking turns.
+    std::array<std::pair<QString, QString>, 8> m_recentRaces;
+    size_t m_nextRecentRace = 0;
     qint64 m_lastRowBefore = 0;   // rows of this import have a rowid above this
     bool m_begun = false;
     QString m_error;

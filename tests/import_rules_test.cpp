@@ -400,6 +400,27 @@ TEST(ImportRowBuilderPieces, WarningsCountOverEveryPiece)
                                           "bleibt auf den Urkunden leer.")}));
 }
 
+// Start numbers are the same exactly when their texts are: "7" is not "007", numbers too long
+// for an integer and texts with letters still meet their twins, and a race apart keeps its own.
+TEST(ImportRowBuilderPieces, StartNumbersTwiceAreTheSameText)
+{
+    const QVector<ImportField> mapping = {ImportField::AthleteID, ImportField::Name, ImportField::Lauf};
+    ImportOptions event;
+    event.wettkampf = QStringLiteral("Stadtlauf");
+    ImportRowBuilder::Builder builder(mapping, event);
+    std::vector<ImportRecord> records;
+    int line = 1;
+    for (const char *id :
+         {"7", "007", "0", "00", "12345678901234567890", "A7", "12345678901234567890", "A7", "7 ", "7"})
+        records.push_back({++line, {QString::fromUtf8(id), QStringLiteral("N"), QStringLiteral("10 km")}});
+    records.push_back({++line, {QStringLiteral("7"), QStringLiteral("N"), QStringLiteral("5 km")}});
+    EXPECT_EQ(builder.Add(records).rows.size(), records.size());
+    EXPECT_EQ(builder.Warnings(),
+              QStringList({QStringLiteral("Startnummer 12345678901234567890 zweimal in „10 km“ (Zeilen 6 und 8)"),
+                           QStringLiteral("Startnummer A7 zweimal in „10 km“ (Zeilen 7 und 9)"),
+                           QStringLiteral("Startnummer 7 zweimal in „10 km“ (Zeilen 2 und 11)")}));
+}
+
 TEST_F(ImportRulesTest, OverridesByHeaderSetOrSkipColumns)
 {
     ImportOptions options;

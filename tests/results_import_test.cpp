@@ -327,6 +327,67 @@ TEST_F(ImportTest, AddKeepsRowsAndRaceIdsReplaceStartsAfresh)
               QStringLiteral("2"));
 }
 
+// Race identifiers, TagDD and JahrYY as the results file's table stores them: the rows kept
+// get TagDD and JahrYY where they lack them, races the file holds keep their identifier, and
+// a table whose Lauf compares without regard to case, or whose Datum turns texts into
+// numbers, gets what its own comparisons and conversions give.
+TEST_F(ImportTest, RaceIdsDayAndYearAsTheTableStoresThem)
+{
+    struct Case
+    {
+        const char *name;
+        const char *lauf;    // declaration of Lauf
+        const char *datum;   // declaration of Datum
+        QByteArray file;
+        std::vector<QString> rows;   // RaceID|Name|Lauf|Datum|TagDD|JahrYY
+    };
+    const Case cases[] = {
+        {"as declared by the program",
+         "VARCHAR(60)",
+         "VARCHAR(10)",
+         "Name;Lauf;Zeit;Datum\nNeu;Staffel;0:30:00;5.6.2026\nNeuer;10 km;0:40:00;\nKlein;10 KM;0:41:00;1e3\n",
+         {"R01|Alt|5 km|01.02.2020|01|20", "R05|Alt2|10 km|03.04.2021|03|21", "R06|Neu|Staffel|05.06.2026|05|26",
+          "R05|Neuer|10 km|||", "R07|Klein|10 KM|1e3|1e|e3"}},
+        {"race names without regard to case",
+         "VARCHAR(60) COLLATE NOCASE",
+         "VARCHAR(10)",
+         "Name;Lauf;Zeit\nNeu;STAFFEL;0:30:00\nNeuer;10 KM;0:40:00\nKlein;Staffel;0:41:00\n",
+         {"R01|Alt|5 km|01.02.2020|01|20", "R05|Alt2|10 km|03.04.2021|03|21", "R06|Neu|STAFFEL|||",
+          "R07|Neuer|10 KM|||", "R06|Klein|Staffel|||"}},
+        {"dates as numbers",
+         "VARCHAR(60)",
+         "NUMERIC",
+         "Name;Lauf;Zeit;Datum\nNeu;5 km;0:30:00;1e3\nNeuer;5 km;0:40:00;007\n",
+         {"R01|Alt|5 km|01.02.2020|01|20", "R05|Alt2|10 km|03.04.2021|03|21", "R01|Neu|5 km|1000|10|00",
+          "R01|Neuer|5 km|7|7|7"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("%1.abs").arg(QString::fromLatin1(c.name)));
+        lbtest::runSqlite(file,
+                          QStringLiteral("CREATE TABLE RaceRecords (RaceID VARCHAR(20), AthleteID VARCHAR(20), Name "
+                                         "VARCHAR(60), Vorname VARCHAR(60), Verein VARCHAR(80), Lauf %1, AK "
+                                         "VARCHAR(10), Leistung VARCHAR(20), Platz VARCHAR(10), AKPlatz VARCHAR(10), "
+                                         "Wettkampf VARCHAR(80), Ort VARCHAR(60), Datum %2, TagDD VARCHAR(2), JahrYY "
+                                         "VARCHAR(2));"
+                                         "INSERT INTO RaceRecords (RaceID, Name, Lauf, Datum, TagDD, JahrYY) VALUES "
+                                         "('R01', 'Alt', '5 km', '01.02.2020', NULL, NULL), "
+                                         "('R05', 'Alt2', '10 km', '03.04.2021', '03', '21');")
+                              .arg(QString::fromLatin1(c.lauf), QString::fromLatin1(c.datum)));
+        ImportOptions options;
+        options.file = fixture(c.file);
+        const ImportSummary summary = ResultsImport::Import(options, file);
+        ASSERT_TRUE(summary.Ok()) << summary.error.toStdString();
+        std::vector<QString> rows;
+        for (const QStringList &row :
+             querySqlite(file,
+                         QStringLiteral("SELECT RaceID, Name, Lauf, Datum, TagDD, JahrYY FROM RaceRecords "
+                                        "ORDER BY rowid")))
+            rows.push_back(row.join(u'|'));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(ImportTest, NonFinishersOnRequestAndEventWideValues)
 {
     const QString file = fixture("Platz;Name;Zeit;Ort\n1;A;0:20:00;\nDNF;B;;Felsberg\n");

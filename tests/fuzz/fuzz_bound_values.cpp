@@ -1,12 +1,14 @@
 // Fuzz target of the statements with bound values. The input is read as UTF-8 text and split
 // into 15 values (separated by U+001F). The row is written into a real results file twice over,
 // through the database seam as the job intake writes it (each value cleaned by the intake's
-// rule) and as the import writes it (each value as it is, less NUL characters); either row reads
-// back as exactly those values, and the file keeps its one table.
+// rule) and through the import's writer (each value as it is, less NUL characters, a race
+// identifier given where it has none); either row reads back as exactly those values, and the
+// file keeps its one table.
 
 #include "store/AbsDatabase.h"
 #include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
+#include "store/ResultsWriter.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QDir>
@@ -27,6 +29,32 @@ QString resultsFile()
     return file;
 }
 
+void checkStored(const RaceRecords::RowValues &written)
+{
+    const std::vector<QStringList> rows =
+        lbfuzz::ReadRows(resultsFile(),
+                         "SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
+                         "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum FROM RaceRecords");
+    LB_FUZZ_CHECK(rows.size() == 1, QStringLiteral("%1 rows").arg(rows.size()));
+    for (int i = 0; i < RaceRecords::InsertColumnCount; ++i)
+        LB_FUZZ_CHECK(rows[0][i] == written[size_t(i)], QStringLiteral("column %1: %2").arg(i).arg(rows[0][i]));
+    LB_FUZZ_CHECK(lbfuzz::ReadRows(resultsFile(), "SELECT name FROM sqlite_master").size() == 1,
+                  QStringLiteral("another table"));
+}
+
+void checkImportRow(const RaceRecords::RowValues &given)
+{
+    std::vector<RaceRecords::RowValues> rows = {given};
+    const QString error = ResultsWriter::Write(resultsFile(), rows, true);
+    LB_FUZZ_CHECK(error.isEmpty(), error);
+    RaceRecords::RowValues stored = given;
+    for (QString &value : stored)
+        value.remove(QChar(0));
+    if (stored[0].isEmpty())
+        stored[0] = QStringLiteral("R01");
+    checkStored(stored);
+}
+
 void checkRow(const RaceRecords::RowValues &written)
 {
     static ABSDatabase database(QStringLiteral("Namen"));
@@ -40,15 +68,7 @@ void checkRow(const RaceRecords::RowValues &written)
     TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
     TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(written));
     query.Close();
-    const std::vector<QStringList> rows =
-        lbfuzz::ReadRows(resultsFile(),
-                         "SELECT RaceID, AthleteID, Name, Vorname, Verein, Lauf, WbTitel, Strecke, AK, "
-                         "Leistung, Platz, AKPlatz, Wettkampf, Ort, Datum FROM RaceRecords");
-    LB_FUZZ_CHECK(rows.size() == 1, QStringLiteral("%1 rows").arg(rows.size()));
-    for (int i = 0; i < RaceRecords::InsertColumnCount; ++i)
-        LB_FUZZ_CHECK(rows[0][i] == written[size_t(i)], QStringLiteral("column %1: %2").arg(i).arg(rows[0][i]));
-    LB_FUZZ_CHECK(lbfuzz::ReadRows(resultsFile(), "SELECT name FROM sqlite_master").size() == 1,
-                  QStringLiteral("another table"));
+    checkStored(written);
 }
 
 }   // namespace
@@ -62,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < RaceRecords::InsertColumnCount; ++i) {
         const QString value = i < parts.size() ? parts[i] : QString();
         intake[size_t(i)] = TQOMMySQLTools::StripForSql(value);
-        import[size_t(i)] = QString(value).remove(QChar(0));
+        import[size_t(i)] = value;
     }
     checkRow(intake);
-    checkRow(import);
+    checkImportRow(import);
     return 0;
 }
