@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <mutex>
 
@@ -196,14 +197,27 @@ void PdfWorkerPool::Add(Make make, const QString &fileName, const TRvRenderPDF &
         joinFirst();
 }
 
-void PdfWorkerPool::JoinAll()
+void PdfWorkerPool::JoinAll(const std::function<void()> &meanwhile)
 {
     while (!m_stopped && !m_jobs.empty())
         joinFirst();
-    if (!m_stopped && m_added > m_synced) {
-        syncFolder(m_folder);
-        m_synced = m_added;
+    if (m_stopped || m_added == m_synced) {
+        if (meanwhile)
+            meanwhile();
+        return;
     }
+    // One sync for all files, on a worker: the disk takes a while for many of them.
+    auto synced = std::make_shared<std::promise<QString>>();
+    std::future<QString> error = synced->get_future();
+    m_pool.start([synced, folder = m_folder] { synced->set_value(syncFolder(folder)); });
+    m_synced = m_added;
+    if (meanwhile)
+        meanwhile();
+    while (error.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    const QString text = error.get();
+    if (!text.isEmpty())
+        stop(text);
 }
 
 void PdfWorkerPool::submit()
@@ -236,17 +250,18 @@ void PdfWorkerPool::joinFirst()
         m_placed();
 }
 
-void PdfWorkerPool::syncFolder(const QString &folder)
+QString PdfWorkerPool::syncFolder(const QString &folder)
 {
     // The files and their names in the folder on the disk.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool synced = fd >= 0 && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
-    if (!synced)
-        stop(QStringLiteral("Die PDF-Dateien im Ordner \"%1\" können nicht gespeichert werden: %2")
-                 .arg(QDir::toNativeSeparators(folder), WriteErrors::ReasonForErrno(error)));
+    if (synced)
+        return QString();
+    return QStringLiteral("Die PDF-Dateien im Ordner \"%1\" können nicht gespeichert werden: %2")
+        .arg(QDir::toNativeSeparators(folder), WriteErrors::ReasonForErrno(error));
 }
 
 void PdfWorkerPool::stop(const QString &error)

@@ -42,7 +42,8 @@ public:
 
     // Waits for every file, keeping the program responsive, and puts them on the disk;
     // raises the first failure. After a failure has been raised nothing more is put in place.
-    void JoinAll();
+    // meanwhile, when given, runs on the calling thread while the files go onto the disk.
+    void JoinAll(const std::function<void()> &meanwhile = {});
 
 private:
     struct Job;
@@ -51,7 +52,7 @@ private:
 
     void submit();
     void joinFirst();
-    void syncFolder(const QString &folder);
+    static QString syncFolder(const QString &folder);
     [[noreturn]] void stop(const QString &error);
 
     Placed m_placed;

@@ -106,10 +106,10 @@ void removeLeftoverTemporaries(const QString &pdfDir)
             dir.remove(name);   // one that stays is harmless: it is written over or ignored
 }
 
-void writePage(const QString &path, const QStringList &lines)
+void writePage(const QString &path, const QByteArray &bytes)
 {
     // Written beside the old page and renamed over it: a failed export leaves the old one whole.
-    const QString reason = WriteErrors::WriteWhole(path, WebPage::EncodePage(lines));
+    const QString reason = WriteErrors::WriteWhole(path, bytes);
     if (!reason.isEmpty())
         throw ELorbeerblatt(QStringLiteral("Die Seite \"%1\" kann nicht geschrieben werden: %2")
                                 .arg(QDir::toNativeSeparators(path), reason));
@@ -232,7 +232,14 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
         pool.JoinAll();
         throw;
     }
-    pool.JoinAll();
+    // The page's bytes are made while the PDFs go onto the disk; it is written once they are there.
+    QByteArray pageBytes, checkBytes;
+    pool.JoinAll([&] {
+        page.FinishPage();
+        pageBytes = WebPage::EncodePage(o);
+        if (check.HasTemplate())
+            checkBytes = WebPage::EncodePage(check.Lines());
+    });
     // A stop while the last PDFs were finished still keeps the older page.
     if (status.Cancelled()) {
         outcome.cancelled = true;
@@ -241,10 +248,9 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     if (beforePageHook())
         beforePageHook()();
 
-    page.FinishPage();
-    writePage(workDir + QStringLiteral("index.htm"), o);
+    writePage(workDir + QStringLiteral("index.htm"), pageBytes);
     if (check.HasTemplate())
-        writePage(workDir + CheckPage::FileName, check.Lines());
+        writePage(workDir + CheckPage::FileName, checkBytes);
     exportFolder.Finish();
 
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));
