@@ -41,7 +41,7 @@ QString cannotWrite(const QString &fileName, const QString &reason)
 struct PdfWorkerPool::Job
 {
     qint64 index = 0;
-    QString fileName, partPath;
+    QString fileName, partPath;   // partPath: where it is written (fileName itself in an unseen folder)
     Make make;
     TRvRenderPDF info;
     bool submitted = false;   // calling thread only
@@ -90,7 +90,7 @@ struct PdfWorkerPool::Shared
             toPlace.pop_front();
             const bool put = !failedInOrder && !abort && !next->skipped && !next->failed;
             lock.unlock();
-            if (put) {
+            if (put && next->partPath != next->fileName) {
                 // Renamed over an older file of the same name in one step.
                 if (std::rename(QFile::encodeName(next->partPath).constData(),
                                 QFile::encodeName(next->fileName).constData())
@@ -153,7 +153,8 @@ private:
     std::vector<std::shared_ptr<Job>> m_batch;
 };
 
-PdfWorkerPool::PdfWorkerPool(Placed placed) : m_placed(std::move(placed)), m_shared(std::make_shared<Shared>())
+PdfWorkerPool::PdfWorkerPool(Placed placed, bool unseenFolder)
+    : m_placed(std::move(placed)), m_unseenFolder(unseenFolder), m_shared(std::make_shared<Shared>())
 {
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     // Enough files ahead for every worker to have a batch in work and one waiting.
@@ -175,7 +176,7 @@ void PdfWorkerPool::Add(Make make, const QString &fileName, const TRvRenderPDF &
     auto job = std::make_shared<Job>();
     job->index = m_added++;
     job->fileName = fileName;
-    job->partPath = PdfFileNames::TemporaryName(fileName);
+    job->partPath = m_unseenFolder ? fileName : PdfFileNames::TemporaryName(fileName);
     job->make = std::move(make);
     job->info = info;
     m_jobs.push_back(job);

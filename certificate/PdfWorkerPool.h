@@ -28,7 +28,10 @@ public:
     // Called on the calling thread for each file put in place, in the order of Add.
     using Placed = std::function<void()>;
 
-    explicit PdfWorkerPool(Placed placed);
+    // Files are written under their temporary names and renamed into place; with
+    // unseenFolder, under their own names, for a folder that is put in place as a whole once
+    // complete (nobody sees a file of it before, so a rename would add nothing).
+    explicit PdfWorkerPool(Placed placed, bool unseenFolder = false);
     // Leaving by an error: whatever has not started is skipped, the running ones end, and
     // the files not put in place are removed.
     ~PdfWorkerPool();
@@ -56,6 +59,7 @@ private:
     [[noreturn]] void stop(const QString &error);
 
     Placed m_placed;
+    bool m_unseenFolder;
     std::shared_ptr<Shared> m_shared;
     std::deque<std::shared_ptr<Job>> m_jobs;       // not yet reported placed, in order
     std::vector<std::shared_ptr<Job>> m_pending;   // not yet handed to a worker

@@ -186,16 +186,18 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     // Athletes whose PDF is in work, in print order; each goes onto the page once its PDF is
     // in place. Only the workers write into an entry before that.
     std::deque<std::shared_ptr<Athlete>> inWork;
-    PdfWorkerPool pool([&] {
-        const std::shared_ptr<Athlete> athlete = std::move(inWork.front());
-        inWork.pop_front();
-        if (athlete->vanished)   // the status window says so while the export goes on
-            system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
-        const WebPage::AthleteEntry &entry = athlete->entry;
-        check.Add(entry.pruefcode, entry.vorname + QLatin1Char(' ') + entry.name, entry.lauf, entry.platz,
-                  entry.leistung);
-        page.AddAthlete(entry, std::move(athlete->lines));
-    });
+    PdfWorkerPool pool(
+        [&] {
+            const std::shared_ptr<Athlete> athlete = std::move(inWork.front());
+            inWork.pop_front();
+            if (athlete->vanished)   // the status window says so while the export goes on
+                system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
+            const WebPage::AthleteEntry &entry = athlete->entry;
+            check.Add(entry.pruefcode, entry.vorname + QLatin1Char(' ') + entry.name, entry.lauf, entry.platz,
+                      entry.leistung);
+            page.AddAthlete(entry, std::move(athlete->lines));
+        },
+        exportFolder.Fresh());
     PdfFileNames names;
     int &done = outcome.done;
     try {
