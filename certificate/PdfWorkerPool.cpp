@@ -19,6 +19,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,6 +109,48 @@ struct PdfWorkerPool::Shared
     }
 };
 
+// Hands the file system's written data to the disk every moment while the files are made
+// (the disk then writes alongside the workers), on a thread of its own, as a sync waits for
+// the disk. The sync at the end still makes sure of everything; this one's errors are its.
+struct PdfWorkerPool::Writeback
+{
+    explicit Writeback(const QString &folder)
+        : m_thread([this, path = QFile::encodeName(folder)] {
+              const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              if (fd < 0)
+                  return;
+              std::unique_lock<std::mutex> lock(m_mutex);
+              while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; })) {
+                  lock.unlock();
+                  ::syncfs(fd);
+                  lock.lock();
+              }
+              ::close(fd);
+          })
+    {}
+
+    ~Writeback()
+    {
+        Stop();
+        m_thread.join();   // waits for a sync under way
+    }
+
+    // No more syncs; one under way goes on.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;   // last: it starts once the members it uses are there
+};
+
 class PdfWorkerPool::Task : public QRunnable
 {
 public:
@@ -163,6 +206,7 @@ PdfWorkerPool::PdfWorkerPool(Placed placed, bool unseenFolder)
 
 PdfWorkerPool::~PdfWorkerPool()
 {
+    m_writeback.reset();
     m_shared->abort = true;
     m_pending.clear();
     m_pool.waitForDone();
@@ -184,8 +228,10 @@ void PdfWorkerPool::Add(Make make, const QString &fileName, const TRvRenderPDF &
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->toPlace.push_back(job);
     }
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty()) {
         m_folder = QFileInfo(fileName).absolutePath();
+        m_writeback = std::make_unique<Writeback>(m_folder);
+    }
     if (!m_pending.empty() && !m_pending.front()->info.LaysOutLike(info))
         submit();
     m_pending.push_back(job);
@@ -202,6 +248,7 @@ void PdfWorkerPool::JoinAll(const std::function<void()> &meanwhile)
 {
     while (!m_stopped && !m_jobs.empty())
         joinFirst();
+    stopWriteback();
     if (m_stopped || m_added == m_synced) {
         if (meanwhile)
             meanwhile();
@@ -219,6 +266,12 @@ void PdfWorkerPool::JoinAll(const std::function<void()> &meanwhile)
     const QString text = error.get();
     if (!text.isEmpty())
         stop(text);
+}
+
+void PdfWorkerPool::stopWriteback()
+{
+    if (m_writeback)
+        m_writeback->Stop();
 }
 
 void PdfWorkerPool::submit()

@@ -6,7 +6,8 @@
 // puts finished files in place itself: whichever worker finds the next file in order
 // finished renames it and every finished one after it. The calling thread only hands out
 // the files and hears of each one in order; at the end one sync puts all files and their
-// names on the disk. The first failure in order is raised; nothing after it is put in place
+// names on the disk; while they are made, the disk is given what is written so far every
+// moment, so that this sync has only the last files left. The first failure in order is raised; nothing after it is put in place
 // (or started any more), everything before it is.
 
 #include "certificate/RecordedDocument.h"
@@ -52,10 +53,12 @@ private:
     struct Job;
     struct Shared;
     class Task;
+    struct Writeback;
 
     void submit();
     void joinFirst();
     static QString syncFolder(const QString &folder);
+    void stopWriteback();
     [[noreturn]] void stop(const QString &error);
 
     Placed m_placed;
@@ -64,6 +67,7 @@ private:
     std::deque<std::shared_ptr<Job>> m_jobs;       // not yet reported placed, in order
     std::vector<std::shared_ptr<Job>> m_pending;   // not yet handed to a worker
     QThreadPool m_pool;
+    std::unique_ptr<Writeback> m_writeback;
     QString m_folder;
     int m_limit = 4;
     int m_batches = 0;
