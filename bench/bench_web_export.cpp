@@ -101,7 +101,8 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
         << QString::number(1000.0 * system / athletes, 'f', 2) << qSetFieldWidth(13)
         << QString::number(1000.0 * wall / athletes, 'f', 3) << qSetFieldWidth(9)
         << QString::number(bench::peakMemoryMb(), 'f', 0) << qSetFieldWidth(9)
-        << QString::number(double(fileSize) / 1024.0, 'f', 1) << qSetFieldWidth(12) << QString::number(floor, 'f', 2)
+        << QString::number(double(fileSize) / 1024.0, 'f', 1) << qSetFieldWidth(12) << QString::number(floor, 'f', 3)
+        << qSetFieldWidth(9) << (floor > 0 ? QString::number(1000.0 * wall / athletes / floor, 'f', 1) : QString())
         << qSetFieldWidth(0);
     if (written != athletes || host.progressSteps != athletes)
         out << "   (" << written << " PDFs, " << host.progressSteps << " steps!)";
@@ -158,7 +159,8 @@ int main(int argc, char **argv)
         return runOne(childAthletes, childCores, childQr != 0, outFolder);
 
     out << "web export of the sample certificate, " << bench::bindToCores(0) << " cores available\n";
-    out << " cores  QR  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f\n";
+    out << " cores  QR  athletes    wall s  CPU ms/cert    user  system  wall ms/cert  peak MB  KB/file  floor ms/f  x "
+           "floor\n";
     out.flush();
     for (int c : cores) {
         for (int athletes : sizes) {
@@ -177,7 +179,8 @@ int main(int argc, char **argv)
         }
     }
     out << "(user/system: CPU ms per certificate in the program and in the kernel; floor: CPU ms per\n"
-           " file of writing the same bytes under a temporary name and renaming it, on this file system)\n";
+           " file of writing the same bytes under a temporary name and renaming it, on this file system;\n"
+           " x floor: wall ms per certificate in floors)\n";
     timeNameClaiming(out, sameNames);
     return 0;
 }

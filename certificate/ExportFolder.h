@@ -30,6 +30,8 @@ public:
 
     // The folder to write into now, with a separator at its end.
     const QString &WorkDir() const { return m_work; }
+    // Whether WorkDir() is the fresh folder, which nobody sees before Finish().
+    bool Fresh() const { return m_fresh; }
 
     // A PDF put into WorkDir()/PDF/ by this run (its file name).
     void Wrote(const QString &pdfName);

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,25 +51,29 @@ void PageRenderer::drawQrCode(QPainter &painter, const QString &text, const QRec
     // Rectangles as large as they go: a run of a row, grown down over the rows below that
     // have the same run, which takes about a third fewer than rows alone.
     const int n = code.size();
-    m_qrCovered.assign(size_t(n) * size_t(n), false);
-    auto free = [&](int x, int y) { return code.dark(x, y) && !m_qrCovered[size_t(y) * size_t(n) + size_t(x)]; };
+    // 1 for a dark module no rectangle covers yet.
+    m_qrFree.resize(size_t(n) * size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            m_qrFree[size_t(y) * size_t(n) + size_t(x)] = code.dark(x, y) ? 1 : 0;
     m_qrRects.clear();
     for (int y = 0; y < n; ++y) {
+        unsigned char *row = m_qrFree.data() + size_t(y) * size_t(n);
         for (int x = 0; x < n; ++x) {
-            if (!free(x, y))
+            if (!row[x])
                 continue;
             int w = 1;
-            while (x + w < n && free(x + w, y))
+            while (x + w < n && row[x + w])
                 ++w;
             int h = 1;
-            for (bool whole = true; whole && y + h < n; h += whole ? 1 : 0) {
-                for (int i = x; i < x + w && whole; ++i)
-                    whole = free(i, y + h);
+            for (; y + h < n; ++h) {
+                const unsigned char *below = row + size_t(h) * size_t(n) + x;
+                if (std::find(below, below + w, 0) != below + w)
+                    break;
             }
-            for (int j = y; j < y + h; ++j)
-                for (int i = x; i < x + w; ++i)
-                    m_qrCovered[size_t(j) * size_t(n) + size_t(i)] = true;
-            m_qrRects.append(QRect(x, y, w, h));
+            for (int j = 0; j < h; ++j)
+                std::fill_n(row + size_t(j) * size_t(n) + x, w, 0);
+            m_qrRects.append(QRectF(x, y, w, h));
             x += w - 1;
         }
     }

@@ -65,6 +65,6 @@ private:
     std::vector<CachedPicture> m_cache;   // a few entries: one per background in use
     std::vector<DeferredPicture> m_deferred;
     TextFit::FontCache m_fonts;   // the fonts the texts are measured with
-    QList<QRect> m_qrRects;       // reused for each QR code
-    std::vector<bool> m_qrCovered;
+    QList<QRectF> m_qrRects;      // reused for each QR code
+    std::vector<unsigned char> m_qrFree;
 };

@@ -62,6 +62,29 @@ QByteArray xmpDate(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + zone;
 }
 
+// The local time of the current second and its two written forms. Made once per second and
+// thread: the conversion to local time takes a lock of the whole process, which writers on
+// many threads would otherwise queue for on every file.
+struct Stamp
+{
+    QDateTime time;
+    QByteArray pdf, xmp;
+};
+
+const Stamp &stampNow()
+{
+    thread_local qint64 second = -1;
+    thread_local Stamp stamp;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        second = now;
+        stamp.time = QDateTime::fromSecsSinceEpoch(now);
+        stamp.pdf = pdfDate(stamp.time);
+        stamp.xmp = xmpDate(stamp.time);
+    }
+    return stamp;
+}
+
 QByteArray xmlText(const QString &text)
 {
     return text.toHtmlEscaped().toUtf8();
@@ -91,10 +114,17 @@ const QByteArray &PdfFileWriter::SrgbProfile()
 PdfFileWriter::PdfFileWriter(const PdfFileSettings &settings, QIODevice *device)
     : m_settings(settings), m_device(device)
 {
-    if (!m_settings.created.isValid())
-        m_settings.created = QDateTime::currentDateTime();
-    // Seconds only: the dates of the information fields and of the metadata then agree.
-    m_settings.created = m_settings.created.addMSecs(-m_settings.created.time().msec());
+    if (m_settings.created.isValid()) {
+        // Seconds only: the dates of the information fields and of the metadata then agree.
+        m_settings.created = m_settings.created.addMSecs(-m_settings.created.time().msec());
+        m_pdfDate = pdfDate(m_settings.created);
+        m_xmpDate = xmpDate(m_settings.created);
+    } else {
+        const Stamp &now = stampNow();
+        m_settings.created = now.time;
+        m_pdfDate = now.pdf;
+        m_xmpDate = now.xmp;
+    }
     m_out.reserve(64 * 1024);
     m_out.append(m_settings.pdfa ? "%PDF-1.4\n" : "%PDF-1.4\n");
     m_out.append("%\xE2\xE3\xCF\xD3\n");
@@ -251,7 +281,7 @@ void PdfFileWriter::writeInfo(int number)
 {
     const PdfDocumentInfo &info = m_settings.info;
     beginObject(number);
-    const QByteArray date = pdfDate(m_settings.created);
+    const QByteArray &date = m_pdfDate;
     m_out.append("<< /Title " + textString(info.title) + " /Author " + textString(info.author) + " /Subject "
                  + textString(info.subject) + " /Keywords " + textString(info.keywords) + " /Creator "
                  + textString(info.creator) + " /Producer " + textString(info.producer) + " /CreationDate (" + date
@@ -262,7 +292,7 @@ void PdfFileWriter::writeInfo(int number)
 QByteArray PdfFileWriter::metadata() const
 {
     const PdfDocumentInfo &info = m_settings.info;
-    const QByteArray date = xmpDate(m_settings.created);
+    const QByteArray &date = m_xmpDate;
     QByteArray x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
                    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
@@ -336,7 +366,7 @@ bool PdfFileWriter::Finish()
     // A file identifier from what the file shows and says.
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(m_idSeed);
-    hash.addData(pdfDate(m_settings.created));
+    hash.addData(m_pdfDate);
     hash.addData(m_settings.info.title.toUtf8() + m_settings.info.subject.toUtf8());
     const QByteArray id = hash.result().toHex().toUpper();
     m_out.append("trailer\n<< /Size " + num(qint64(m_offsets.size())) + " /Root " + ref(m_catalog) + " /Info "

@@ -73,6 +73,7 @@ private:
     // By the bytes they hold (kept alive here, so the key stays theirs): pictures made on
     // several threads from one source share their bytes and are written once.
     std::map<std::pair<const char *, qsizetype>, std::pair<std::shared_ptr<const PdfImage>, int>> m_images;
+    QByteArray m_pdfDate, m_xmpDate;   // the file's date as written in the information and the metadata
     QByteArray m_idSeed;
     int m_catalog, m_tree, m_infoNumber;
 };

@@ -6,6 +6,7 @@
 #include "certificate/ExportFolder.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/PdfWorkerPool.h"
 #include "certificate/RvRenderPDF.h"
 #include "certificate/RvSystem.h"
 #include "certificate/WebPage.h"
@@ -20,273 +21,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QRunnable>
-#include <QThread>
-#include <QThreadPool>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <deque>
-#include <limits>
 #include <memory>
-#include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace WebExport {
 
 namespace {
-
-// Renders the recorded certificate documents on worker threads and puts them in place in
-// print order, so the files are those of writing the PDFs one after the other. Documents go
-// to the workers in small batches, each document a standalone file. Each worker writes a file under its
-// temporary name beside its PDF; the UI thread renames the finished files into place in
-// print order and, at the end, puts them on the disk with one sync. The first failure in
-// print order is raised; nothing after it is put in place (or started any more),
-// everything before it is.
-class PdfRenderQueue
-{
-public:
-    PdfRenderQueue()
-    {
-        m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-        // Enough documents ahead for every worker to have a batch in work and one waiting.
-        m_limit = 2 * (m_pool.maxThreadCount() + 1) * kLargestBatch;
-    }
-
-    ~PdfRenderQueue()
-    {
-        // Leaving by an error: whatever has not started is skipped, the running ones end,
-        // and the files not put in place are removed.
-        m_shared->abort = true;
-        m_pending.clear();
-        m_pool.waitForDone();
-        for (const std::shared_ptr<Job> &job : m_jobs)
-            QFile::remove(job->partPath);
-    }
-
-    void Add(ReportDocument &&document, const QString &fileName, const TRvRenderPDF &info)
-    {
-        auto job = std::make_shared<Job>();
-        job->index = m_added++;
-        job->fileName = fileName;
-        job->partPath = PdfFileNames::TemporaryName(fileName);
-        m_jobs.push_back(job);
-        m_folder = QFileInfo(fileName).absolutePath();
-        if (!m_pending.empty() && !m_pending.front().info.LaysOutLike(info))
-            submit();
-        m_pending.push_back({job, std::move(document), info});
-        if (int(m_pending.size()) >= batchSize())
-            submit();
-        // Keep only so many documents ahead of the workers, and learn of a failure early.
-        while (int(m_jobs.size()) > m_limit)
-            joinFirst();
-        while (!m_jobs.empty() && m_jobs.front()->done)
-            joinFirst();
-    }
-
-    // Waits for every PDF, keeping the program responsive, and puts them on the disk;
-    // raises the first failure. After a failure has been raised nothing more is put in place.
-    void JoinAll()
-    {
-        while (!m_stopped && !m_jobs.empty())
-            joinFirst();
-        if (!m_stopped && m_added > m_synced) {
-            syncFolder(m_folder);
-            m_synced = m_added;
-        }
-    }
-
-private:
-    // Small batches keep every worker busy; the fonts and pictures are made once per process
-    // whatever the batch, so a batch only saves handing work over.
-    static constexpr int kFirstBatch = 2, kLargestBatch = 8;
-    int batchSize() const { return std::min(kLargestBatch, kFirstBatch << std::min(m_batches, 8)); }
-
-    struct Shared
-    {
-        std::mutex mutex;
-        std::condition_variable finished;
-        std::atomic<bool> abort {false};
-        std::atomic<qint64> firstFailed {std::numeric_limits<qint64>::max()};
-    };
-
-    struct Job
-    {
-        qint64 index = 0;
-        QString fileName, partPath;
-        bool submitted = false;   // UI thread only
-        std::atomic<bool> done {false};
-        bool failed = false;
-        QString error;
-    };
-
-    struct Pending
-    {
-        std::shared_ptr<Job> job;
-        ReportDocument document;
-        TRvRenderPDF info;
-    };
-
-    class Task : public QRunnable
-    {
-    public:
-        Task(std::shared_ptr<Shared> shared, std::vector<Pending> &&batch)
-            : m_shared(std::move(shared)), m_batch(std::move(batch))
-        {}
-
-        void run() override
-        {
-            // PDFs after a failed one are never put in place: they need not be made either.
-            std::vector<TRvRenderPDF::BatchDocument> documents;
-            std::vector<Job *> jobs;
-            for (Pending &pending : m_batch) {
-                if (!m_shared->abort && pending.job->index < m_shared->firstFailed) {
-                    documents.push_back({&pending.document, &pending.info, pending.job->fileName});
-                    jobs.push_back(pending.job.get());
-                } else {
-                    finish(*pending.job);
-                }
-            }
-            size_t delivered = 0;
-            bool failed = false;
-            QString error;   // empty when the failure has no text
-            try {
-                TRvRenderPDF::RenderBatch(documents, [&](size_t i, QByteArray &&file) {
-                    Job &job = *jobs[i];
-                    const QString writeError = writeFile(job.partPath, file);
-                    if (!writeError.isEmpty())
-                        fail(job, cannotWrite(job.fileName, writeError));
-                    finish(job);
-                    delivered = i + 1;
-                    if (m_shared->abort)
-                        throw Aborted();
-                });
-            } catch (const Aborted &) {
-            } catch (const ELorbeerblatt &e) {
-                failed = true;
-                error = e.message();
-            } catch (const std::exception &e) {
-                failed = true;
-                error = QString::fromLocal8Bit(e.what());
-            } catch (...) {
-                failed = true;
-            }
-            for (size_t i = delivered; i < jobs.size(); ++i) {
-                if (failed)
-                    fail(*jobs[i], error.isEmpty() ? cannotWrite(jobs[i]->fileName, QString()) : error);
-                finish(*jobs[i]);
-            }
-            m_batch.clear();
-        }
-
-    private:
-        struct Aborted
-        {};
-
-        // Written without a sync of its own: the export syncs once when all are in place.
-        static QString writeFile(const QString &path, const QByteArray &bytes)
-        {
-            return WriteErrors::WriteTemporary(path, bytes);
-        }
-
-        void finish(Job &job)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_shared->mutex);
-                job.done = true;
-            }
-            m_shared->finished.notify_all();
-        }
-
-        void fail(Job &job, const QString &text)
-        {
-            job.failed = true;
-            // The message names the PDF, not the temporary file it was written under.
-            job.error =
-                QString(text).replace(QDir::toNativeSeparators(job.partPath), QDir::toNativeSeparators(job.fileName));
-            qint64 first = m_shared->firstFailed;
-            while (job.index < first && !m_shared->firstFailed.compare_exchange_weak(first, job.index)) {}
-        }
-
-        std::shared_ptr<Shared> m_shared;
-        std::vector<Pending> m_batch;
-    };
-
-    static QString cannotWrite(const QString &fileName, const QString &reason)
-    {
-        QString text = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden")
-                           .arg(QDir::toNativeSeparators(fileName));
-        return reason.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + reason;
-    }
-
-    void submit()
-    {
-        if (m_pending.empty())
-            return;
-        for (Pending &pending : m_pending)
-            pending.job->submitted = true;
-        m_pool.start(new Task(m_shared, std::move(m_pending)));
-        m_pending = {};
-        ++m_batches;
-    }
-
-    void joinFirst()
-    {
-        const std::shared_ptr<Job> job = m_jobs.front();
-        if (!job->submitted)
-            submit();
-        while (!job->done) {
-            {
-                std::unique_lock<std::mutex> lock(m_shared->mutex);
-                m_shared->finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return bool(job->done); });
-            }
-            QCoreApplication::processEvents();
-        }
-        if (job->failed)
-            stop(job->error);
-        // Renamed over an older file of the same name in one step.
-        if (std::rename(QFile::encodeName(job->partPath).constData(), QFile::encodeName(job->fileName).constData())
-            != 0)
-            stop(cannotWrite(job->fileName, WriteErrors::ReasonForErrno(errno)));
-        m_jobs.pop_front();
-    }
-
-    // Puts the files and their names in the folder on the disk.
-    void syncFolder(const QString &folder)
-    {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool synced = fd >= 0 && ::syncfs(fd) == 0 && ::fsync(fd) == 0;
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced)
-            stop(QStringLiteral("Die PDF-Dateien im Ordner \"%1\" können nicht gespeichert werden: %2")
-                     .arg(QDir::toNativeSeparators(folder), WriteErrors::ReasonForErrno(error)));
-    }
-
-    [[noreturn]] void stop(const QString &error)
-    {
-        m_stopped = true;
-        m_shared->abort = true;
-        throw EReportError(error);
-    }
-
-    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
-    std::deque<std::shared_ptr<Job>> m_jobs;   // not yet put in place, in print order
-    std::vector<Pending> m_pending;            // not yet handed to a worker
-    QThreadPool m_pool;
-    QString m_folder;
-    int m_limit = 4;
-    int m_batches = 0;
-    qint64 m_added = 0, m_synced = 0;
-    bool m_stopped = false;
-};
 
 // The status window of the export with its "Abbrechen": shows how far the export is (at
 // most every 50 ms, handling the window's events then) and hides when the export ends.
@@ -364,10 +106,10 @@ void removeLeftoverTemporaries(const QString &pdfDir)
             dir.remove(name);   // one that stays is harmless: it is written over or ignored
 }
 
-void writePage(const QString &path, const QStringList &lines)
+void writePage(const QString &path, const QByteArray &bytes)
 {
     // Written beside the old page and renamed over it: a failed export leaves the old one whole.
-    const QString reason = WriteErrors::WriteWhole(path, WebPage::EncodePage(lines));
+    const QString reason = WriteErrors::WriteWhole(path, bytes);
     if (!reason.isEmpty())
         throw ELorbeerblatt(QStringLiteral("Die Seite \"%1\" kann nicht geschrieben werden: %2")
                                 .arg(QDir::toNativeSeparators(path), reason));
@@ -433,9 +175,30 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
 
     const int total = int(input.inRun.size());
     ExportStatus status(system, total);
-    PdfRenderQueue queue;
-    PdfFileNames names;
     Outcome outcome;
+    // What a worker makes for an athlete besides the PDF: the page's entry and lines.
+    struct Athlete
+    {
+        WebPage::AthleteEntry entry;
+        QStringList lines;
+        bool vanished = false;
+    };
+    // Athletes whose PDF is in work, in print order; each goes onto the page once its PDF is
+    // in place. Only the workers write into an entry before that.
+    std::deque<std::shared_ptr<Athlete>> inWork;
+    PdfWorkerPool pool(
+        [&] {
+            const std::shared_ptr<Athlete> athlete = std::move(inWork.front());
+            inWork.pop_front();
+            if (athlete->vanished)   // the status window says so while the export goes on
+                system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
+            const WebPage::AthleteEntry &entry = athlete->entry;
+            check.Add(entry.pruefcode, entry.vorname + QLatin1Char(' ') + entry.name, entry.lauf, entry.platz,
+                      entry.leistung);
+            page.AddAthlete(entry, std::move(athlete->lines));
+        },
+        exportFolder.Fresh());
+    PdfFileNames names;
     int &done = outcome.done;
     try {
         for (const int place : input.inRun) {
@@ -445,18 +208,20 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
 
             const QString fileName = names.Claim(field(row, "RaceID"), field(row, "AthleteID"));
             exportFolder.Wrote(fileName);
-            ReportDocument document;
-            bool vanished = false;
-            document.pages.push_back(certificatePage(input.certificate, row, input.fit, &vanished));
-            if (vanished)   // the status window says so while the export goes on
-                system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
-            queue.Add(std::move(document), pdfDir + fileName, input.documentInfo());
-
-            const WebPage::AthleteEntry athlete =
-                WebPage::EntryOf(row, raceSizes.value(field(row, "Lauf")), fileName, secret);
-            check.Add(athlete.pruefcode, athlete.vorname + QLatin1Char(' ') + athlete.name, athlete.lauf, athlete.platz,
-                      athlete.leistung);
-            page.AddAthlete(athlete);
+            const int raceSize = raceSizes.value(field(row, "Lauf"));
+            auto athlete = std::make_shared<Athlete>();
+            inWork.push_back(athlete);
+            // The page of the certificate and the athlete's lines on the results page are made
+            // on the worker: they only read the row, the template and the begun page.
+            pool.Add(
+                [&input, &row, &page, &secret, raceSize, fileName, athlete] {
+                    ReportDocument document;
+                    document.pages.push_back(certificatePage(input.certificate, row, input.fit, &athlete->vanished));
+                    athlete->entry = WebPage::EntryOf(row, raceSize, fileName, secret);
+                    athlete->lines = page.AthleteLines(athlete->entry);
+                    return document;
+                },
+                pdfDir + fileName, input.documentInfo());
             ++done;
             // Stopped after the certificate in work: its PDF and those before it are put in
             // place below, the older page stays as it is.
@@ -466,10 +231,17 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     } catch (...) {
         // The PDFs of the athletes before the error are finished and put in place, as they
         // would have been one after the other; a failure among them is the one to report.
-        queue.JoinAll();
+        pool.JoinAll();
         throw;
     }
-    queue.JoinAll();
+    // The page's bytes are made while the PDFs go onto the disk; it is written once they are there.
+    QByteArray pageBytes, checkBytes;
+    pool.JoinAll([&] {
+        page.FinishPage();
+        pageBytes = WebPage::EncodePage(o);
+        if (check.HasTemplate())
+            checkBytes = WebPage::EncodePage(check.Lines());
+    });
     // A stop while the last PDFs were finished still keeps the older page.
     if (status.Cancelled()) {
         outcome.cancelled = true;
@@ -478,10 +250,9 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     if (beforePageHook())
         beforePageHook()();
 
-    page.FinishPage();
-    writePage(workDir + QStringLiteral("index.htm"), o);
+    writePage(workDir + QStringLiteral("index.htm"), pageBytes);
     if (check.HasTemplate())
-        writePage(workDir + CheckPage::FileName, check.Lines());
+        writePage(workDir + CheckPage::FileName, checkBytes);
     exportFolder.Finish();
 
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(exportDir));

@@ -281,25 +281,28 @@ void PageBuilder::BeginPage(const QString &wettkampf)
         m_o << m_t.takeFirst();
     m_previousRace.clear();
     m_k = 0;
+    m_athleteEnd = -1;
 }
 
-void PageBuilder::AddAthlete(const AthleteEntry &athlete)
+std::pair<int, int> PageBuilder::athletePart() const
 {
-    if (athlete.lauf != m_previousRace) {
-        m_previousRace = athlete.lauf;
-        for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
-            PageLine line(m_t.at(i));
-            line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
-            line.ReplaceTemplatePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
-            m_o << line.Converted();
-        }
-    }
-    int k = indexOfLineWith(m_t, AthleteMarker, 0);
+    const int k = indexOfLineWith(m_t, AthleteMarker, 0);
     if (k < 0)   // refused by MissingMarker before the export begins
         throw ELorbeerblatt(missingText(QStringLiteral("die Markierung \"%1\"").arg(AthleteMarker)));
+    int end = k;
+    while (end < m_t.size() && !m_t.at(end).contains(AthleteEndMarker))
+        ++end;
+    return {k, end};
+}
+
+QStringList PageBuilder::AthleteLines(const AthleteEntry &athlete) const
+{
+    const auto [begin, end] = athletePart();
     const QString nameVorname = athlete.name + QStringLiteral(", ") + athlete.vorname;
     const QString link = CertificateLink(athlete.pdfLinkTarget);
-    for (; k < m_t.size() && !m_t.at(k).contains(AthleteEndMarker); ++k) {
+    QStringList lines;
+    lines.reserve(end - begin);
+    for (int k = begin; k < end; ++k) {
         PageLine line(m_t.at(k));
         line.ReplacePlaceholder(QStringLiteral("Pos"), athlete.platz);
         line.ReplacePlaceholder(QStringLiteral("Urkunde"), link, true);
@@ -312,9 +315,31 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
         line.ReplaceTemplatePlaceholder(QStringLiteral("Name"), athlete.name);
         line.ReplaceTemplatePlaceholder(QStringLiteral("Vorname"), athlete.vorname);
         line.ReplaceTemplatePlaceholder(QStringLiteral("Prüfcode"), athlete.pruefcode);
-        m_o << line.Converted();
+        lines << line.Converted();
     }
-    m_k = k;
+    return lines;
+}
+
+void PageBuilder::AddAthlete(const AthleteEntry &athlete)
+{
+    AddAthlete(athlete, AthleteLines(athlete));
+}
+
+void PageBuilder::AddAthlete(const AthleteEntry &athlete, QStringList &&athleteLines)
+{
+    if (athlete.lauf != m_previousRace) {
+        m_previousRace = athlete.lauf;
+        for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
+            PageLine line(m_t.at(i));
+            line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
+            line.ReplaceTemplatePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
+            m_o << line.Converted();
+        }
+    }
+    if (m_athleteEnd < 0)
+        m_athleteEnd = athletePart().second;
+    m_o.append(std::move(athleteLines));
+    m_k = m_athleteEnd;
 }
 
 void PageBuilder::FinishPage()

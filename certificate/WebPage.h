@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace WebPage {
 
@@ -100,6 +101,10 @@ public:
     // and the five after "[Verein]" are filled only where the template has them, so a
     // template without them gives the page it gave before they existed.
     void AddAthlete(const AthleteEntry &athlete);
+    // The same in two steps: the athlete part's lines, which any thread may make once the
+    // page is begun (T is only read then), and adding them with the race part before them.
+    QStringList AthleteLines(const AthleteEntry &athlete) const;
+    void AddAthlete(const AthleteEntry &athlete, QStringList &&athleteLines);
     // The closing part, from the end marker on (empty when there is none).
     void FinishPage();
 
@@ -109,7 +114,10 @@ private:
     QStringList &m_t;
     QStringList &m_o;
     QString m_previousRace;
-    int m_k = 0;   // after an athlete: index of the end-marker line in T (or T's size)
+    std::pair<int, int> athletePart() const;   // lines of the athlete part in T: first, end
+
+    int m_k = 0;             // after an athlete: index of the end-marker line in T (or T's size)
+    int m_athleteEnd = -1;   // the end of the athlete part, once known
 };
 
 }   // namespace WebPage

@@ -457,6 +457,29 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
     EXPECT_FALSE(core.ABSDBNames.Connected());
 }
 
+// Many certificates in work at once: the one that cannot be put in place ends the run as it
+// would one after the other, whichever worker finished which file first.
+TEST_F(WebExportTest, AFailureAmongManyKeepsEveryPdfBeforeItAndNoneAfterIt)
+{
+    std::vector<lbtest::ResultRow> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back(row("R", QByteArray::number(i).rightJustified(4, '0').constData(), "Name", "Vorname", "V",
+                           "10 km", "M40", QByteArray::number(i).constData()));
+    setResults(rows);
+    ASSERT_TRUE(QDir().mkpath(exportDir + u("/PDF/R0150.pdf")));   // a folder where a PDF must go
+    writeFile(exportDir + u("/index.htm"), "alte Seite");
+
+    const QString error = runExport();
+    EXPECT_TRUE(error.contains(u("R0150.pdf"))) << error.toStdString();
+    EXPECT_EQ(pageBytes(), QByteArray("alte Seite"));
+    QStringList before;
+    for (int i = 1; i <= 150; ++i)
+        before << u("R%1.pdf").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(QDir(exportDir + u("/PDF")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              before);
+    EXPECT_EQ(infoField(pdfInfo(exportDir + u("/PDF/R0149.pdf")), u("Pages")), u("1"));
+}
+
 TEST_F(WebExportTest, ASecondExportRemovesOnlyThePdfsItsPreviousRunWrote)
 {
     setTwoRaces();
