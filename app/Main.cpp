@@ -364,7 +364,8 @@ void TFormMain::CopySampleOnFirstStart()
     if (!QFileInfo(sample).isDir())
         return;
     // The copy reports its own failures; the paths then name the missing files as before.
-    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask, AskReplaceFile))
+    if (FileCopy::Copy(sample, QFileInfo(project).absolutePath(), FileCopy::Collision::Ask, AskReplaceFile,
+                       ::ShowCopyProblem))
         m_copiedSample = project;
 }
 
@@ -770,6 +771,11 @@ void TFormMain::ProgressStop()
 {
     PBar->setValue(0);
     PBar->hide();
+}
+
+void TFormMain::ShowCopyProblem(const QString &text)
+{
+    ::ShowCopyProblem(text);
 }
 
 void TFormMain::ShowGlyphWarnings(const QStringList &lines)

@@ -118,6 +118,7 @@ public:
     void ProgressStop() override;
     void ShowOutcome(const QString &text, const QString &folder) override;
     void ShowGlyphWarnings(const QStringList &lines) override;
+    void ShowCopyProblem(const QString &text) override;
     // Adds the count to the outcome in the status bar (or shows it alone).
     void NoteVanished(int certificates) override;
 

@@ -3,6 +3,7 @@
 // implements it; tests implement it with plain values.
 
 #include <QString>
+#include <cstdio>
 
 class OutputHost
 {
@@ -36,6 +37,9 @@ public:
     // Before a print run or web export: the texts with characters that no installed font can
     // draw, one line per athlete and character. Shown without waiting: the run goes on.
     virtual void ShowGlyphWarnings(const QStringList &lines) { Q_UNUSED(lines); }
+    // The web export could not copy the web template's companion files (index_htm_files);
+    // the export goes on without them.
+    virtual void ShowCopyProblem(const QString &text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
     // After a finished run: the number of its certificates on which an element printed nothing
     // because of an empty value (called only when there are any).
     virtual void NoteVanished(int certificates) { Q_UNUSED(certificates); }

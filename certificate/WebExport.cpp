@@ -155,8 +155,9 @@ Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
     ExportFolder exportFolder(exportDir);
     const QString &workDir = exportFolder.WorkDir();
     createFolder(workDir + QStringLiteral("index_htm_files"));
+    // Without its companion files the page still lists every certificate: the export goes on.
     FileCopy::Copy(webTemplateDir + QStringLiteral("index_htm_files/*.*"), workDir + QStringLiteral("index_htm_files"),
-                   FileCopy::Collision::Replace);
+                   FileCopy::Collision::Replace, {}, [&](const QString &text) { host.ShowCopyProblem(text); });
     const QString pdfDir = workDir + QStringLiteral("PDF/");
     createFolder(pdfDir);
     removeLeftoverTemporaries(pdfDir);

@@ -1,6 +1,5 @@
 #include "store/FileCopy.h"
 
-#include "store/UserMessages.h"
 #include "store/WriteErrors.h"
 
 #include <QDateTime>
@@ -14,8 +13,6 @@ namespace FileCopy {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("Fehler beim Kopieren");
-
 bool hasWildcard(const QString &name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
@@ -24,14 +21,17 @@ bool hasWildcard(const QString &name)
 class Copier
 {
 public:
-    Copier(Collision collision, const ReplaceQuestion &ask) : m_collision(collision), m_ask(ask) {}
+    Copier(Collision collision, const ReplaceQuestion &ask, const ProblemReport &report)
+        : m_collision(collision), m_ask(ask), m_report(report)
+    {}
 
     // Copies a file or a folder (with all its contents) into the folder destination.
     bool copyEntry(const QFileInfo &source, const QString &destination);
 
     void fail(const QString &text)
     {
-        lb::showError(ErrorTitle, text);
+        if (m_report)
+            m_report(text);
         m_stopped = true;
     }
     bool stopped() const { return m_stopped; }
@@ -49,6 +49,7 @@ private:
 
     Collision m_collision;
     const ReplaceQuestion &m_ask;
+    const ProblemReport &m_report;
     bool m_replaceAll = false;
     bool m_stopped = false;
 };
@@ -205,9 +206,9 @@ bool Copier::copyFile(const QFileInfo &source, const QString &target)
 }   // namespace
 
 bool Copy(const QString &sourcePattern, const QString &destinationFolder, Collision collision,
-          const ReplaceQuestion &ask)
+          const ReplaceQuestion &ask, const ProblemReport &report)
 {
-    Copier copier(collision, ask);
+    Copier copier(collision, ask, report);
     const QFileInfo pattern(sourcePattern);
 
     QFileInfoList sources;

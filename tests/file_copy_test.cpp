@@ -157,13 +157,13 @@ TEST_F(FileCopyTest, AskFollowsTheAnswers)
 TEST_F(FileCopyTest, ProblemsAreReportedAndNothingHalfWrittenStays)
 {
     // A missing source.
-    EXPECT_FALSE(FileCopy::Copy(dir.filePath(u("fehlt/*.*")), target, Collision::Replace));
-    EXPECT_FALSE(FileCopy::Copy(dir.filePath(u("fehlt.txt")), target, Collision::Replace));
+    EXPECT_FALSE(FileCopy::Copy(dir.filePath(u("fehlt/*.*")), target, Collision::Replace, {}, ShowCopyProblem));
+    EXPECT_FALSE(FileCopy::Copy(dir.filePath(u("fehlt.txt")), target, Collision::Replace, {}, ShowCopyProblem));
     // A folder copied into itself.
-    EXPECT_FALSE(FileCopy::Copy(source, source + u("/Unter"), Collision::Replace));
+    EXPECT_FALSE(FileCopy::Copy(source, source + u("/Unter"), Collision::Replace, {}, ShowCopyProblem));
     // A folder where a file must go.
     ASSERT_TRUE(QDir().mkpath(target + u("/a.txt")));
-    EXPECT_FALSE(FileCopy::Copy(source + u("/a.txt"), target, Collision::Replace));
+    EXPECT_FALSE(FileCopy::Copy(source + u("/a.txt"), target, Collision::Replace, {}, ShowCopyProblem));
 
     ASSERT_EQ(messages.count(), 4);
     for (const auto &m : messages.messages()) {

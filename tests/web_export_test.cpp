@@ -430,8 +430,9 @@ TEST_F(WebExportTest, CopiesTheCompanionFilesWithoutQuestions)
     ASSERT_TRUE(QDir(webTemplateDir + u("/index_htm_files")).removeRecursively());
     QFile::remove(exportDir + u("/index.htm"));
     ASSERT_EQ(runExport(), QString());
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.messages()[0].title, u("Fehler beim Kopieren"));
+    EXPECT_EQ(messages.count(), 0);
+    ASSERT_EQ(host.copyProblems.size(), 1);
+    EXPECT_TRUE(host.copyProblems[0].contains(u("wurde nicht gefunden"))) << host.copyProblems[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(exportDir + u("/index.htm")));
     EXPECT_EQ(pdfFiles().size(), 4);
 }

@@ -7,7 +7,6 @@
 #include "store/WriteErrors.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FullDisk.h"
-#include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/Utf8.h"
 
@@ -78,11 +77,11 @@ TEST(WriteErrors, ACopyOntoAFullDiskSaysSoAndLeavesNoTruncatedFile)
     big.write(QByteArray(256 * 1024, 'j'));
     big.close();
 
-    lbtest::MessageRecorder messages;
-    EXPECT_FALSE(FileCopy::Copy(big.fileName(), disk.path(), FileCopy::Collision::Replace));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(u("Kein Speicherplatz mehr auf dem Datenträger")))
-        << messages.texts()[0].toStdString();
+    QStringList problems;
+    EXPECT_FALSE(FileCopy::Copy(big.fileName(), disk.path(), FileCopy::Collision::Replace, {},
+                                [&](const QString &text) { problems << text; }));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(u("Kein Speicherplatz mehr auf dem Datenträger"))) << problems[0].toStdString();
     EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

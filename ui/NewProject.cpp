@@ -69,5 +69,5 @@ void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open,
 
 bool CopyDir(const QString &source, const QString &destination)
 {
-    return FileCopy::Copy(source, destination, FileCopy::Collision::Ask, AskReplaceFile);
+    return FileCopy::Copy(source, destination, FileCopy::Collision::Ask, AskReplaceFile, ShowCopyProblem);
 }

@@ -21,3 +21,8 @@ FileCopy::ReplaceAnswer AskReplaceFile(const QString &target)
     }
     return ReplaceAnswer::Cancel;
 }
+
+void ShowCopyProblem(const QString &text)
+{
+    lb::showError(FileCopy::ErrorTitle, text);
+}

@@ -19,6 +19,8 @@ public:
     bool progressVisible = false;
     // What the last ShowGlyphWarnings listed.
     QStringList glyphWarnings;
+    // What ShowCopyProblem was told, in order.
+    QStringList copyProblems;
     // What the last ShowOutcome said.
     QString outcomeText, outcomeFolder;
     // Called after every step of the bar, for a test to act in the middle of a run.
@@ -55,6 +57,7 @@ public:
         outcomeFolder = folder;
     }
     void ShowGlyphWarnings(const QStringList &lines) override { glyphWarnings = lines; }
+    void ShowCopyProblem(const QString &text) override { copyProblems << text; }
 };
 
 }   // namespace lbtest
