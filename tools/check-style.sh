@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Style checks of CI:
 # - formatting: every tracked .cpp and .h file as .clang-format has it (no drift allowed);
+# - names: no T prefix on a type of ours and no numbered designer names (Panel1, a ...Click
+#   handler with a digit), which clang-tidy's naming check cannot forbid;
 # - clang-tidy (.clang-tidy) on the files a landing changes: the changed .cpp files and the
 #   .cpp file beside each changed .h, as far as the build knows them. It uses the build's
 #   compile_commands.json (build/, made by tools/test.sh).
@@ -16,6 +18,17 @@ cd "$(dirname "$0")/.."
 
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 echo "formatting: no drift"
+
+# A type named T<Word>, or a designer's numbered widget or handler ("QAction *Hilfe2 =",
+# "void ber1Click()"). Types of other libraries keep their names; ours say what they are.
+designer='^\s*(class|struct|union|enum( class| struct)?|namespace)\s+T[A-Z][a-z]\w*'
+designer+='|\busing\s+T[A-Z][a-z]\w*\s*=|\btypedef\s.*\bT[A-Z][a-z]\w*\s*;'
+designer+='|\b[A-Za-z]+[0-9]+Click\b|\bQ[A-Z][A-Za-z]*\s*\*\s*[A-Za-z]+[0-9]+\s*(=|;|\{)'
+if git grep -nE "$designer" -- '*.cpp' '*.h'; then
+  echo "names: a T prefix or a numbered designer name (above); name it after what it is" >&2
+  exit 1
+fi
+echo "names: no designer names"
 
 [ -f build/compile_commands.json ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 base=${LB_TIDY_BASE:-HEAD~1}
