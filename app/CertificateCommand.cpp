@@ -32,8 +32,8 @@ enum class Output {
 class CommandDevices : public ReportDevices
 {
 public:
-    void Status(const QString &, TRvSystem &) override {}
-    void Preview(const ReportDocument &, TRvSystem &) override {}
+    void Status(const QString &, ReportSystem &) override {}
+    void Preview(const ReportDocument &, ReportSystem &) override {}
 };
 
 // For its lifetime, a message a core step shows goes to standard error as its text alone;
@@ -115,7 +115,7 @@ QString chosenPrinter(CommandContext &context, const ReportDevices &devices)
         names << printer.name;
     if (context.Parser.isSet(QStringLiteral("printer"))) {
         const QString wanted = context.Parser.value(QStringLiteral("printer"));
-        const int index = TRvSystem::MatchPrinter(wanted, printers);
+        const int index = ReportSystem::MatchPrinter(wanted, printers);
         if (index >= 0)
             return printers[size_t(index)].name;
         context.Err << QStringLiteral("Den Drucker \"%1\" gibt es nicht. %2")
@@ -163,9 +163,9 @@ int run(CommandContext &context, Output output)
     }
 
     DataCore core;
-    core.RvSys.SetOutputDevices(&devices);
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    core.Reports.SetOutputDevices(&devices);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     ShownMessages messages(context.Err);
 
     // The pages of --pdf and --pdf-dir come back from the print run to be written here; the
@@ -179,18 +179,18 @@ int run(CommandContext &context, Output output)
     int pages = 0;
     QStringList written;
     const bool pdfa = parser.isSet(QStringLiteral("pdfa"));
-    const auto withPdfa = [pdfa](const TRvRenderPDF &info) {
-        TRvRenderPDF settings = info;
+    const auto withPdfa = [pdfa](const PdfRenderer &info) {
+        PdfRenderer settings = info;
         settings.PdfA = settings.PdfA || pdfa;
         return settings;
     };
     if (output == Output::Document) {
-        chosen->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
+        chosen->OnDocument = [&](const ReportDocument &document, const PdfRenderer &info, const SelectionRun &) {
             CertificatePdf::WriteDocument(document, withPdfa(info), target);
             pages = int(document.pages.size());
         };
     } else if (output == Output::Folder) {
-        chosen->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
+        chosen->OnDocument = [&](const ReportDocument &document, const PdfRenderer &info, const SelectionRun &run) {
             const auto progress = [&host](int done, int total) { host.Progress(QStringLiteral("PDF"), done, total); };
             written = CertificatePdf::WriteEach(document, run.Rows(), withPdfa(info), target, progress);
             pages = int(document.pages.size());
@@ -198,7 +198,7 @@ int run(CommandContext &context, Output output)
     }
 
     commands.RunCommand(output == Output::WebExport ? OutputKind::WebExport : OutputKind::Print, chosen);
-    core.RvSys.SetOutputDevices(nullptr);
+    core.Reports.SetOutputDevices(nullptr);
     if (messages.AnyError())
         return CommandExit::NothingDone;
 

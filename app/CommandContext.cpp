@@ -1,13 +1,13 @@
 #include "app/CommandContext.h"
 
-#include "app/Main.h"
-#include "store/Regstry.h"
+#include "app/MainWindow.h"
+#include "store/RegistrySettings.h"
 
 namespace {
 QString configured(const QString &valueName, const QString &defaultValue)
 {
-    TRegstry settings;
-    return settings.ReadValueDef(TFormMain::IniBaseKey() + QStringLiteral("\\Files"), valueName, defaultValue);
+    RegistrySettings settings;
+    return settings.ReadValueDef(MainWindow::IniBaseKey() + QStringLiteral("\\Files"), valueName, defaultValue);
 }
 }   // namespace
 
@@ -34,12 +34,12 @@ QString CommandContext::WebOutDir() const
 
 QString CommandContext::ConfiguredTemplatePath()
 {
-    return configured(QStringLiteral("Template"), TFormMain::DefaultTemplatePath());
+    return configured(QStringLiteral("Template"), MainWindow::DefaultTemplatePath());
 }
 
 QString CommandContext::ConfiguredResultsPath()
 {
-    return configured(QStringLiteral("Results"), TFormMain::DefaultResultsPath());
+    return configured(QStringLiteral("Results"), MainWindow::DefaultResultsPath());
 }
 
 QString CommandContext::ConfiguredResultsUrl()
@@ -49,5 +49,5 @@ QString CommandContext::ConfiguredResultsUrl()
 
 QString CommandContext::ConfiguredWebOutDir()
 {
-    return configured(QStringLiteral("WebOut"), TFormMain::DefaultWebOutDir());
+    return configured(QStringLiteral("WebOut"), MainWindow::DefaultWebOutDir());
 }

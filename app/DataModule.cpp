@@ -2,13 +2,12 @@
 
 #include "store/UserMessages.h"
 
-TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
-                   QWidget *dialogParent)
-    : Open(dialogParent), Save(dialogParent), OutputCommands(*this, host, CommandGate), ReportOutput(dialogParent),
-      JobIntake(*this, CommandGate, std::move(templatePath), std::move(resultsPath),
-                [this](OutputKind kind) { OutputCommands.RunCommand(kind); }),
-      UDPJson(JobIntake.UDPJson), UDPJsonTx(JobIntake.UDPJsonTx), TimerRxTimeout(JobIntake.TimerRxTimeout),
-      Sleeper(JobIntake.Sleeper)
+DataModule::DataModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
+                       QWidget *dialogParent)
+    : Open(dialogParent), Save(dialogParent), Outputs(*this, host, Gate), ReportOutput(dialogParent),
+      Intake(*this, Gate, std::move(templatePath), std::move(resultsPath),
+             [this](OutputKind kind) { Outputs.RunCommand(kind); }),
+      UDPJson(Intake.UDPJson), UDPJsonTx(Intake.UDPJsonTx), TimerRxTimeout(Intake.TimerRxTimeout), Delay(Intake.Delay)
 {
     setObjectName(QStringLiteral("DModule"));
 
@@ -28,33 +27,32 @@ TDModule::TDModule(OutputHost &host, std::function<QString()> templatePath, std:
     Save.selectFile(QStringLiteral("UTemplateWeb.ABS"));
 
     // Work that waited in the gate ran from the event loop, where only a box can say why it failed.
-    connect(&CommandGate, &TCommandGate::QueuedWorkFailed, this,
-            [](const QString &text) { lb::showStandardError(text); });
+    connect(&Gate, &CommandGate::QueuedWorkFailed, this, [](const QString &text) { lb::showStandardError(text); });
 
-    JobIntake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
+    Intake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
 
-    RvSys.SetOutputDevices(&ReportOutput);
+    Reports.SetOutputDevices(&ReportOutput);
     DataModuleCreate();
 }
 
-TDModule::~TDModule()
+DataModule::~DataModule()
 {
     DataModuleDestroy();
-    RvSys.SetOutputDevices(nullptr);
+    Reports.SetOutputDevices(nullptr);
 }
 
-void TDModule::DataModuleCreate()
+void DataModule::DataModuleCreate()
 {
     // Switches on the UDP endpoints; the intake reports its own problems and a failure here
     // does not keep the program from starting.
     try {
-        JobIntake.DataModuleCreate();
+        Intake.DataModuleCreate();
     } catch (const std::exception &) {}
 }
 
-void TDModule::DataModuleDestroy()
+void DataModule::DataModuleDestroy()
 {
     try {
-        JobIntake.DataModuleDestroy();
+        Intake.DataModuleDestroy();
     } catch (const std::exception &) {}
 }

@@ -17,29 +17,29 @@
 
 class OutputHost;
 
-class TDModule : public QObject, public DataCore
+class DataModule : public QObject, public DataCore
 {
     Q_OBJECT
 public:
     // host: the main window; templatePath/resultsPath read the configuration dialog's
     // fields when called. dialogParent owns the shared dialogs' windows (the main window).
-    TDModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
-             QWidget *dialogParent);
-    ~TDModule() override;
+    DataModule(OutputHost &host, std::function<QString()> templatePath, std::function<QString()> resultsPath,
+               QWidget *dialogParent);
+    ~DataModule() override;
 
     QFileDialog Open;   // shared file-open dialog (non-native so it behaves alike everywhere)
     QFileDialog Save;   // save dialog of the new project command
 
-    TCommandGate CommandGate;
-    TOutputCommands OutputCommands;
+    CommandGate Gate;
+    OutputCommands Outputs;
     ReportDevices ReportOutput;   // preview, printer and status window of the report system
-    TJobIntake JobIntake;
+    JobIntake Intake;
 
     // The intake's components under their own names.
-    TUDPVela &UDPJson;
-    TUDPVela &UDPJsonTx;
+    UdpEndpoint &UDPJson;
+    UdpEndpoint &UDPJsonTx;
     QTimer &TimerRxTimeout;
-    TSleeper &Sleeper;
+    Sleeper &Delay;
 
     void DataModuleCreate();
     void DataModuleDestroy();

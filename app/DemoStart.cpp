@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-DemoStart::DemoStart(QLabel *link, std::function<TJobIntake *()> intake, QObject *parent)
+DemoStart::DemoStart(QLabel *link, std::function<JobIntake *()> intake, QObject *parent)
     : QObject(parent), m_link(link), m_intake(std::move(intake))
 {
     m_link->installEventFilter(this);
@@ -17,7 +17,7 @@ DemoStart::DemoStart(QLabel *link, std::function<TJobIntake *()> intake, QObject
 
 void DemoStart::Start()
 {
-    if (TJobIntake *intake = m_intake())
+    if (JobIntake *intake = m_intake())
         StartDemoJob(*intake);
 }
 
@@ -32,7 +32,7 @@ bool DemoStart::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void StartDemoJob(TJobIntake &intake)
+void StartDemoJob(JobIntake &intake)
 {
     // Results an organiser has entered are only replaced when the user says so.
     const QString resultsPath = intake.ResultsPath();

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QLabel;
-class TJobIntake;
+class JobIntake;
 
 class DemoStart : public QObject
 {
@@ -16,7 +16,7 @@ class DemoStart : public QObject
 public:
     // link: the label whose click starts the job; intake: the program's job intake, null
     // while there is none yet.
-    DemoStart(QLabel *link, std::function<TJobIntake *()> intake, QObject *parent);
+    DemoStart(QLabel *link, std::function<JobIntake *()> intake, QObject *parent);
 
     void Start();
 
@@ -25,12 +25,12 @@ protected:
 
 private:
     QLabel *m_link;
-    std::function<TJobIntake *()> m_intake;
+    std::function<JobIntake *()> m_intake;
 };
 
 // Sends the sample job through intake after the user has agreed to lose the results in the
 // configured results file (no question when it holds none).
-void StartDemoJob(TJobIntake &intake);
+void StartDemoJob(JobIntake &intake);
 
 // The question asked before results are replaced: rows results in resultsPath.
 QString DemoReplaceQuestion(int rows, const QString &resultsPath);

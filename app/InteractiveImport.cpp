@@ -17,7 +17,7 @@ const QString Title = QStringLiteral("Ergebnisse importieren");
 
 }   // namespace
 
-InteractiveImport::InteractiveImport(TCommandGate &gate, Hooks hooks, QWidget *window)
+InteractiveImport::InteractiveImport(CommandGate &gate, Hooks hooks, QWidget *window)
     : QObject(window), m_gate(gate), m_hooks(std::move(hooks)), m_window(window)
 {}
 

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <functional>
 
-class TCommandGate;
+class CommandGate;
 class QWidget;
 
 class InteractiveImport : public QObject
@@ -25,7 +25,7 @@ public:
     };
 
     // window: the parent of the dialogs.
-    InteractiveImport(TCommandGate &gate, Hooks hooks, QWidget *window);
+    InteractiveImport(CommandGate &gate, Hooks hooks, QWidget *window);
 
     // Imports file through the import dialog; without a file, asks for one first.
     void Start(const QString &file);
@@ -33,7 +33,7 @@ public:
 private:
     void run(const ImportOptions &options);
 
-    TCommandGate &m_gate;
+    CommandGate &m_gate;
     Hooks m_hooks;
     QWidget *m_window;
 };

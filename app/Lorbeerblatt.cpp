@@ -2,10 +2,10 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/Just1_32.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/MessageBoxPresenter.h"
 #include "app/Program.h"
+#include "app/SingleInstance.h"
 #include "app/icons/ProgramIcons.h"
 #include "store/UserMessages.h"
 
@@ -31,8 +31,8 @@ int main(int argc, char **argv)
 
     // A second copy of this executable brings the first one forward and ends here, before
     // any window exists and without touching the settings.
-    TPreviousInstance previousInstance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    TJustOne32 justOne(previousInstance);
+    SingleInstance previousInstance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    SingleInstanceGuard justOne(previousInstance);
     if (justOne.MustEnd())
         return 0;
 
@@ -43,9 +43,9 @@ int main(int argc, char **argv)
             return true;
         }))
         return 1;
-    TFormMain &formMain = program->FormMain();
+    MainWindow &formMain = program->Window();
     previousInstance.SetMainWindow(&formMain);
-    QObject::connect(&formMain, &TFormMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&formMain, &MainWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     formMain.show();
     return app.exec();
 }

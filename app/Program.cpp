@@ -1,31 +1,31 @@
 #include "app/Program.h"
 
 #include "app/DataModule.h"
-#include "app/Main.h"
-#include "ui/CfgUrkunde.h"
-#include "ui/Config.h"
+#include "app/MainWindow.h"
+#include "ui/ConfigurationDialog.h"
+#include "ui/TemplateEditor.h"
 
 #include <QLineEdit>
 
 Program::Program()
 {
-    m_formMain = std::make_unique<TFormMain>();
-    TFormMain *main = m_formMain.get();
-    m_dModule = std::make_unique<TDModule>(
+    m_window = std::make_unique<MainWindow>();
+    MainWindow *main = m_window.get();
+    m_module = std::make_unique<DataModule>(
         *main, [main] { return main->TemplatePath(); }, [main] { return main->ResultsPath(); }, main);
     // The dialog stays a window of its own; parented, it stays above the main window.
-    m_formCfg = std::make_unique<TFormCfg>(m_dModule->Open, main);
-    m_formCfgUrkunde = std::make_unique<TFormCfgUrkunde>(*m_dModule, [main] { return main->TemplatePath(); });
-    m_formCfgUrkunde->ResultsPath = [main] { return main->ResultsPath(); };
-    m_formCfgUrkunde->ResultsUrl = [main] { return main->ResultsUrl(); };
-    main->Attach(m_dModule.get(), m_formCfg.get(), m_formCfgUrkunde.get());
+    m_config = std::make_unique<ConfigurationDialog>(m_module->Open, main);
+    m_editor = std::make_unique<TemplateEditor>(*m_module, [main] { return main->TemplatePath(); });
+    m_editor->ResultsPath = [main] { return main->ResultsPath(); };
+    m_editor->ResultsUrl = [main] { return main->ResultsUrl(); };
+    main->Attach(m_module.get(), m_config.get(), m_editor.get());
 }
 
 Program::~Program()
 {
     // Windows that refer to the data module go first, the main window last.
-    m_formCfgUrkunde.reset();
-    m_formCfg.reset();
-    m_dModule.reset();
-    m_formMain.reset();
+    m_editor.reset();
+    m_config.reset();
+    m_module.reset();
+    m_window.reset();
 }

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-class TDModule;
-class TFormCfg;
-class TFormCfgUrkunde;
-class TFormMain;
+class DataModule;
+class ConfigurationDialog;
+class TemplateEditor;
+class MainWindow;
 
 class Program
 {
@@ -18,14 +18,14 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    TFormMain &FormMain() const { return *m_formMain; }
-    TDModule &DModule() const { return *m_dModule; }
-    TFormCfg &FormCfg() const { return *m_formCfg; }
-    TFormCfgUrkunde &FormCfgUrkunde() const { return *m_formCfgUrkunde; }
+    MainWindow &Window() const { return *m_window; }
+    DataModule &Module() const { return *m_module; }
+    ConfigurationDialog &Config() const { return *m_config; }
+    TemplateEditor &Editor() const { return *m_editor; }
 
 private:
-    std::unique_ptr<TFormMain> m_formMain;
-    std::unique_ptr<TDModule> m_dModule;
-    std::unique_ptr<TFormCfg> m_formCfg;
-    std::unique_ptr<TFormCfgUrkunde> m_formCfgUrkunde;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<ConfigurationDialog> m_config;
+    std::unique_ptr<TemplateEditor> m_editor;
 };

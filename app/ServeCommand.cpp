@@ -40,8 +40,8 @@ void onSignal(int)
 class ServeDevices : public ReportDevices
 {
 public:
-    void Status(const QString &, TRvSystem &) override {}
-    void Preview(const ReportDocument &, TRvSystem &) override {}
+    void Status(const QString &, ReportSystem &) override {}
+    void Preview(const ReportDocument &, ReportSystem &) override {}
 };
 
 // The kiosk's print on the main thread: the certificates of the start number on the printer,
@@ -63,13 +63,13 @@ QString printAthlete(const QString &templatePath, const QString &resultsPath, co
         host.printerName = printer;
         ServeDevices devices;
         DataCore core;
-        core.RvSys.SetOutputDevices(&devices);
-        TCommandGate gate;
-        TOutputCommands commands(core, host, gate);
+        core.Reports.SetOutputDevices(&devices);
+        CommandGate gate;
+        OutputCommands commands(core, host, gate);
         commands.RunCommand(
             OutputKind::Print,
             std::make_shared<SelectionRun>(CertificateSelection::Athletes({athleteId}), SelectionRun::Output::Printer));
-        core.RvSys.SetOutputDevices(nullptr);
+        core.Reports.SetOutputDevices(nullptr);
     } catch (const ELorbeerblatt &e) {
         error = e.message();
     } catch (const std::exception &e) {

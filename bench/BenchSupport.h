@@ -77,7 +77,7 @@ inline bool copySampleJobFiles(const QString &folder)
 
 // Opens the intake's endpoints: the receiving one on a free port, the sending one aimed at
 // it on loopback; whether both are open.
-inline bool openLoopbackIntake(TJobIntake &intake)
+inline bool openLoopbackIntake(JobIntake &intake)
 {
     intake.UDPJson.RxPort = 0;
     intake.DataModuleCreate();

@@ -6,8 +6,8 @@
 
 #include "bench/BenchSupport.h"
 #include "certificate/DataCore.h"
-#include "ui/CfgUrkunde.h"
-#include "ui/CfgUrkundePreview.h"
+#include "ui/TemplateEditor.h"
+#include "ui/TemplateSketch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,9 +65,9 @@ int main(int argc, char **argv)
     }
 
     DataCore core;
-    TFormCfgUrkunde form(core, [&] { return templateFile; });
+    TemplateEditor form(core, [&] { return templateFile; });
     // The controls, found by name as a user finds them on the window.
-    auto *preview = form.findChild<CfgUrkundePreview *>(QStringLiteral("Panel1"));
+    auto *preview = form.findChild<TemplateSketch *>(QStringLiteral("Sketch"));
     auto *list = form.findChild<QTableWidget *>(QStringLiteral("LVElements"));
     auto *contents = form.findChild<QLineEdit *>(QStringLiteral("EdContents"));
     auto *writeBack = form.findChild<QTimer *>(QStringLiteral("RefreshList"));
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
             return 1;
         }
         clock.start();
-        preview->TRefreshPreviewTimer();
+        preview->RefreshPreview();
         refresh.add(clock.nsecsElapsed());
         list->item(ElDSp0, 1)->setText(QStringLiteral("[Vorname] [Name] %1").arg(i));
         clock.start();
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     spin(250);
     int writeBacks = 0, refreshes = 0;
     QObject::connect(writeBack, &QTimer::timeout, [&] { ++writeBacks; });
-    QObject::connect(&preview->TRefreshPreview, &QTimer::timeout, [&] { ++refreshes; });
+    QObject::connect(&preview->RefreshTimer, &QTimer::timeout, [&] { ++refreshes; });
     contents->clear();
     writeBacks = 0;
     refreshes = 0;

@@ -69,14 +69,14 @@ int main(int argc, char **argv)
     const QString resultsPath = dir.filePath(QStringLiteral("Results.abs"));
 
     DataCore core;
-    TCommandGate gate;
-    TJobIntake intake(
+    CommandGate gate;
+    JobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [](OutputKind) {});
     if (!bench::openLoopbackIntake(intake))
         return 1;
 
     std::vector<double> handlingMs;
-    intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+    intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const DatagramBuffer &buffer, int size) {
         QElapsedTimer clock;
         clock.start();
         intake.UDPJsonReceive(host, port, buffer, size);
@@ -84,17 +84,16 @@ int main(int argc, char **argv)
     });
 
     const QByteArray job = makeJob(rowCount);
-    std::printf("job: %d rows, %lld bytes, %lld datagrams of at most %d bytes\n", rowCount,
-                static_cast<long long>(job.size()),
-                static_cast<long long>((job.size() + TJobIntake::PieceSize - 1) / TJobIntake::PieceSize),
-                TJobIntake::PieceSize);
+    std::printf(
+        "job: %d rows, %lld bytes, %lld datagrams of at most %d bytes\n", rowCount, static_cast<long long>(job.size()),
+        static_cast<long long>((job.size() + JobIntake::PieceSize - 1) / JobIntake::PieceSize), JobIntake::PieceSize);
 
     for (const char *round : {"into the sample table", "into a table that holds the previous job"}) {
         handlingMs.clear();
         QElapsedTimer total;
         total.start();
-        for (qsizetype offset = 0; offset < job.size(); offset += TJobIntake::PieceSize) {
-            const int length = int(std::min<qsizetype>(TJobIntake::PieceSize, job.size() - offset));
+        for (qsizetype offset = 0; offset < job.size(); offset += JobIntake::PieceSize) {
+            const int length = int(std::min<qsizetype>(JobIntake::PieceSize, job.size() - offset));
             const size_t before = handlingMs.size();
             intake.UDPJsonTx.SendData(job.constData() + offset, length);
             while (handlingMs.size() == before)

@@ -16,7 +16,7 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/RvRenderPDF.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/SelectionRun.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
@@ -62,8 +62,8 @@ int runOne(const QString &kind, int athletes, int cores)
     DataCore core;
     lbtest::FakeOutputHost host;
     host.showPreview = false;
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
     host.resultsPath = project + QStringLiteral("/Results/Results.abs");
     host.webOutDir = workDir.path() + QStringLiteral("/Export");
@@ -78,7 +78,7 @@ int runOne(const QString &kind, int athletes, int cores)
             commands.RunCommand(OutputKind::WebExport);
         } else {
             auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
-            run->OnDocument = [&](const ReportDocument &pages, const TRvRenderPDF &info, const SelectionRun &chosen) {
+            run->OnDocument = [&](const ReportDocument &pages, const PdfRenderer &info, const SelectionRun &chosen) {
                 if (kind == QLatin1String("dir"))
                     CertificatePdf::WriteEach(pages, chosen.Rows(), info, folder);
                 else
@@ -133,14 +133,14 @@ void timeSingleCertificate()
     DataCore core;
     lbtest::FakeOutputHost host;
     host.showPreview = false;
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
     host.resultsPath = project + QStringLiteral("/Results/Results.abs");
     ReportDocument pages;
-    TRvRenderPDF settings;
+    PdfRenderer settings;
     auto run = std::make_shared<SelectionRun>(CertificateSelection(), SelectionRun::Output::Document);
-    run->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &) {
+    run->OnDocument = [&](const ReportDocument &document, const PdfRenderer &info, const SelectionRun &) {
         pages = document;
         settings = info;
     };

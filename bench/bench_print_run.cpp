@@ -97,10 +97,10 @@ int runOne(int n)
     }
 
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     ReportDevices devices;
-    core.RvSys.SetOutputDevices(&devices);
+    core.Reports.SetOutputDevices(&devices);
 
     QElapsedTimer clock;
     qint64 previewStands = -1;
@@ -121,7 +121,7 @@ int runOne(int n)
 
     const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
     clock.restart();
-    core.RvRdoPDF.Render(document, pdf);
+    core.PdfInfo.Render(document, pdf);
     const qint64 pdfMs = std::max<qint64>(1, clock.elapsed());
 
     out << QStringLiteral("%1 athletes: preview stands after %2 ms (%3 pages; command ends after %4 ms)\n")

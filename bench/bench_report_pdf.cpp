@@ -7,9 +7,9 @@
 //   ./build/bin/bench_report_pdf [pages]
 
 #include "bench/BenchSupport.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvRenderPDF.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,7 +49,7 @@ std::unique_ptr<RaveReport> makeReport(const QString &picture)
     RavePage *page = report->AddPage(QStringLiteral("Page1"));
     page->BandLeft = 0.6 / 2.54;
     page->BandTop = 0.5 / 2.54;
-    auto *bitmap = static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+    auto *bitmap = static_cast<RaveBitmap *>(page->Add(std::make_unique<RaveBitmap>(QStringLiteral("BPBackground"))));
     bitmap->LoadJpegFromFile(picture);
     bitmap->Left = -0.6 / 2.54;
     bitmap->Top = -0.5 / 2.54;
@@ -57,17 +57,17 @@ std::unique_ptr<RaveReport> makeReport(const QString &picture)
     bitmap->Height = 29.7 / 2.54;
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("T%1").arg(i);
-        std::unique_ptr<TRaveText> text;
+        std::unique_ptr<RaveText> text;
         if (i == 7)
-            text = std::make_unique<TRaveDataMemo>(name, QStringLiteral("Param.") + name);
+            text = std::make_unique<RaveDataMemo>(name, QStringLiteral("Param.") + name);
         else
-            text = std::make_unique<TRaveDataText>(name, QStringLiteral("Param.") + name);
+            text = std::make_unique<RaveDataText>(name, QStringLiteral("Param.") + name);
         text->Top = 0.5 + i * 0.9;
         text->Width = 7.5;
         text->Height = 2.0;
         text->FontSize = i == 0 ? 72 : 14;
         text->FontName = i == 7 ? QStringLiteral("Courier New") : QStringLiteral("Arial");
-        text->FontJustify = i == 7 ? TPrintJustify::pjLeft : TPrintJustify::pjCenter;
+        text->FontJustify = i == 7 ? PrintJustify::pjLeft : PrintJustify::pjCenter;
         page->Add(std::move(text));
     }
     return report;
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     std::printf("record %d pages: %.3f s (%.0f pages/s), %zu layout(s) for all pages\n", pages, recordSeconds,
                 pages / recordSeconds, layouts.size());
 
-    TRvRenderPDF renderer;
+    PdfRenderer renderer;
     const QString many = dir.filePath(QStringLiteral("alle.pdf"));
     timer.restart();
     renderer.Render(recorded, many);
@@ -141,10 +141,10 @@ int main(int argc, char **argv)
         qint64 bytes = 0;
         const double before = threadCpuMs();
         for (int first = 0; first < files; first += batchSize) {
-            std::vector<TRvRenderPDF::BatchDocument> batch;
+            std::vector<PdfRenderer::BatchDocument> batch;
             for (int i = first; i < std::min(files, first + batchSize); ++i)
                 batch.push_back({&documents[size_t(i)], &renderer, QString()});
-            TRvRenderPDF::RenderBatch(batch, [&bytes](size_t, QByteArray &&file) { bytes += file.size(); });
+            PdfRenderer::RenderBatch(batch, [&bytes](size_t, QByteArray &&file) { bytes += file.size(); });
         }
         std::printf("  %5d   %11.3f   %7.1f\n", batchSize, (threadCpuMs() - before) / files,
                     double(bytes) / files / 1024.0);

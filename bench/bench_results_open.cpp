@@ -5,8 +5,8 @@
 //   ./bench_results_open [rows...]
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

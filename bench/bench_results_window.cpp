@@ -75,7 +75,7 @@ int main(int argc, char **argv)
         const std::size_t read = ResultsTable::Read(file).records.size();
         out << QStringLiteral("  read in print order:    %1 ms (%2 rows)\n").arg(ms(timer), 0, 'f', 1).arg(read);
 
-        TCommandGate gate;
+        CommandGate gate;
         ResultsWindow window(gate, [file] { return file; });
         timer.restart();
         window.Open();

@@ -12,11 +12,11 @@
 #include "certificate/DraftPage.h"
 #include "certificate/OverflowCheck.h"
 #include "certificate/PageRenderer.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/PreviewAthletes.h"
-#include "certificate/RvRenderPDF.h"
 #include "certificate/TextFit.h"
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 #include "store/TemplateStore.h"
 
 #include <QElapsedTimer>
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
                 broken);
     std::printf("%-38s %8.3f ms per certificate\n", "fitting its ten texts", fit * 1e3);
 
-    TRvRenderPDF renderer;
+    PdfRenderer renderer;
     const int singles = std::min(athletes, 200);
     QElapsedTimer timer;
     timer.start();

@@ -65,15 +65,15 @@ int main(int argc, char **argv)
     });
 
     DataCore core;
-    TCommandGate gate;
+    CommandGate gate;
     int jobs = 0;
-    TJobIntake intake(
+    JobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](OutputKind) { ++jobs; });
     intake.SetDisplay([](const lb::UserMessage &message) { lb::showMessage(message); });
     if (!bench::openLoopbackIntake(intake))
         return 1;
     int delivered = 0;
-    intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+    intake.UDPJson.SetOnReceive([&](const QString &host, quint16 port, const DatagramBuffer &buffer, int size) {
         ++delivered;
         intake.UDPJsonReceive(host, port, buffer, size);
     });

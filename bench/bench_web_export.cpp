@@ -61,8 +61,8 @@ int runOne(int athletes, int cores, bool qr, const QString &outFolder)
     DataCore core;
     lbtest::FakeOutputHost host;
     host.showPreview = false;
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     host.templatePath = project + QStringLiteral("/Templates/UTemplate001.abs");
     host.resultsPath = project + QStringLiteral("/Results/Results.abs");
     host.webOutDir = workDir + QStringLiteral("/Export%1%2").arg(athletes).arg(qr ? "QR" : "");

@@ -1,7 +1,7 @@
 #include "certificate/CertificatePdf.h"
 
 #include "certificate/PdfFileNames.h"
-#include "certificate/RvRenderPDF.h"
+#include "certificate/PdfRenderer.h"
 #include "store/Errors.h"
 #include "store/WriteErrors.h"
 
@@ -107,7 +107,7 @@ public:
                 QFile::remove(m_parts[i]);
     }
 
-    void Render(const ReportDocument &document, const TRvRenderPDF &info, const Progress &progress)
+    void Render(const ReportDocument &document, const PdfRenderer &info, const Progress &progress)
     {
         m_placed.assign(size_t(m_paths.size()), false);
         // Chunks share a page maker; small enough that every core has work.
@@ -117,13 +117,13 @@ public:
             total, chunk,
             [&](int first, int end) {
                 std::vector<ReportDocument> singles(size_t(end - first));
-                std::vector<TRvRenderPDF::BatchDocument> batch;
+                std::vector<PdfRenderer::BatchDocument> batch;
                 for (int i = first; i < end; ++i) {
                     singles[size_t(i - first)].pages.push_back(document.pages[size_t(i)]);
                     batch.push_back({&singles[size_t(i - first)], &info, m_paths[i]});
                 }
                 try {
-                    TRvRenderPDF::RenderBatch(batch, [&](size_t k, QByteArray &&bytes) {
+                    PdfRenderer::RenderBatch(batch, [&](size_t k, QByteArray &&bytes) {
                         const int i = first + int(k);
                         // Written without a sync of its own: the run syncs once at the end.
                         const QString reason = WriteErrors::WriteTemporary(m_parts[i], bytes);
@@ -223,14 +223,14 @@ void removeLeftoverTemporaries(const QDir &dir)
 
 }   // namespace
 
-void WriteDocument(const ReportDocument &document, const TRvRenderPDF &info, const QString &fileName)
+void WriteDocument(const ReportDocument &document, const PdfRenderer &info, const QString &fileName)
 {
     // The renderer writes beside the target and renames over it when complete.
     info.Render(document, fileName);
 }
 
 QStringList WriteEach(const ReportDocument &document, const std::vector<SelectionRun::Row> &rows,
-                      const TRvRenderPDF &info, const QString &folder, const Progress &progress)
+                      const PdfRenderer &info, const QString &folder, const Progress &progress)
 {
     if (document.pages.size() != rows.size())
         throw ELorbeerblatt(QStringLiteral("Mit „Feldnamen anstelle von Inhalten anzeigen“ gibt es keine Urkunde "

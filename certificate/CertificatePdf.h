@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class TRvRenderPDF;
+class PdfRenderer;
 
 namespace CertificatePdf {
 
@@ -21,13 +21,13 @@ using Progress = std::function<void(int done, int total)>;
 
 // Writes every page into one PDF document. Raises EReportError; an older file of that name
 // then stays as it was.
-void WriteDocument(const ReportDocument &document, const TRvRenderPDF &info, const QString &fileName);
+void WriteDocument(const ReportDocument &document, const PdfRenderer &info, const QString &fileName);
 
 // Writes page i as the PDF of rows[i] into folder (created when missing), named RaceID +
 // AthleteID + ".pdf" made safe and distinct as in the web export; returns the file names in
 // order. The pages must be one per row (not the field-names page). Raises EReportError or
 // ELorbeerblatt; then none of this run's files is put in place.
 QStringList WriteEach(const ReportDocument &document, const std::vector<SelectionRun::Row> &rows,
-                      const TRvRenderPDF &info, const QString &folder, const Progress &progress = {});
+                      const PdfRenderer &info, const QString &folder, const Progress &progress = {});
 
 }   // namespace CertificatePdf

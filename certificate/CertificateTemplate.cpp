@@ -7,7 +7,7 @@
 #include "certificate/UrkundeReport.h"
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 #include "store/TemplateExtras.h"
 #include "store/TemplateStore.h"
 
@@ -38,7 +38,7 @@ CertificateElement readElement(const ABSQuery &row, ElementIndex index)
     return e;
 }
 
-void applyElement(const CertificateElement &e, TRaveText &text)
+void applyElement(const CertificateElement &e, RaveText &text)
 {
     text.Left = PageLayout::ElementLeft(e.x, UnitsFactor);
     text.Top = PageLayout::ElementTop(e.y, UnitsFactor);
@@ -48,7 +48,7 @@ void applyElement(const CertificateElement &e, TRaveText &text)
     text.FontColor = e.colour;
     if (!text.IsMemo())
         text.Height = UrkundeReport::TextHeightInches(text.FontSize);
-    text.FontJustify = e.centred ? TPrintJustify::pjCenter : TPrintJustify::pjLeft;
+    text.FontJustify = e.centred ? PrintJustify::pjCenter : PrintJustify::pjLeft;
     text.Bold = e.bold;
     text.Italic = e.italic;
     text.Underline = e.underline;
@@ -77,12 +77,12 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
         ABSDatabase database(QStringLiteral("Urkunden"));
         ABSQuery query(database);
         database.SetDatabaseFileName(templatePath);
-        if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
+        if (!SqlRunner::RunSql(query, SqlRunner::ModeOpen, TemplateStore::SelectTemplateStatement))
             throw ELorbeerblatt(NotReadableText);
         t.backgroundFile = query.FieldByName(QStringLiteral("BackgroundFile")).AsString();
         for (const ElementTable::Element &element : ElementTable::Elements) {
-            if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen,
-                                       TemplateStore::SelectElementStatement(QString::fromLatin1(element.name))))
+            if (SqlRunner::RunSql(query, SqlRunner::ModeOpen,
+                                  TemplateStore::SelectElementStatement(QString::fromLatin1(element.name))))
                 t.elements[size_t(element.index)] = readElement(query, element.index);
         }
     }
@@ -93,7 +93,7 @@ CertificateTemplate CertificateTemplate::load(const QString &templatePath, const
         t.elements[size_t(i)].empty = empty[size_t(i)];
     const QString path = PageLayout::BackgroundPath(templatePath, t.backgroundFile, programFolder);
     if (QFileInfo(path).isFile()) {
-        TRaveBitmap bitmap(UrkundeReport::BackgroundName);
+        RaveBitmap bitmap(UrkundeReport::BackgroundName);
         bitmap.LoadJpegFromFile(path);
         t.backgroundPath = path;
         t.picture = bitmap.Picture;
@@ -112,16 +112,16 @@ void CertificateTemplate::layOut()
     itemElement.clear();
     for (const auto &component : page.Components()) {
         int element = -1;
-        if (auto *bitmap = dynamic_cast<TRaveBitmap *>(component.get())) {
+        if (auto *bitmap = dynamic_cast<RaveBitmap *>(component.get())) {
             PageLayout::PlaceBackground(*bitmap, UnitsFactor);
             bitmap->Picture = picture;
             bitmap->PictureJpeg = pictureJpeg;
-        } else if (dynamic_cast<TRaveQrCode *>(component.get())) {
+        } else if (dynamic_cast<RaveQrCode *>(component.get())) {
             // Without a drawn QR element the layout has no item for it.
             if (!qr.Drawn())
                 continue;
             element = QrItem;
-        } else if (auto *text = dynamic_cast<TRaveText *>(component.get())) {
+        } else if (auto *text = dynamic_cast<RaveText *>(component.get())) {
             for (int i = 0; i < TextElementCount; ++i) {
                 if (QLatin1String(ElementTable::Elements[size_t(i)].name) == text->Name()) {
                     element = i;

@@ -44,7 +44,7 @@ bool CommandData::openTemplate(const QString &path)
             database.Close();
             database.SetDatabaseFileName(path);
         }
-        if (TQOMMySQLTools::RunSql(m_core.ABSQMain, TQOMMySQLTools::ModeOpen, TemplateStore::SelectTemplateStatement))
+        if (SqlRunner::RunSql(m_core.ABSQMain, SqlRunner::ModeOpen, TemplateStore::SelectTemplateStatement))
             return true;
         m_reason = QStringLiteral("Das Template %1 hat keine Zeile in der Tabelle Template.").arg(native(path));
         return false;

@@ -6,20 +6,20 @@
 #include <QTimer>
 #include <cstdio>
 
-TCommandGate::TCommandGate(QObject *parent) : QObject(parent)
+CommandGate::CommandGate(QObject *parent) : QObject(parent)
 {}
 
-TCommandGate::Hold::Hold(TCommandGate &gate) : m_gate(gate)
+CommandGate::Hold::Hold(CommandGate &gate) : m_gate(gate)
 {
     ++m_gate.m_depth;
 }
 
-TCommandGate::Hold::~Hold()
+CommandGate::Hold::~Hold()
 {
     m_gate.leave();
 }
 
-void TCommandGate::RunOrDefer(std::function<void()> work)
+void CommandGate::RunOrDefer(std::function<void()> work)
 {
     // Work that waited runs first: a datagram that comes in after the running command has
     // ended, but before the queue has drained, must not overtake the pieces of its job
@@ -33,26 +33,26 @@ void TCommandGate::RunOrDefer(std::function<void()> work)
     runNow(work);
 }
 
-void TCommandGate::Defer(std::function<void()> work)
+void CommandGate::Defer(std::function<void()> work)
 {
     m_pending.push_back(std::move(work));
     if (!Busy())
         scheduleDrain();
 }
 
-void TCommandGate::runNow(const std::function<void()> &work)
+void CommandGate::runNow(const std::function<void()> &work)
 {
     Hold hold(*this);
     work();
 }
 
-void TCommandGate::leave()
+void CommandGate::leave()
 {
     if (--m_depth == 0 && !m_pending.empty())
         scheduleDrain();
 }
 
-void TCommandGate::scheduleDrain()
+void CommandGate::scheduleDrain()
 {
     if (m_drainScheduled)
         return;
@@ -61,7 +61,7 @@ void TCommandGate::scheduleDrain()
     QTimer::singleShot(0, this, [this] { drain(); });
 }
 
-void TCommandGate::drain()
+void CommandGate::drain()
 {
     m_drainScheduled = false;
     while (!Busy() && !m_pending.empty()) {
@@ -80,7 +80,7 @@ void TCommandGate::drain()
         }
         Hold hold(*this);
         // Without a window to show it, the error still reaches standard error.
-        if (isSignalConnected(QMetaMethod::fromSignal(&TCommandGate::QueuedWorkFailed)))
+        if (isSignalConnected(QMetaMethod::fromSignal(&CommandGate::QueuedWorkFailed)))
             emit QueuedWorkFailed(error);
         else
             std::fprintf(stderr, "%s\n", qUtf8Printable(error));

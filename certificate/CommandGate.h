@@ -11,11 +11,11 @@
 #include <deque>
 #include <functional>
 
-class TCommandGate : public QObject
+class CommandGate : public QObject
 {
     Q_OBJECT
 public:
-    explicit TCommandGate(QObject *parent = nullptr);
+    explicit CommandGate(QObject *parent = nullptr);
 
     bool Busy() const { return m_depth > 0; }
     // Whether RunOrDefer would queue work now rather than run it at once.
@@ -38,13 +38,13 @@ public:
     class Hold
     {
     public:
-        explicit Hold(TCommandGate &gate);
+        explicit Hold(CommandGate &gate);
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
 
     private:
-        TCommandGate &m_gate;
+        CommandGate &m_gate;
     };
 
 signals:

@@ -4,11 +4,11 @@
 // devices, the PDF information and the identifier generator. The data module holds one
 // instance.
 
-#include "certificate/GenSerials.h"
-#include "certificate/RvRenderPDF.h"
-#include "certificate/RvSystem.h"
+#include "certificate/PdfRenderer.h"
+#include "certificate/ReportSystem.h"
+#include "certificate/SerialMaker.h"
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 
 class DataCore
 {
@@ -18,10 +18,10 @@ public:
     ABSDatabase ABSDBNames {QStringLiteral("Namen")};   // results file
     ABSQuery ABSQNames {ABSDBNames};
 
-    TRvSystem RvSys;         // where pages are shown and printed
-    TRvRenderPDF RvRdoPDF;   // the PDF information of the certificates
+    ReportSystem Reports;   // where pages are shown and printed
+    PdfRenderer PdfInfo;    // the PDF information of the certificates
 
-    TGenSerials GenSerials;
+    SerialMaker Serials;
 
     // The program folder, where the fallback background "UrkundeLeer.jpg" lies. Empty means
     // the program's data folder (store/DataFolder.h); tests point it elsewhere.

@@ -25,7 +25,7 @@ namespace {
 class PrintStatus
 {
 public:
-    explicit PrintStatus(TRvSystem &system) : m_system(system) { m_sinceEvents.start(); }
+    explicit PrintStatus(ReportSystem &system) : m_system(system) { m_sinceEvents.start(); }
     ~PrintStatus() { Hide(); }
 
     // After the first page and then at most every 50 ms: "Erzeuge Seite 3", and the events
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    TRvSystem &m_system;
+    ReportSystem &m_system;
     bool m_shown = false;
     QElapsedTimer m_sinceEvents;
 };
@@ -67,12 +67,12 @@ public:
     CommandScope(bool &running, DataCore &core, OutputHost &host) : m_running(running), m_core(core), m_host(host)
     {
         m_running = true;
-        m_core.RvSys.StatusNote.clear();
+        m_core.Reports.StatusNote.clear();
     }
     ~CommandScope()
     {
         m_running = false;
-        m_core.RvSys.StatusNote.clear();
+        m_core.Reports.StatusNote.clear();
         m_core.ABSDB.Close();
         m_core.ABSDBNames.Close();
         if (m_progress)
@@ -95,47 +95,47 @@ private:
 
 }   // namespace
 
-TOutputCommands::TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate)
+OutputCommands::OutputCommands(DataCore &core, OutputHost &host, CommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
 {}
 
-void TOutputCommands::RunCommandOrDefer(OutputKind kind)
+void OutputCommands::RunCommandOrDefer(OutputKind kind)
 {
     m_gate.RunOrDefer([this, kind] { RunCommand(kind, nullptr); });
 }
 
-void TOutputCommands::RunCommand(OutputKind kind)
+void OutputCommands::RunCommand(OutputKind kind)
 {
     RunCommand(kind, nullptr);
 }
 
-void TOutputCommands::RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+void OutputCommands::RunSelectionOrDefer(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
 {
     m_gate.RunOrDefer([this, kind, selection] { RunCommand(kind, selection); });
 }
 
-void TOutputCommands::RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+void OutputCommands::RunCommand(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
 {
     if (m_running) {
         // Reached from a nested event loop of the running command: run after it.
         m_gate.Defer([this, kind, selection] { RunCommand(kind, selection); });
         return;
     }
-    TCommandGate::Hold hold(m_gate);
+    CommandGate::Hold hold(m_gate);
     run(kind, selection);
 }
 
-TRvRenderPDF TOutputCommands::documentInfo()
+PdfRenderer OutputCommands::documentInfo()
 {
-    TRvRenderPDF &pdf = m_core.RvRdoPDF;
+    PdfRenderer &pdf = m_core.PdfInfo;
     pdf.Title = QStringLiteral("Urkunde001");
-    pdf.Producer = m_core.GenSerials.MakeSerial(QStringLiteral("ID: X"), QString());
+    pdf.Producer = m_core.Serials.MakeSerial(QStringLiteral("ID: X"), QString());
     pdf.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
     return pdf;
 }
 
-void TOutputCommands::checkGlyphs(const CertificateTemplate &certificate, const ResultRows &rows,
-                                  const std::vector<int> &inRun)
+void OutputCommands::checkGlyphs(const CertificateTemplate &certificate, const ResultRows &rows,
+                                 const std::vector<int> &inRun)
 {
     GlyphCheck::Collector glyphs;
     const PageFit fit;
@@ -150,7 +150,7 @@ void TOutputCommands::checkGlyphs(const CertificateTemplate &certificate, const 
         m_host.ShowGlyphWarnings(glyphs.Warnings());
 }
 
-void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
+void OutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &selection)
 {
     CommandScope scope(m_running, m_core, m_host);
     // Read once: the status window keeps the main window usable while pages are made, and a
@@ -182,7 +182,7 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
 
     const int total = int(inRun.size());
     scope.ProgressStart(total);
-    TRvSystem &system = m_core.RvSys;
+    ReportSystem &system = m_core.Reports;
     if (ReportOutputDevices *devices = system.OutputDevices())
         devices->ResetCancel();
     CertificateTemplate loaded = CertificateTemplate::load(m_host.TemplatePath(), m_core.ProgramFolder());
@@ -204,7 +204,7 @@ void TOutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &
     }
 
     // The print run: every page first, then the destination.
-    const TRvRenderPDF info = documentInfo();
+    const PdfRenderer info = documentInfo();
     ReportDocument document;
     {
         PrintStatus status(system);

@@ -13,16 +13,16 @@
 #include <memory>
 
 class OutputHost;
-class TCommandGate;
+class CommandGate;
 class DataCore;
 class SelectionRun;
-class TRvRenderPDF;
+class PdfRenderer;
 struct CertificateTemplate;
 
-class TOutputCommands
+class OutputCommands
 {
 public:
-    TOutputCommands(DataCore &core, OutputHost &host, TCommandGate &gate);
+    OutputCommands(DataCore &core, OutputHost &host, CommandGate &gate);
 
     // The output the windows ask for: runs now, or after the running command or job has ended.
     void RunCommandOrDefer(OutputKind kind);
@@ -54,11 +54,11 @@ private:
     // no installed font can draw; the run goes on.
     void checkGlyphs(const CertificateTemplate &certificate, const ResultRows &rows, const std::vector<int> &inRun);
     // The PDF information of a certificate document: a fresh identifier each time.
-    TRvRenderPDF documentInfo();
+    PdfRenderer documentInfo();
 
     DataCore &m_core;
     OutputHost &m_host;
-    TCommandGate &m_gate;
+    CommandGate &m_gate;
     CommandData m_data;
     bool m_running = false;
     int m_vanished = 0;

@@ -29,7 +29,7 @@ double ElementWidth(double width, double left, double f)
     return w >= 0.01 ? w / f : (21.0 - left) / f;
 }
 
-void PlaceBackground(TRaveBitmap &bitmap, double f)
+void PlaceBackground(RaveBitmap &bitmap, double f)
 {
     // Relative to the band origin (6 mm, 5 mm): the picture covers A4 from the sheet's corner.
     bitmap.Top = -0.5 / f;

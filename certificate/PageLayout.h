@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TRaveBitmap;
+class RaveBitmap;
 
 namespace PageLayout {
 
@@ -16,7 +16,7 @@ double ElementTop(double posY, double f);
 double ElementWidth(double width, double left, double f);
 
 // The background picture's box: the whole A4 sheet from its corner (relative to the band).
-void PlaceBackground(TRaveBitmap &bitmap, double f);
+void PlaceBackground(RaveBitmap &bitmap, double f);
 
 // Where the background picture is looked for: the template's BackgroundFile in the folder
 // of the template file; when no file is there, "UrkundeLeer.jpg" in the program folder.

@@ -9,12 +9,12 @@
 
 namespace {
 
-Qt::Alignment horizontalAlignment(TPrintJustify justify)
+Qt::Alignment horizontalAlignment(PrintJustify justify)
 {
     switch (justify) {
-    case TPrintJustify::pjCenter: return Qt::AlignHCenter;
-    case TPrintJustify::pjRight: return Qt::AlignRight;
-    case TPrintJustify::pjLeft: break;
+    case PrintJustify::pjCenter: return Qt::AlignHCenter;
+    case PrintJustify::pjRight: return Qt::AlignRight;
+    case PrintJustify::pjLeft: break;
     }
     return Qt::AlignLeft;
 }

@@ -44,7 +44,7 @@ struct PdfWorkerPool::Job
     qint64 index = 0;
     QString fileName, partPath;   // partPath: where it is written (fileName itself in an unseen folder)
     Make make;
-    TRvRenderPDF info;
+    PdfRenderer info;
     bool submitted = false;   // calling thread only
     // Set by the worker that made the file, before it is placed.
     bool skipped = false;   // not made: an earlier file failed, or the pool is leaving
@@ -177,7 +177,7 @@ private:
     {
         try {
             const ReportDocument document = job.make();
-            TRvRenderPDF::RenderBatch({{&document, &job.info, job.fileName}}, [&](size_t, QByteArray &&file) {
+            PdfRenderer::RenderBatch({{&document, &job.info, job.fileName}}, [&](size_t, QByteArray &&file) {
                 // Written without a sync of its own: the pool syncs once when all are in place.
                 const QString writeError = WriteErrors::WriteTemporary(job.partPath, file);
                 if (!writeError.isEmpty())
@@ -215,7 +215,7 @@ PdfWorkerPool::~PdfWorkerPool()
             QFile::remove(job->partPath);
 }
 
-void PdfWorkerPool::Add(Make make, const QString &fileName, const TRvRenderPDF &info)
+void PdfWorkerPool::Add(Make make, const QString &fileName, const PdfRenderer &info)
 {
     auto job = std::make_shared<Job>();
     job->index = m_added++;

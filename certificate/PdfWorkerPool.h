@@ -10,8 +10,8 @@
 // moment, so that this sync has only the last files left. The first failure in order is raised; nothing after it is put in place
 // (or started any more), everything before it is.
 
+#include "certificate/PdfRenderer.h"
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvRenderPDF.h"
 
 #include <QString>
 #include <QThreadPool>
@@ -42,7 +42,7 @@ public:
     // Adds the file fileName, its document made by make and written with the settings info.
     // Waits for earlier files when many are in work, keeping the program responsive; raises
     // the first failure (EReportError).
-    void Add(Make make, const QString &fileName, const TRvRenderPDF &info);
+    void Add(Make make, const QString &fileName, const PdfRenderer &info);
 
     // Waits for every file, keeping the program responsive, and puts them on the disk;
     // raises the first failure. After a failure has been raised nothing more is put in place.

@@ -1,7 +1,7 @@
 #pragma once
 // Horizontal alignment of a text component and of the text items recorded from it.
 
-enum class TPrintJustify {
+enum class PrintJustify {
     pjLeft,
     pjCenter,
     pjRight

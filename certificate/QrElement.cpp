@@ -66,7 +66,7 @@ void QrElement::Write(const QString &templatePath) const
 
 void QrElement::PlaceOn(RavePage &page) const
 {
-    auto *qr = dynamic_cast<TRaveQrCode *>(page.FindComponent(UrkundeReport::QrCodeName));
+    auto *qr = dynamic_cast<RaveQrCode *>(page.FindComponent(UrkundeReport::QrCodeName));
     if (!qr)
         return;
     constexpr double MmPerInch = 25.4;

@@ -36,7 +36,7 @@ struct RecordedItem
     int fontSize = 10;
     int fontColor = 0;
     bool bold = false, italic = false, underline = false;
-    TPrintJustify justify = TPrintJustify::pjLeft;
+    PrintJustify justify = PrintJustify::pjLeft;
     std::shared_ptr<const QImage> picture;   // Bitmap
     // The picture's file when it is a baseline JPEG that PDF output stores as it is.
     std::shared_ptr<const QByteArray> pictureJpeg;

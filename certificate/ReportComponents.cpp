@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-void TRaveBitmap::LoadJpegFromFile(const QString &path)
+void RaveBitmap::LoadJpegFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,11 +59,11 @@ RecordedLayout RavePage::Layout() const
         item.top = BandTop + component->Top;
         item.width = component->Width;
         item.height = component->Height;
-        if (const auto *bitmap = dynamic_cast<const TRaveBitmap *>(component.get())) {
+        if (const auto *bitmap = dynamic_cast<const RaveBitmap *>(component.get())) {
             item.kind = RecordedItem::Bitmap;
             item.picture = bitmap->Picture;
             item.pictureJpeg = bitmap->PictureJpeg;
-        } else if (const auto *text = dynamic_cast<const TRaveText *>(component.get())) {
+        } else if (const auto *text = dynamic_cast<const RaveText *>(component.get())) {
             item.kind = text->IsMemo() ? RecordedItem::Memo : RecordedItem::Text;
             item.parameter = parameterOf(text->DataField);
             item.fontName = text->FontName;
@@ -73,7 +73,7 @@ RecordedLayout RavePage::Layout() const
             item.italic = text->Italic;
             item.underline = text->Underline;
             item.justify = text->FontJustify;
-        } else if (const auto *qr = dynamic_cast<const TRaveQrCode *>(component.get())) {
+        } else if (const auto *qr = dynamic_cast<const RaveQrCode *>(component.get())) {
             // A page without the QR element has no item for it.
             if (qr->Width <= 0)
                 continue;

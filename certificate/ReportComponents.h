@@ -26,33 +26,33 @@ private:
 };
 
 // A text component: data text (one line) or data memo (word-wrapped within its height).
-class TRaveText : public RaveComponent
+class RaveText : public RaveComponent
 {
 public:
-    TRaveText(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
+    RaveText(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
     QString DataField;   // "Param.DSp1" prints parameter DSp1
     QString FontName = QStringLiteral("Arial");
     int FontSize = 10;   // points
     int FontColor = 0;   // Windows colour value
     bool Bold = false, Italic = false, Underline = false;
-    TPrintJustify FontJustify = TPrintJustify::pjLeft;
+    PrintJustify FontJustify = PrintJustify::pjLeft;
     virtual bool IsMemo() const { return false; }
 };
 
-class TRaveDataText : public TRaveText
+class RaveDataText : public RaveText
 {
 public:
-    using TRaveText::TRaveText;
+    using RaveText::RaveText;
 };
 
-class TRaveDataMemo : public TRaveText
+class RaveDataMemo : public RaveText
 {
 public:
-    using TRaveText::TRaveText;
+    using RaveText::RaveText;
     bool IsMemo() const override { return true; }
 };
 
-class TRaveBitmap : public RaveComponent
+class RaveBitmap : public RaveComponent
 {
 public:
     using RaveComponent::RaveComponent;
@@ -66,10 +66,10 @@ public:
 };
 
 // A QR code of a parameter's text, drawn as a square of Width (its Height is the same).
-class TRaveQrCode : public RaveComponent
+class RaveQrCode : public RaveComponent
 {
 public:
-    TRaveQrCode(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
+    RaveQrCode(QString name, QString dataField) : RaveComponent(std::move(name)), DataField(std::move(dataField)) {}
     QString DataField;   // "Param.QR" prints parameter QR
 };
 

@@ -5,8 +5,8 @@
 // the pages to the preview, the printer, or back to the caller to be written as PDF files.
 
 #include "certificate/CertificateSelection.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvRenderPDF.h"
 
 #include <QString>
 #include <functional>
@@ -40,7 +40,7 @@ public:
     // Output::Document: called inside the run with the recorded pages (those of the chosen
     // rows, in print order), the PDF information the run set and the chosen rows. It writes
     // the files; an error it raises ends the run like any other.
-    std::function<void(const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run)> OnDocument;
+    std::function<void(const ReportDocument &document, const PdfRenderer &info, const SelectionRun &run)> OnDocument;
 
     // Finds the chosen rows on results, which is open in print order, and leaves it on its
     // first row. Raises ELorbeerblatt naming every start number, race or row that is not in the

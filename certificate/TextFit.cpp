@@ -257,7 +257,7 @@ TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth
     // The room the alignment leaves, and whether the text stands where it was designed to.
     bool inPlace = boxOnSheet;
     switch (item.justify) {
-    case TPrintJustify::pjCenter: {
+    case PrintJustify::pjCenter: {
         const double centre = boxWidth / 2;
         if (boxOnSheet && centre >= lo && centre <= hi) {
             const double half = std::min(centre - lo, hi - centre);
@@ -268,8 +268,8 @@ TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth
         }
         break;
     }
-    case TPrintJustify::pjRight: inPlace = inPlace && hi >= boxWidth; break;
-    case TPrintJustify::pjLeft: inPlace = inPlace && lo <= 0; break;
+    case PrintJustify::pjRight: inPlace = inPlace && hi >= boxWidth; break;
+    case PrintJustify::pjLeft: inPlace = inPlace && lo <= 0; break;
     }
     const double room = hi - lo;
     const int half = (design + 1) / 2;
@@ -336,9 +336,9 @@ TextFitting Fit(const RecordedItem &item, const QString &text, double paperWidth
     // Where the widest line stands within the area.
     const QRectF &area = fit.area;
     double left = area.left();
-    if (item.justify == TPrintJustify::pjCenter)
+    if (item.justify == PrintJustify::pjCenter)
         left = area.center().x() - widest / 2;
-    else if (item.justify == TPrintJustify::pjRight)
+    else if (item.justify == PrintJustify::pjRight)
         left = area.right() - widest;
     if (!fit.memo)
         fit.drawn.moveLeft(left);

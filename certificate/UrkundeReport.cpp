@@ -9,14 +9,14 @@ namespace {
 
 constexpr double MmPerInch = 25.4;
 
-TPrintJustify justify(ElementTable::Align align)
+PrintJustify justify(ElementTable::Align align)
 {
     switch (align) {
-    case ElementTable::Align::Left: return TPrintJustify::pjLeft;
-    case ElementTable::Align::Center: return TPrintJustify::pjCenter;
-    case ElementTable::Align::Right: return TPrintJustify::pjRight;
+    case ElementTable::Align::Left: return PrintJustify::pjLeft;
+    case ElementTable::Align::Center: return PrintJustify::pjCenter;
+    case ElementTable::Align::Right: return PrintJustify::pjRight;
     }
-    return TPrintJustify::pjLeft;
+    return PrintJustify::pjLeft;
 }
 
 }   // namespace
@@ -37,7 +37,7 @@ std::unique_ptr<RaveReport> Make()
     page->BandTop = RegionTopMm / MmPerInch;
 
     // The background covers the whole sheet from its corner.
-    auto background = std::make_unique<TRaveBitmap>(BackgroundName);
+    auto background = std::make_unique<RaveBitmap>(BackgroundName);
     background->Left = -RegionLeftMm / MmPerInch;
     background->Top = -RegionTopMm / MmPerInch;
     background->Width = 210.0 / MmPerInch;
@@ -49,11 +49,11 @@ std::unique_ptr<RaveReport> Make()
         const ElementTable::Element &d = ElementTable::Elements[size_t(index)];
         const QString name = QString::fromLatin1(d.name);
         const QString field = QStringLiteral("Param.") + QString::fromLatin1(d.parameter);
-        std::unique_ptr<TRaveText> text;
+        std::unique_ptr<RaveText> text;
         if (d.memo)
-            text = std::make_unique<TRaveDataMemo>(name, field);
+            text = std::make_unique<RaveDataMemo>(name, field);
         else
-            text = std::make_unique<TRaveDataText>(name, field);
+            text = std::make_unique<RaveDataText>(name, field);
         text->FontName = QString::fromLatin1(d.designFont);
         text->FontSize = d.designSize;
         text->Bold = d.designBold;
@@ -66,7 +66,7 @@ std::unique_ptr<RaveReport> Make()
         text->Height = d.memo ? MemoHeightInches : TextHeightInches(d.designSize);
         page->Add(std::move(text));
     }
-    page->Add(std::make_unique<TRaveQrCode>(QrCodeName, QStringLiteral("Param.") + QrCodeParameter));
+    page->Add(std::make_unique<RaveQrCode>(QrCodeName, QStringLiteral("Param.") + QrCodeParameter));
     return report;
 }
 

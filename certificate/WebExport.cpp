@@ -6,9 +6,9 @@
 #include "certificate/ExportFolder.h"
 #include "certificate/OutputHost.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/PdfWorkerPool.h"
-#include "certificate/RvRenderPDF.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
@@ -35,7 +35,7 @@ namespace {
 class ExportStatus
 {
 public:
-    ExportStatus(TRvSystem &system, int total) : m_system(system), m_total(total) { m_sinceShown.start(); }
+    ExportStatus(ReportSystem &system, int total) : m_system(system), m_total(total) { m_sinceShown.start(); }
     ~ExportStatus()
     {
         if (m_shown && m_system.OutputDevices())
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    TRvSystem &m_system;
+    ReportSystem &m_system;
     int m_total;
     bool m_shown = false;
     QElapsedTimer m_sinceShown;
@@ -122,7 +122,7 @@ void SetBeforePageHook(std::function<void()> hook)
     beforePageHook() = std::move(hook);
 }
 
-Outcome Run(const Input &input, OutputHost &host, TRvSystem &system)
+Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
 {
     QElapsedTimer elapsed;
     elapsed.start();

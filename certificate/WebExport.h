@@ -4,7 +4,7 @@
 
 #include "certificate/CertificatePage.h"
 #include "certificate/CertificateTemplate.h"
-#include "certificate/RvRenderPDF.h"
+#include "certificate/PdfRenderer.h"
 #include "store/ResultRow.h"
 
 #include <QByteArray>
@@ -14,17 +14,17 @@
 #include <vector>
 
 class OutputHost;
-class TRvSystem;
+class ReportSystem;
 
 namespace WebExport {
 
 struct Input
 {
-    const CertificateTemplate &certificate;       // its file's folder holds the web template "Kranzvorlage"
-    const ResultRows &rows;                       // every row in print order (a race's size counts them all)
-    const std::vector<int> &inRun;                // the places in rows that get a certificate, in print order
-    PageFit fit;                                  // the certificates show the field names, the page the values
-    std::function<TRvRenderPDF()> documentInfo;   // the PDF information of each certificate
+    const CertificateTemplate &certificate;      // its file's folder holds the web template "Kranzvorlage"
+    const ResultRows &rows;                      // every row in print order (a race's size counts them all)
+    const std::vector<int> &inRun;               // the places in rows that get a certificate, in print order
+    PageFit fit;                                 // the certificates show the field names, the page the values
+    std::function<PdfRenderer()> documentInfo;   // the PDF information of each certificate
 };
 
 // How an export ended that raised nothing.
@@ -38,7 +38,7 @@ struct Outcome
 // Runs the export into host.WebOutDir(), one progress step per certificate; the status
 // window and its "Abbrechen" are those of system's devices. Raises on errors (a missing web
 // template or folder, a file that cannot be written); what was put in place stays.
-Outcome Run(const Input &input, OutputHost &host, TRvSystem &system);
+Outcome Run(const Input &input, OutputHost &host, ReportSystem &system);
 
 // For tests: called when every PDF is in place and on the disk, just before index.htm is
 // written, so a test can end the export there as a crash would.

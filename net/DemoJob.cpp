@@ -132,12 +132,12 @@ int DemoJobResultsAtStake(const QString &resultsPath)
     }
 }
 
-void SendDemoJob(TJobIntake &intake)
+void SendDemoJob(JobIntake &intake)
 {
     const QStringList messages = DemoJobMessages();
     for (int i = 0; i < messages.size(); ++i) {
         intake.SendJSonMessage(messages[i]);
         if (i + 1 < messages.size())
-            intake.Sleeper.WaitMs(20);
+            intake.Delay.WaitMs(20);
     }
 }

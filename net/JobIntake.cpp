@@ -20,9 +20,8 @@ const std::array<QString, RaceRecords::InsertColumnCount> RowKeys = {
 
 }   // namespace
 
-TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
-                       std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand,
-                       QObject *parent)
+JobIntake::JobIntake(DataCore &core, CommandGate &gate, std::function<QString()> templatePath,
+                     std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand, QObject *parent)
     : QObject(parent), m_core(core), m_gate(gate), m_templatePath(std::move(templatePath)),
       m_resultsPath(std::move(resultsPath)), m_runCommand(std::move(runCommand)),
       m_data(core, CommandData::Purpose::Intake)
@@ -30,7 +29,7 @@ TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString
     UDPJson.RxPort = 44001;
     UDPJson.TxPort = 44002;
     UDPJson.TxIPAddr = QStringLiteral("localhost");
-    UDPJson.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+    UDPJson.SetOnReceive([this](const QString &host, quint16 port, const DatagramBuffer &buffer, int size) {
         UDPJsonReceive(host, port, buffer, size);
     });
     UDPJson.SetOnRefused(
@@ -49,22 +48,22 @@ TJobIntake::TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString
     });
 
     TimerRxTimeout.setInterval(200);
-    connect(&TimerRxTimeout, &QTimer::timeout, this, &TJobIntake::TimerRxTimeoutTimer);
+    connect(&TimerRxTimeout, &QTimer::timeout, this, &JobIntake::TimerRxTimeoutTimer);
 
-    Sleeper.SetInterval(1000);
+    Delay.SetInterval(1000);
     m_clock.start();
 }
 
-TJobIntake::~TJobIntake() = default;
+JobIntake::~JobIntake() = default;
 
-void TJobIntake::SetDisplay(const lb::MessageDisplay &display)
+void JobIntake::SetDisplay(const lb::MessageDisplay &display)
 {
     m_reports.SetDisplay(display);
     UDPJson.SetDisplay(display);
     UDPJsonTx.SetDisplay(display);
 }
 
-void TJobIntake::DataModuleCreate()
+void JobIntake::DataModuleCreate()
 {
     emptyBuffer();
     // Each endpoint reports its own failure; the program then runs without it.
@@ -76,9 +75,9 @@ void TJobIntake::DataModuleCreate()
     } catch (...) {}
 }
 
-void TJobIntake::DataModuleDestroy()
+void JobIntake::DataModuleDestroy()
 {
-    for (TUDPVela *endpoint : {&UDPJson, &UDPJsonTx}) {
+    for (UdpEndpoint *endpoint : {&UDPJson, &UDPJsonTx}) {
         try {
             if (endpoint->Active())
                 endpoint->SetActive(false);
@@ -86,7 +85,7 @@ void TJobIntake::DataModuleDestroy()
     }
 }
 
-void TJobIntake::TimerRxTimeoutTimer()
+void JobIntake::TimerRxTimeoutTimer()
 {
     // Datagrams still waiting behind a command may continue the collected text.
     if (m_waiting > 0)
@@ -94,7 +93,7 @@ void TJobIntake::TimerRxTimeoutTimer()
     emptyBuffer();
 }
 
-bool TJobIntake::isConfiguredPeer(const QString &host)
+bool JobIntake::isConfiguredPeer(const QString &host)
 {
     if (!m_peerResolved || m_peerName != UDPJson.TxIPAddr) {
         m_peerName = UDPJson.TxIPAddr;
@@ -104,7 +103,7 @@ bool TJobIntake::isConfiguredPeer(const QString &host)
     return !m_peerAddress.isEmpty() && host == m_peerAddress;
 }
 
-void TJobIntake::refused(const QString &host, int errorNo, const QString &msg)
+void JobIntake::refused(const QString &host, int errorNo, const QString &msg)
 {
     // Anyone on the network can send a long datagram: only the configured peer's is worth a box.
     if (!isConfiguredPeer(host)) {
@@ -114,14 +113,14 @@ void TJobIntake::refused(const QString &host, int errorNo, const QString &msg)
     UDPJson.ReportError(errorNo, msg);
 }
 
-void TJobIntake::report(const QString &text, bool followsBox)
+void JobIntake::report(const QString &text, bool followsBox)
 {
     // A station with no one at the keyboard: a note where the windows show notes.
     const lb::UnattendedScope unattended;
     m_reports.Report(lb::standardErrorMessage(text), followsBox);
 }
 
-void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size)
+void JobIntake::UDPJsonReceive(const QString &host, quint16 port, const DatagramBuffer &buffer, int size)
 {
     Q_UNUSED(port);
     if (!isConfiguredPeer(host)) {
@@ -139,7 +138,7 @@ void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuf
     const bool followsBox = m_reports.Showing();
     if (waits)
         ++m_waiting;
-    QPointer<TJobIntake> self(this);
+    QPointer<JobIntake> self(this);
     m_gate.RunOrDefer([self, bytes, arrival, waits, followsBox] {
         if (!self)
             return;
@@ -149,7 +148,7 @@ void TJobIntake::UDPJsonReceive(const QString &host, quint16 port, const EUDPBuf
     });
 }
 
-void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited, bool followsBox)
+void JobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool waited, bool followsBox)
 {
     // Nothing may leave this handler: it runs from the socket notification.
     try {
@@ -212,7 +211,7 @@ void TJobIntake::handleDatagram(const QByteArray &bytes, qint64 arrival, bool wa
     }
 }
 
-bool TJobIntake::completesFirstValue(const QByteArray &bytes)
+bool JobIntake::completesFirstValue(const QByteArray &bytes)
 {
     syncScanner();
     if (m_scanner.Current() != JsonCompletionScanner::State::Waiting || bytes.isEmpty())
@@ -225,12 +224,12 @@ bool TJobIntake::completesFirstValue(const QByteArray &bytes)
     return completes;
 }
 
-bool TJobIntake::openDatabases()
+bool JobIntake::openDatabases()
 {
     return m_data.Open(m_templatePath ? m_templatePath() : QString(), m_resultsPath ? m_resultsPath() : QString());
 }
 
-std::shared_ptr<const JsonDocument> TJobIntake::collectedDocument()
+std::shared_ptr<const JsonDocument> JobIntake::collectedDocument()
 {
     syncScanner();
     if (m_scanner.Current() != JsonCompletionScanner::State::Complete) {
@@ -254,7 +253,7 @@ std::shared_ptr<const JsonDocument> TJobIntake::collectedDocument()
     return m_document;
 }
 
-void TJobIntake::syncScanner()
+void JobIntake::syncScanner()
 {
     // JsonRxBuffer is public; should anyone have shortened it, follow it from its start again.
     if (JsonRxBuffer.size() < m_scannedSize) {
@@ -268,7 +267,7 @@ void TJobIntake::syncScanner()
     m_scannedSize = JsonRxBuffer.size();
 }
 
-void TJobIntake::emptyBuffer()
+void JobIntake::emptyBuffer()
 {
     JsonRxBuffer.clear();
     m_scanner.Reset();
@@ -279,7 +278,7 @@ void TJobIntake::emptyBuffer()
     m_tooDeepReported = false;
 }
 
-void TJobIntake::runJob(const JsonDocument &document)
+void JobIntake::runJob(const JsonDocument &document)
 {
     const int operations = document.Member(JsonDocument::Root, u"DBNAMES");
     if (operations < 0 || document.At(operations).kind != JsonDocument::Kind::Object)
@@ -302,7 +301,7 @@ void TJobIntake::runJob(const JsonDocument &document)
             const JsonDocument::Node &node = document.At(op);
             if (node.name == u"CLEAR") {
                 begin();
-                TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+                SqlRunner::RunSql(m_core.ABSQNames, SqlRunner::ModeExecute, RaceRecords::DeleteAll);
             } else if (node.name == u"ADD") {
                 if (node.kind == JsonDocument::Kind::Array) {
                     begin();
@@ -331,7 +330,7 @@ void TJobIntake::runJob(const JsonDocument &document)
     }
 }
 
-void TJobIntake::addRows(const JsonDocument &document, int array)
+void JobIntake::addRows(const JsonDocument &document, int array)
 {
     RaceRecords::RowValues values;   // a key an element lacks keeps the previous element's value
     RaceRecords::RowValues cleaned;
@@ -343,19 +342,19 @@ void TJobIntake::addRows(const JsonDocument &document, int array)
             }
         }
         for (size_t k = 0; k < values.size(); ++k)
-            cleaned[k] = TQOMMySQLTools::StripForSql(values[k]);
-        TQOMMySQLTools::RunSql(m_core.ABSQNames, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(cleaned));
+            cleaned[k] = SqlRunner::StripForSql(values[k]);
+        SqlRunner::RunSql(m_core.ABSQNames, SqlRunner::ModeExecute, RaceRecords::InsertStatement(cleaned));
     }
 }
 
-void TJobIntake::SendJSonMessage(const QString &text)
+void JobIntake::SendJSonMessage(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    EUDPBuffer piece;
+    DatagramBuffer piece;
     for (qsizetype offset = 0; offset < bytes.size(); offset += PieceSize) {
         const int length = int(qMin<qsizetype>(PieceSize, bytes.size() - offset));
         std::memcpy(piece.data(), bytes.constData() + offset, size_t(length));
         UDPJsonTx.SendData(piece.data(), length);
-        Sleeper.WaitMs(50);
+        Delay.WaitMs(50);
     }
 }

@@ -9,7 +9,7 @@
 #include "certificate/OutputKind.h"
 #include "net/JsonReader.h"
 #include "net/Sleeper.h"
-#include "net/UDPVela.h"
+#include "net/UdpEndpoint.h"
 #include "store/MessageCoalescer.h"
 
 #include <QByteArray>
@@ -20,21 +20,21 @@
 #include <memory>
 
 class DataCore;
-class TCommandGate;
+class CommandGate;
 
-class TJobIntake : public QObject
+class JobIntake : public QObject
 {
     Q_OBJECT
 public:
-    TJobIntake(DataCore &core, TCommandGate &gate, std::function<QString()> templatePath,
-               std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand,
-               QObject *parent = nullptr);
-    ~TJobIntake() override;
+    JobIntake(DataCore &core, CommandGate &gate, std::function<QString()> templatePath,
+              std::function<QString()> resultsPath, std::function<void(OutputKind)> runCommand,
+              QObject *parent = nullptr);
+    ~JobIntake() override;
 
-    TUDPVela UDPJson;        // RxPort 44001, TxPort 44002, "localhost", OnReceive = UDPJsonReceive
-    TUDPVela UDPJsonTx;      // RxPort 0, TxPort 44001, "localhost", built-in handlers for the peer
+    UdpEndpoint UDPJson;     // RxPort 44001, TxPort 44002, "localhost", OnReceive = UDPJsonReceive
+    UdpEndpoint UDPJsonTx;   // RxPort 0, TxPort 44001, "localhost", built-in handlers for the peer
     QTimer TimerRxTimeout;   // 200 ms
-    TSleeper Sleeper;        // Interval 1000
+    Sleeper Delay;           // Interval 1000
     QByteArray JsonRxBuffer;
 
     // Shows the intake's reports and those of its endpoints (the windows: a box, or a note
@@ -43,7 +43,7 @@ public:
 
     void DataModuleCreate();
     void DataModuleDestroy();
-    void UDPJsonReceive(const QString &host, quint16 port, const EUDPBuffer &buffer, int size);
+    void UDPJsonReceive(const QString &host, quint16 port, const DatagramBuffer &buffer, int size);
     void TimerRxTimeoutTimer();
     void SendJSonMessage(const QString &text);
 
@@ -71,7 +71,7 @@ private:
     bool isConfiguredPeer(const QString &host);
 
     DataCore &m_core;
-    TCommandGate &m_gate;
+    CommandGate &m_gate;
     std::function<QString()> m_templatePath;
     std::function<QString()> m_resultsPath;
     std::function<void(OutputKind)> m_runCommand;

@@ -91,7 +91,7 @@ class Parser
 {
 public:
     Parser(const char *data, qsizetype size, std::vector<JsonDocument::Node> &nodes)
-        : p(data), end(data + size), nodes(nodes)
+        : m_p(data), m_end(data + size), m_nodes(nodes)
     {}
 
     // Reads the value into node: objects and arrays with an explicit stack of the open ones,
@@ -109,17 +109,17 @@ public:
         for (;;) {
             // A value for node.
             skipSpace();
-            if (p >= end)
+            if (m_p >= m_end)
                 return false;
-            if (*p == '{' || *p == '[') {
+            if (*m_p == '{' || *m_p == '[') {
                 if (int(open.size()) >= JsonDocument::MaxDepth) {
                     tooDeep = true;
                     return false;
                 }
-                const bool object = *p == '{';
+                const bool object = *m_p == '{';
                 const JsonDocument::Kind kind = object ? JsonDocument::Kind::Object : JsonDocument::Kind::Array;
-                nodes[node].kind = kind;
-                ++p;
+                m_nodes[node].kind = kind;
+                ++m_p;
                 open.push_back({node, -1, kind, object ? '}' : ']'});
             } else if (!parseScalar(node)) {
                 return false;
@@ -131,11 +131,11 @@ public:
             // The next member or element of the innermost open container, closing those that end.
             for (;;) {
                 skipSpace();
-                if (p >= end)
+                if (m_p >= m_end)
                     return false;
                 Open &top = open.back();
-                if (*p == top.closing) {
-                    ++p;
+                if (*m_p == top.closing) {
+                    ++m_p;
                     open.pop_back();
                     if (open.empty())
                         return true;
@@ -147,7 +147,7 @@ public:
                     return false;
                 const int child = newNode();
                 if (top.kind == JsonDocument::Kind::Object)
-                    nodes[child].name = intern(name);
+                    m_nodes[child].name = intern(name);
                 link(top.node, top.last, child);
                 node = child;
                 break;
@@ -162,16 +162,16 @@ private:
     void afterElement()
     {
         skipSpace();
-        if (p < end && *p == ',')
-            ++p;
+        if (m_p < m_end && *m_p == ',')
+            ++m_p;
     }
 
     bool parseScalar(int node)
     {
-        switch (*p) {
+        switch (*m_p) {
         case '"': {
-            nodes[node].kind = JsonDocument::Kind::String;
-            return parseString(nodes[node].text);
+            m_nodes[node].kind = JsonDocument::Kind::String;
+            return parseString(m_nodes[node].text);
         }
         case 't': return parseWord(node, "true", JsonDocument::Kind::Boolean);
         case 'f': return parseWord(node, "false", JsonDocument::Kind::Boolean);
@@ -182,128 +182,128 @@ private:
 
     void skipSpace()
     {
-        while (p < end && isSpace(*p))
-            ++p;
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
     }
 
     int newNode()
     {
-        nodes.emplace_back();
-        return static_cast<int>(nodes.size()) - 1;
+        m_nodes.emplace_back();
+        return static_cast<int>(m_nodes.size()) - 1;
     }
 
     // Links child behind last; returns child.
     void link(int parent, int &last, int child)
     {
         if (last < 0)
-            nodes[parent].firstChild = child;
+            m_nodes[parent].firstChild = child;
         else
-            nodes[last].nextSibling = child;
+            m_nodes[last].nextSibling = child;
         last = child;
     }
 
     // A member's name and its colon.
     bool parseMemberName(QString &name)
     {
-        if (*p != '"' || !parseString(name))
+        if (*m_p != '"' || !parseString(name))
             return false;
         skipSpace();
-        if (p >= end || *p != ':')
+        if (m_p >= m_end || *m_p != ':')
             return false;
-        ++p;
+        ++m_p;
         return true;
     }
 
     bool parseWord(int node, const char *word, JsonDocument::Kind kind)
     {
         const qsizetype n = qstrlen(word);
-        if (end - p < n || qstrncmp(p, word, n) != 0)
+        if (m_end - m_p < n || qstrncmp(m_p, word, n) != 0)
             return false;
-        p += n;
-        nodes[node].kind = kind;
+        m_p += n;
+        m_nodes[node].kind = kind;
         if (kind == JsonDocument::Kind::Boolean)
-            nodes[node].text = QString::fromLatin1(word);
+            m_nodes[node].text = QString::fromLatin1(word);
         return true;
     }
 
     bool parseNumber(int node)
     {
-        const char *start = p;
-        if (p < end && *p == '-')
-            ++p;
-        const char *digits = p;
-        while (p < end && *p >= '0' && *p <= '9')
-            ++p;
-        if (p == digits)
+        const char *start = m_p;
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        const char *digits = m_p;
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+            ++m_p;
+        if (m_p == digits)
             return false;
-        if (p < end && *p == '.') {
-            ++p;
-            const char *fraction = p;
-            while (p < end && *p >= '0' && *p <= '9')
-                ++p;
-            if (p == fraction)
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            const char *fraction = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == fraction)
                 return false;
         }
-        if (p < end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-'))
-                ++p;
-            const char *exponent = p;
-            while (p < end && *p >= '0' && *p <= '9')
-                ++p;
-            if (p == exponent)
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            const char *exponent = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == exponent)
                 return false;
         }
-        nodes[node].kind = JsonDocument::Kind::Number;
-        nodes[node].text = QString::fromLatin1(start, p - start);
+        m_nodes[node].kind = JsonDocument::Kind::Number;
+        m_nodes[node].text = QString::fromLatin1(start, m_p - start);
         return true;
     }
 
     bool readHex4(unsigned &value)
     {
-        if (end - p < 4)
+        if (m_end - m_p < 4)
             return false;
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(p[i]);
+            const int h = hexValue(m_p[i]);
             if (h < 0)
                 return false;
             value = (value << 4) | unsigned(h);
         }
-        p += 4;
+        m_p += 4;
         return true;
     }
 
     // Reads a string starting at the opening quote. Invalid UTF-8 gives the empty text.
     bool parseString(QString &out)
     {
-        ++p;
-        const char *start = p;
+        ++m_p;
+        const char *start = m_p;
         bool plainAscii = true;
-        while (p < end && *p != '"' && *p != '\\') {
-            if (uchar(*p) >= 0x80)
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\') {
+            if (uchar(*m_p) >= 0x80)
                 plainAscii = false;
-            ++p;
+            ++m_p;
         }
-        if (p >= end)
+        if (m_p >= m_end)
             return false;
-        if (*p == '"' && plainAscii) {
-            out = QString::fromLatin1(start, p - start);
-            ++p;
+        if (*m_p == '"' && plainAscii) {
+            out = QString::fromLatin1(start, m_p - start);
+            ++m_p;
             return true;
         }
 
-        QByteArray bytes(start, p - start);
+        QByteArray bytes(start, m_p - start);
         bool valid = true;
-        while (p < end && *p != '"') {
-            if (*p != '\\') {
-                bytes.append(*p++);
+        while (m_p < m_end && *m_p != '"') {
+            if (*m_p != '\\') {
+                bytes.append(*m_p++);
                 continue;
             }
-            ++p;
-            if (p >= end)
+            ++m_p;
+            if (m_p >= m_end)
                 return false;
-            const char c = *p++;
+            const char c = *m_p++;
             switch (c) {
             case '"': bytes.append('"'); break;
             case '\\': bytes.append('\\'); break;
@@ -318,15 +318,15 @@ private:
                 unsigned unit = 0;
                 if (!readHex4(unit))
                     return false;
-                if (unit >= 0xD800 && unit <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                    const char *back = p;
-                    p += 2;
+                if (unit >= 0xD800 && unit <= 0xDBFF && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+                    const char *back = m_p;
+                    m_p += 2;
                     unsigned low = 0;
                     if (readHex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
                         appendUtf8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                         break;
                     }
-                    p = back;
+                    m_p = back;
                 }
                 if (unit >= 0xD800 && unit <= 0xDFFF)
                     valid = false;   // a lone surrogate stands for no character
@@ -337,9 +337,9 @@ private:
             default: return false;
             }
         }
-        if (p >= end)
+        if (m_p >= m_end)
             return false;
-        ++p;
+        ++m_p;
         valid = valid && validUtf8(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
         // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a string it is a
         // character of the value.
@@ -351,17 +351,17 @@ private:
     // Member names repeat in every row; one shared copy of each keeps the document small.
     QString intern(const QString &name)
     {
-        auto it = names.constFind(name);
-        if (it != names.constEnd())
+        auto it = m_names.constFind(name);
+        if (it != m_names.constEnd())
             return *it;
-        names.insert(name, name);
+        m_names.insert(name, name);
         return name;
     }
 
-    const char *p;
-    const char *end;
-    std::vector<JsonDocument::Node> &nodes;
-    QHash<QString, QString> names;
+    const char *m_p;
+    const char *m_end;
+    std::vector<JsonDocument::Node> &m_nodes;
+    QHash<QString, QString> m_names;
 };
 
 }   // namespace

@@ -3,8 +3,8 @@
 #include "certificate/CertificatePage.h"
 #include "certificate/CertificateSelection.h"
 #include "certificate/CertificateTemplate.h"
-#include "certificate/GenSerials.h"
 #include "certificate/PdfFileNames.h"
+#include "certificate/SerialMaker.h"
 #include "certificate/Version.h"
 #include "certificate/WebPage.h"
 #include "store/DataFolder.h"
@@ -171,7 +171,7 @@ std::shared_ptr<ServeSnapshot> ServeSnapshot::Load(const QString &templatePath, 
     // The information fields as the output commands give every certificate.
     snapshot->info.Title = QStringLiteral("Urkunde001");
     snapshot->info.Creator = QStringLiteral("Lorbeerblatt, Version ") + VersionText();
-    snapshot->info.Producer = TGenSerials().MakeSerial(QStringLiteral("ID: X"), QString());
+    snapshot->info.Producer = SerialMaker().MakeSerial(QStringLiteral("ID: X"), QString());
 
     // The web template, when there is one, checked before any page is made.
     const QString webFolder = QFileInfo(templatePath).absolutePath() + QStringLiteral("/Kranzvorlage/");

@@ -4,8 +4,8 @@
 // rows (recorded, not yet drawn), the athletes that name them, the results page of the web
 // template filled with every row, and the web template's own files.
 
+#include "certificate/PdfRenderer.h"
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvRenderPDF.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,7 +26,7 @@ struct ServeSnapshot
 {
     std::vector<ServeAthlete> athletes;   // in print order, one page each
     ReportDocument pages;                 // pages[i] is the certificate of athletes[i]
-    TRvRenderPDF info;                    // the PDF's information fields
+    PdfRenderer info;                     // the PDF's information fields
     QByteArray resultsPage;               // index.htm filled, without the form (Windows-1252)
     bool hasResultsPage = false;          // a web template was there
     // The web template's files in index_htm_files (name -> bytes, content type).

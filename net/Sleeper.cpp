@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <limits>
 
-TSleeper::TSleeper(QObject *parent) : QObject(parent)
+Sleeper::Sleeper(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -11,17 +11,17 @@ TSleeper::TSleeper(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, &m_timer, &QTimer::stop);
 }
 
-quint32 TSleeper::Interval() const
+quint32 Sleeper::Interval() const
 {
     return static_cast<quint32>(m_timer.interval());
 }
 
-void TSleeper::SetInterval(quint32 ms)
+void Sleeper::SetInterval(quint32 ms)
 {
     m_timer.setInterval(static_cast<int>(qMin<quint32>(ms, std::numeric_limits<int>::max())));
 }
 
-void TSleeper::WaitInterval()
+void Sleeper::WaitInterval()
 {
     if (m_timer.interval() == 0)
         return;
@@ -30,7 +30,7 @@ void TSleeper::WaitInterval()
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void TSleeper::WaitMs(int ms)
+void Sleeper::WaitMs(int ms)
 {
     if (ms < 0)
         ms = 0;

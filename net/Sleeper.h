@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QTimer>
 
-class TSleeper : public QObject
+class Sleeper : public QObject
 {
     Q_OBJECT
 public:
-    explicit TSleeper(QObject *parent = nullptr);
+    explicit Sleeper(QObject *parent = nullptr);
 
     quint32 Interval() const;
     void SetInterval(quint32 ms);

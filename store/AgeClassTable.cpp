@@ -1,7 +1,7 @@
 #include "store/AgeClassTable.h"
 
 #include "store/ProgramName.h"
-#include "store/Regstry.h"
+#include "store/RegistrySettings.h"
 
 #include <QRegularExpression>
 
@@ -79,7 +79,7 @@ AgeClassTable AgeClassTable::Parse(const QString &text, QString *error)
 
 AgeClassTable AgeClassTable::FromSettings()
 {
-    TRegstry settings;
+    RegistrySettings settings;
     const int count = settings.ReadValueDef(keyPath(), QStringLiteral("Anzahl"), QStringLiteral("0")).toInt();
     if (count <= 0)
         return Preset();
@@ -93,7 +93,7 @@ AgeClassTable AgeClassTable::FromSettings()
 
 void AgeClassTable::Store() const
 {
-    TRegstry settings;
+    RegistrySettings settings;
     const QStringList lines = Text().split(u'\n', Qt::SkipEmptyParts);
     for (int i = 0; i < lines.size(); ++i)
         settings.WriteValue(keyPath(), QStringLiteral("Zeile%1").arg(i + 1), lines.at(i));

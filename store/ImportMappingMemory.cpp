@@ -2,7 +2,7 @@
 
 #include "store/ColumnMapping.h"
 #include "store/ProgramName.h"
-#include "store/Regstry.h"
+#include "store/RegistrySettings.h"
 
 #include <QCryptographicHash>
 
@@ -30,7 +30,7 @@ const QString kNone = QStringLiteral("-");
 
 QVector<ImportField> Recall(const QStringList &header)
 {
-    TRegstry settings;
+    RegistrySettings settings;
     const QString stored = settings.ReadValueDef(keyPath(), valueName(header), QString());
     if (stored.isEmpty())
         return {};
@@ -56,7 +56,7 @@ void Remember(const QStringList &header, const QVector<ImportField> &mapping)
     for (const ImportField field : mapping)
         names << (field == ImportField::None ? kNone : ImportFields::ColumnName(field));
     try {
-        TRegstry settings;
+        RegistrySettings settings;
         settings.WriteValue(keyPath(), valueName(header), names.join(QLatin1Char('|')));
     } catch (const std::exception &) {}
 }

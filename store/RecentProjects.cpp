@@ -16,7 +16,7 @@ QString groupKey(const QString &baseKey)
 
 }   // namespace
 
-QList<ProjectPaths> Read(TRegstry &settings, const QString &baseKey)
+QList<ProjectPaths> Read(RegistrySettings &settings, const QString &baseKey)
 {
     QList<ProjectPaths> list;
     const QString group = groupKey(baseKey);
@@ -43,15 +43,15 @@ QList<ProjectPaths> WithFront(QList<ProjectPaths> list, const ProjectPaths &proj
     return list;
 }
 
-QList<TRegstry::Entry> Entries(const QList<ProjectPaths> &list, const QString &baseKey)
+QList<RegistrySettings::Entry> Entries(const QList<ProjectPaths> &list, const QString &baseKey)
 {
-    QList<TRegstry::Entry> entries;
+    QList<RegistrySettings::Entry> entries;
     const QString group = groupKey(baseKey);
     for (int slot = 1; slot <= MaxEntries; ++slot) {
         const ProjectPaths entry = slot <= list.size() ? list.at(slot - 1) : ProjectPaths {};
-        entries << TRegstry::Entry {group, key("Template", slot), entry.templatePath}
-                << TRegstry::Entry {group, key("Results", slot), entry.resultsPath}
-                << TRegstry::Entry {group, key("WebOut", slot), entry.webOutDir};
+        entries << RegistrySettings::Entry {group, key("Template", slot), entry.templatePath}
+                << RegistrySettings::Entry {group, key("Results", slot), entry.resultsPath}
+                << RegistrySettings::Entry {group, key("WebOut", slot), entry.webOutDir};
     }
     return entries;
 }

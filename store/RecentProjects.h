@@ -3,7 +3,7 @@
 // of the configuration. Kept in the settings group "Zuletzt" below the program's key as the
 // values Template1, Results1, WebOut1 ... Template5, Results5, WebOut5.
 
-#include "store/Regstry.h"
+#include "store/RegistrySettings.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +26,7 @@ constexpr int MaxEntries = 5;
 inline const QString GroupName = QStringLiteral("Zuletzt");
 
 // The list below baseKey ("Software\QOM\<program>"); entries without a template are skipped.
-QList<ProjectPaths> Read(TRegstry &settings, const QString &baseKey);
+QList<ProjectPaths> Read(RegistrySettings &settings, const QString &baseKey);
 
 // The list with project in front: an entry with the same template and results file moves
 // up (taking the new web folder), the oldest beyond MaxEntries drops out. A project without
@@ -35,6 +35,6 @@ QList<ProjectPaths> WithFront(QList<ProjectPaths> list, const ProjectPaths &proj
 
 // The entries of list as settings values (all MaxEntries slots, empty ones cleared), to be
 // written with the other settings in one go.
-QList<TRegstry::Entry> Entries(const QList<ProjectPaths> &list, const QString &baseKey);
+QList<RegistrySettings::Entry> Entries(const QList<ProjectPaths> &list, const QString &baseKey);
 
 }   // namespace RecentProjects

@@ -1,8 +1,8 @@
 #include "store/ResultRow.h"
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 
 ResultColumns::ResultColumns(QStringList columnNames) : names(std::move(columnNames))
 {

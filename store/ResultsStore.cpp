@@ -1,7 +1,7 @@
 #include "store/ResultsStore.h"
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 
 #include <QStringList>
 
@@ -83,18 +83,18 @@ bool DeriveAndOpen(ABSQuery &query, const QString &orderQuery)
 {
     // An empty table stops here. The rows of a first ordered read would never be looked at, only
     // whether there are any, so that is asked without sorting and reading them all.
-    if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, FirstRowQuery))
+    if (!SqlRunner::RunSql(query, SqlRunner::ModeOpen, FirstRowQuery))
         return false;
     DeriveDayAndYearWhereMissing(query);
-    return TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, orderQuery);
+    return SqlRunner::RunSql(query, SqlRunner::ModeOpen, orderQuery);
 }
 
 void DeriveDayAndYearWhereMissing(ABSQuery &query)
 {
     // TagDD and JahrYY are derived only where a row lacks them: a file whose rows all hold them
     // is not written at all (no write lock to wait for, and a read-only file still opens).
-    if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, FirstStaleRowQuery))
-        TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, DeriveStaleDayAndYear);
+    if (SqlRunner::RunSql(query, SqlRunner::ModeOpen, FirstStaleRowQuery))
+        SqlRunner::RunSql(query, SqlRunner::ModeExecute, DeriveStaleDayAndYear);
 }
 
 void AddOptionalColumns(ABSQuery &query)

@@ -10,7 +10,7 @@
 
 class ABSDatabase;
 class ABSQuery;
-class TQOMMySQLTools;
+class SqlRunner;
 
 namespace RaceRecords {
 

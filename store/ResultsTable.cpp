@@ -3,7 +3,7 @@
 #include "store/SqliteReasons.h"
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 #include "store/StoredText.h"
 
 #include <QDir>
@@ -42,8 +42,8 @@ struct Connection
         }
         database.Close();
     }
-    bool open(const SqlStatement &sql) { return TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, sql); }
-    void execute(const SqlStatement &sql) { TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, sql); }
+    bool open(const SqlStatement &sql) { return SqlRunner::RunSql(query, SqlRunner::ModeOpen, sql); }
+    void execute(const SqlStatement &sql) { SqlRunner::RunSql(query, SqlRunner::ModeExecute, sql); }
 
     ABSDatabase database {QStringLiteral("Ergebnisse")};
     ABSQuery query {database};

@@ -69,7 +69,7 @@ QString Session::Begin(bool rowsNameRaces)
         m_database.StartTransaction();
         RaceRecords::AddOptionalColumns(*m_query);
         if (m_replace)
-            TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
+            SqlRunner::RunSql(*m_query, SqlRunner::ModeExecute, RaceRecords::DeleteAll);
         m_lastRowBefore = ImportComputations::LastRowId(m_database);
         const ResultsTableTraits traits = ResultsTableTraits::Of(m_database);
         m_inserter = std::make_unique<ResultsRowInserter>(m_database, traits.dayAndYearFromBoundDate);
@@ -119,8 +119,8 @@ QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
 
 void Session::knowKeptRaces(RaceIdAssigner &raceIds)
 {
-    if (!TQOMMySQLTools::RunSql(
-            *m_query, TQOMMySQLTools::ModeOpen,
+    if (!SqlRunner::RunSql(
+            *m_query, SqlRunner::ModeOpen,
             {QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), {m_lastRowBefore}}))
         return;
     for (; !m_query->Eof(); m_query->Next())
@@ -134,10 +134,10 @@ void Session::assignRaceIds()
     // order), then those of the races the results file kept, then new ones.
     RaceIdAssigner raceIds;
     const QVariantList after = {m_lastRowBefore};
-    if (TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeOpen,
-                               {QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
-                                               "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
-                                after})) {
+    if (SqlRunner::RunSql(*m_query, SqlRunner::ModeOpen,
+                          {QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
+                                          "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
+                           after})) {
         for (; !m_query->Eof(); m_query->Next())
             raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
                          m_query->FieldByName(QStringLiteral("RaceID")).AsString());
@@ -145,8 +145,8 @@ void Session::assignRaceIds()
     knowKeptRaces(raceIds);
 
     std::vector<QString> missing;
-    if (TQOMMySQLTools::RunSql(
-            *m_query, TQOMMySQLTools::ModeOpen,
+    if (SqlRunner::RunSql(
+            *m_query, SqlRunner::ModeOpen,
             {QStringLiteral("SELECT Lauf FROM RaceRecords WHERE rowid > ? AND (RaceID IS NULL OR RaceID = '') "
                             "GROUP BY Lauf ORDER BY MIN(rowid)"),
              after})) {
@@ -154,11 +154,10 @@ void Session::assignRaceIds()
             missing.push_back(m_query->FieldByName(QStringLiteral("Lauf")).AsString());
     }
     for (const QString &race : missing)
-        TQOMMySQLTools::RunSql(
-            *m_query, TQOMMySQLTools::ModeExecute,
-            {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
-                            "RaceID = '') AND Lauf = ?"),
-             {raceIds.For(race), m_lastRowBefore, race}});
+        SqlRunner::RunSql(*m_query, SqlRunner::ModeExecute,
+                          {QStringLiteral("UPDATE RaceRecords SET RaceID = ? WHERE rowid > ? AND (RaceID IS NULL OR "
+                                          "RaceID = '') AND Lauf = ?"),
+                           {raceIds.For(race), m_lastRowBefore, race}});
 }
 
 void Session::deriveDayAndYear()
@@ -170,7 +169,7 @@ void Session::deriveDayAndYear()
         return;
     }
     if (m_lastRowBefore > 0)
-        TQOMMySQLTools::RunSql(*m_query, TQOMMySQLTools::ModeExecute, {DeriveStaleDayAndYearUpTo, {m_lastRowBefore}});
+        SqlRunner::RunSql(*m_query, SqlRunner::ModeExecute, {DeriveStaleDayAndYearUpTo, {m_lastRowBefore}});
 }
 
 QString Session::Finish()

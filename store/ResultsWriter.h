@@ -10,9 +10,9 @@
 // before.
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/RaceIdAssigner.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 #include "store/TemplateStore.h"
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 
 namespace {
 
@@ -130,14 +130,14 @@ bool Load(ABSQuery &query, TemplateElements &rows)
 {
     TemplateElements loaded = rows;
     try {
-        if (!TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, SelectTemplateStatement))
+        if (!SqlRunner::RunSql(query, SqlRunner::ModeOpen, SelectTemplateStatement))
             return false;
         loaded[ElBGFile].contents = query.FieldByName(QStringLiteral("BackgroundFile")).AsString();
     } catch (const EABSError &) {
         return false;
     }
 
-    if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, QStringLiteral("SELECT * FROM Textfields"))) {
+    if (SqlRunner::RunSql(query, SqlRunner::ModeOpen, QStringLiteral("SELECT * FROM Textfields"))) {
         for (; !query.Eof(); query.Next()) {
             const QString name = query.FieldByName(QStringLiteral("Element")).AsString();
             for (TemplateElement &e : loaded) {
@@ -166,10 +166,10 @@ bool Load(ABSQuery &query, TemplateElements &rows)
 void Save(ABSQuery &query, const TemplateElements &rows)
 {
     for (const TemplateElement &row : rows) {
-        if (TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeOpen, SelectElementStatement(row.element)))
-            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, UpdateElementStatement(row), true);
+        if (SqlRunner::RunSql(query, SqlRunner::ModeOpen, SelectElementStatement(row.element)))
+            SqlRunner::RunSql(query, SqlRunner::ModeExecute, UpdateElementStatement(row), true);
         if (row.element == QLatin1String("BGFile"))
-            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, UpdateBackgroundStatement(row.contents), true);
+            SqlRunner::RunSql(query, SqlRunner::ModeExecute, UpdateBackgroundStatement(row.contents), true);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <array>
 
 class ABSQuery;
-class TQOMMySQLTools;
+class SqlRunner;
 
 // One element of a template as the editor holds it: every value as text.
 struct TemplateElement

@@ -1,11 +1,11 @@
-// The about box: the window that TAboutBoxDlg builds, and the main window's about command.
+// The about box: the window that AboutDialog builds, and the main window's about command.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
-#include "ui/About.h"
-#include "ui/Aboutdlg.h"
+#include "ui/AboutBox.h"
+#include "ui/AboutDialog.h"
 
 #include <QApplication>
 #include <QHostInfo>
@@ -29,7 +29,7 @@ struct Seen
 void closeAboutWindowWhenShown(Seen &seen)
 {
     QTimer::singleShot(0, [&seen] {
-        auto *box = qobject_cast<TAboutBox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seen.caption = box->windowTitle();
         seen.product = box->ProductName->text();
@@ -40,14 +40,14 @@ void closeAboutWindowWhenShown(Seen &seen)
         seen.computer = box->ComputerName->text();
         seen.modal = box->isModal();
         seen.iconShown = !box->ProgramIcon->pixmap().isNull();
-        box->Button1->click();
+        box->OkButton->click();
     });
 }
 
 TEST(AboutBox, ShowsTheFourTextsTheUserAndTheComputer)
 {
     QApplication::setWindowIcon(QIcon(QPixmap(32, 32)));
-    TAboutBoxDlg about;
+    AboutDialog about;
     about.ProductName = QStringLiteral("Lorbeerblatt");
     about.Version = QStringLiteral("01.04 (2019-OCT-10; 18:56)");
     about.Copyright = QStringLiteral("Copyright © QOM");
@@ -74,24 +74,24 @@ TEST(AboutBox, ShowsTheFourTextsTheUserAndTheComputer)
 
 TEST(AboutBox, WindowHasItsFixedSizeAndCommentsWrap)
 {
-    TAboutBoxDlg about;
-    const std::unique_ptr<TAboutBox> box = about.CreateAboutWindow();
-    EXPECT_EQ(box->size(), QSize(TAboutBox::ClientWidth, TAboutBox::ClientHeight));
+    AboutDialog about;
+    const std::unique_ptr<AboutBox> box = about.CreateAboutWindow();
+    EXPECT_EQ(box->size(), QSize(AboutBox::ClientWidth, AboutBox::ClientHeight));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
     EXPECT_TRUE(box->Comments->wordWrap());
-    EXPECT_TRUE(box->Button1->isDefault());
-    EXPECT_EQ(box->Button1->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(box->OkButton->isDefault());
+    EXPECT_EQ(box->OkButton->text(), QStringLiteral("OK"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("About "));
 }
 
 TEST(AboutBox, MainWindowCommandShowsTheVersionUnderTheProgramName)
 {
     lbtest::MessageRecorder messages;
-    TFormMain main;
+    MainWindow main;
     main.About.Comments.clear();
     Seen seen;
     closeAboutWindowWhenShown(seen);
-    lbtest::MainWidgets(main).ber1->trigger();
+    lbtest::MainWidgets(main).AboutAction->trigger();
 
     EXPECT_EQ(seen.version, QStringLiteral("01.04 (2019-OCT-10; 18:56)"));
     EXPECT_EQ(seen.product, lb::programName());

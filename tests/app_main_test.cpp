@@ -4,7 +4,7 @@
 // commands the main window starts.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "store/FileCopy.h"
@@ -16,7 +16,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/HelpWindow.h"
 #include "ui/ReportStatusWindow.h"
 
@@ -78,7 +78,7 @@ bool typeControlKey(int key, const QString &text)
 
 QString settingsFile()
 {
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+    return RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files"));
 }
 
 class ProgramTest : public ::testing::Test
@@ -92,14 +92,14 @@ protected:
     }
 
     // Starts the program as main does and waits for the start timer's tick.
-    TFormMain &start()
+    MainWindow &start()
     {
         program = std::make_unique<Program>();
-        program->FormMain().show();
-        EXPECT_TRUE(waitFor([this] { return program->FormMain().Started(); }));
-        return program->FormMain();
+        program->Window().show();
+        EXPECT_TRUE(waitFor([this] { return program->Window().Started(); }));
+        return program->Window();
     }
-    TFormCfg &cfg() { return program->FormCfg(); }
+    ConfigurationDialog &cfg() { return program->Config(); }
 
     // Copies the shipped sample project into folder and names its template and results file
     // in the settings.
@@ -130,13 +130,13 @@ TEST_F(ProgramTest, FirstStartShowsTheDefaultsBelowTheDocumentsFolder)
     program = std::make_unique<Program>();
     // Until the start timer ticks, the paths are not loaded.
     EXPECT_EQ(cfg().EdDBTemplate->text(), QString());
-    ASSERT_TRUE(waitFor([this] { return program->FormMain().Started(); }));
+    ASSERT_TRUE(waitFor([this] { return program->Window().Started(); }));
 
     const QString documents = QDir::homePath() + QStringLiteral("/Documents");
     EXPECT_EQ(cfg().EdDBTemplate->text(), documents + QStringLiteral("/Ehrenblatt/Templates/UTemplate001.abs"));
     EXPECT_EQ(cfg().EdDBNames->text(), documents + QStringLiteral("/Ehrenblatt/Results/Results.abs"));
     EXPECT_EQ(cfg().EdWebOutDir->text(), documents + QStringLiteral("/WebOut"));
-    EXPECT_EQ(program->FormMain().Regstry1.IniFileName, QStringLiteral("Software\\QOM\\") + lb::programName());
+    EXPECT_EQ(program->Window().Registry.IniFileName, QStringLiteral("Software\\QOM\\") + lb::programName());
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
 {
     const QString project = QDir::homePath() + QStringLiteral("/Documents/Ehrenblatt");
     ASSERT_TRUE(QDir(project).removeRecursively());
-    TFormMain &main = start();
+    MainWindow &main = start();
     EXPECT_TRUE(QFile::exists(main.TemplatePath())) << main.TemplatePath().toStdString();
     EXPECT_TRUE(QFile::exists(main.ResultsPath()));
     EXPECT_TRUE(main.TemplatePath().startsWith(project));
@@ -153,9 +153,9 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
               QStringLiteral("Beispielprojekt nach %1 kopiert.").arg(project));
 
     lbtest::KeepPreview preview;
-    program->DModule().RvSys.SetOutputDevices(&preview);
+    program->Module().Reports.SetOutputDevices(&preview);
     lbtest::MainWidgets(main).BBUrkunde->click();
-    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    program->Module().Reports.SetOutputDevices(&program->Module().ReportOutput);
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     EXPECT_EQ(int(preview.shown.pages.size()), athletesInResults());
 
@@ -168,13 +168,13 @@ TEST_F(ProgramTest, FirstStartCopiesTheSampleProjectSoThatAPrintRunWorksAtOnce)
     start();
     EXPECT_FALSE(QFile::exists(cfg().EdDBTemplate->text()));
     EXPECT_EQ(athletesInResults(), 0);
-    EXPECT_FALSE(lbtest::MainWidgets(program->FormMain()).SBarResult->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(program->Window()).SBarResult->isVisible());
     EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleTemplate)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     lbtest::ResultRow team = lbtest::herbstlaufRow("R1", "11", "", "Lauftreff Lindenhain", "10 km", "M35", "1");
@@ -187,26 +187,26 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
     struct NotingPreview : lbtest::KeepPreview
     {
         QStringList notes;
-        void Status(const QString &text, TRvSystem &system) override
+        void Status(const QString &text, ReportSystem &system) override
         {
             if (!text.isEmpty())
                 notes << system.StatusNote;
         }
     } preview;
-    program->DModule().RvSys.SetOutputDevices(&preview);
+    program->Module().Reports.SetOutputDevices(&preview);
     lbtest::MainWidgets(main).BBUrkunde->click();
-    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    program->Module().Reports.SetOutputDevices(&program->Module().ReportOutput);
     ASSERT_EQ(preview.shown.pages.size(), 3u);
     ASSERT_FALSE(preview.notes.isEmpty());
     EXPECT_EQ(preview.notes.constLast(),
               QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
-    EXPECT_TRUE(program->DModule().RvSys.StatusNote.isEmpty());   // gone with the run
-    TRvSystem noted;
+    EXPECT_TRUE(program->Module().Reports.StatusNote.isEmpty());   // gone with the run
+    ReportSystem noted;
     noted.StatusNote = QStringLiteral("Hinweis");
-    program->DModule().ReportOutput.Status(QStringLiteral("Erzeuge Seite 1"), noted);
-    ASSERT_NE(program->DModule().ReportOutput.StatusWindow(), nullptr);
-    EXPECT_EQ(program->DModule().ReportOutput.StatusWindow()->StatusText(), QStringLiteral("Erzeuge Seite 1\nHinweis"));
-    program->DModule().ReportOutput.Status(QString(), noted);
+    program->Module().ReportOutput.Status(QStringLiteral("Erzeuge Seite 1"), noted);
+    ASSERT_NE(program->Module().ReportOutput.StatusWindow(), nullptr);
+    EXPECT_EQ(program->Module().ReportOutput.StatusWindow()->StatusText(), QStringLiteral("Erzeuge Seite 1\nHinweis"));
+    program->Module().ReportOutput.Status(QString(), noted);
     const QStringList expectedNames = {"Lauftreff Lindenhain", "Brandt", "Anna Berg"};
     for (size_t p = 0; p < 3; ++p) {
         const QStringList &texts = preview.shown.pages[p].texts;
@@ -215,7 +215,7 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
                                               [](const QString &t) { return t.startsWith(QStringLiteral("(AK ")); });
         EXPECT_EQ(ageClassLine, p != 0) << p;
     }
-    EXPECT_EQ(program->DModule().OutputCommands.VanishedCertificates(), 1);
+    EXPECT_EQ(program->Module().Outputs.VanishedCertificates(), 1);
     EXPECT_EQ(QTextDocumentFragment::fromHtml(lbtest::MainWidgets(main).SBarResult->text()).toPlainText(),
               QStringLiteral("Auf 1 Urkunde fehlt ein Text, weil ein Platzhalter leer ist."));
     EXPECT_EQ(messages.count(), 0);
@@ -223,7 +223,7 @@ TEST_F(ProgramTest, TeamsAndRunnersWithoutAFirstNamePrintTheirNameWithTheSampleT
 
 TEST_F(ProgramTest, AnImportWithoutAResultsFileSaysSoBeforeTheFileAndItsColumns)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("zeiten.csv"));
     QFile file(csv);
@@ -241,7 +241,7 @@ TEST_F(ProgramTest, AnImportWithoutAResultsFileSaysSoBeforeTheFileAndItsColumns)
 
 TEST_F(ProgramTest, OkInTheConfigurationWritesTheSettingsAtOnceAndAbbrechenWritesNothing)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     auto stored = [] {
         QSettings file(settingsFile(), QSettings::IniFormat);
         return file.value(QStringLiteral("Files/Template")).toString();
@@ -266,12 +266,12 @@ TEST_F(ProgramTest, OkInTheConfigurationWritesTheSettingsAtOnceAndAbbrechenWrite
 
 TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     auto use = [this](int n) {
         cfg().EdDBTemplate->setText(QStringLiteral("/srv/Lauf%1/Templates/UTemplate001.abs").arg(n));
         cfg().EdDBNames->setText(QStringLiteral("/srv/Lauf%1/Results/Results.abs").arg(n));
         cfg().EdWebOutDir->setText(QStringLiteral("/srv/Lauf%1/WebOut").arg(n));
-        program->FormMain().SaveSettingsShowingErrors();
+        program->Window().SaveSettingsShowingErrors();
     };
     for (int n = 1; n <= 7; ++n)
         use(n);
@@ -290,7 +290,7 @@ TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths
     // The list survives a restart; an entry sets all three paths and keeps them.
     EXPECT_TRUE(main.close());
     program.reset();
-    TFormMain &again = start();
+    MainWindow &again = start();
     ASSERT_EQ(lbtest::MainWidgets(again).MenuRecent->actions().size(), 5);
     lbtest::MainWidgets(again).MenuRecent->actions().at(2)->trigger();
     EXPECT_EQ(again.TemplatePath(), QStringLiteral("/srv/Lauf6/Templates/UTemplate001.abs"));
@@ -305,7 +305,7 @@ TEST_F(ProgramTest, RecentProjectsKeepTheLastFiveAndChoosingOneSetsAllThreePaths
 
 TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     const QString longPath = QStringLiteral("/srv/Läufe/") + QString(300, QLatin1Char('x')) + QStringLiteral("/T.abs");
     const QString spaced = QStringLiteral("  /tmp/Web Out/Ordner mit Ümlaut  ");
 
@@ -324,7 +324,7 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
     EXPECT_EQ(main.ResultsUrl(), QStringLiteral("https://lauf.example/ergebnisse/"));
 
     int closed = 0;
-    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+    QObject::connect(&main, &MainWindow::Closed, [&closed] { ++closed; });
     EXPECT_TRUE(main.close());
     EXPECT_EQ(closed, 1);
     {
@@ -349,11 +349,11 @@ TEST_F(ProgramTest, PathsSurviveARestartExactlyAsTyped)
 
 TEST_F(ProgramTest, FailedWriteAtCloseIsShownAndTheWindowStaysOpen)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     // A folder where the settings file belongs cannot be written, not even by root.
     ASSERT_TRUE(QDir().mkpath(settingsFile()));
     int closed = 0;
-    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+    QObject::connect(&main, &MainWindow::Closed, [&closed] { ++closed; });
 
     EXPECT_FALSE(main.close());
     EXPECT_TRUE(main.isVisible());
@@ -392,7 +392,7 @@ TEST_F(ProgramTest, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
     // Closed before the start timer ticked: the empty fields are not written over the paths.
     save();
     program = std::make_unique<Program>();
-    EXPECT_TRUE(program->FormMain().close());
+    EXPECT_TRUE(program->Window().close());
     program.reset();
     expectSaved("closed before the first tick");
 
@@ -406,7 +406,7 @@ TEST_F(ProgramTest, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
         while (reading.elapsed() < 300)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
     };
-    TFormMain &main = start();
+    MainWindow &main = start();
     EXPECT_GE(messages.count(), 1);
     EXPECT_EQ(cfg().EdDBTemplate->text(), templ);
     EXPECT_EQ(cfg().EdDBNames->text(), results);
@@ -417,18 +417,18 @@ TEST_F(ProgramTest, SavedPathsSurviveAStartUpThatShowsAMessageOrEndsEarly)
 
 TEST(LastUsedText, DateThenLongTimeAndNoTimeAtMidnight)
 {
-    EXPECT_EQ(TFormMain::DateTimeToStr(QDateTime(QDate(2026, 12, 21), QTime(0, 0))), QStringLiteral("21.12.2026"));
-    const QString noon = TFormMain::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(12, 34, 56)));
+    EXPECT_EQ(MainWindow::DateTimeToStr(QDateTime(QDate(2026, 12, 21), QTime(0, 0))), QStringLiteral("21.12.2026"));
+    const QString noon = MainWindow::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(12, 34, 56)));
     EXPECT_TRUE(noon.startsWith(QStringLiteral("02.01.2026 "))) << noon.toStdString();
     EXPECT_TRUE(noon.contains(QStringLiteral("34:56"))) << noon.toStdString();
-    EXPECT_NE(TFormMain::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1))), QStringLiteral("02.01.2026"));
+    EXPECT_NE(MainWindow::DateTimeToStr(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1))), QStringLiteral("02.01.2026"));
 }
 
 // --- Window -----------------------------------------------------------------------------
 
 TEST_F(ProgramTest, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     EXPECT_EQ(main.windowTitle(), lb::programName());
     EXPECT_EQ(main.size(), QSize(372, 195));
     const struct
@@ -454,7 +454,7 @@ TEST_F(ProgramTest, SizeIsHeldWithinItsLimitsAndTheResizeRuleFollows)
 
 TEST_F(ProgramTest, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     const struct
     {
         QWidget *button;
@@ -494,20 +494,20 @@ TEST_F(ProgramTest, ToolbarOptionsAndStatusBarAsAUserMeetsThem)
     EXPECT_TRUE(main.ShowPrintPreview());
     EXPECT_FALSE(main.ShowFieldNames());
     EXPECT_FALSE(lbtest::MainWidgets(main).PBar->isVisible());
-    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel0->text(), QStringLiteral("Drucker:"));
-    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel0->width(), 80);
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPrinterLabel->text(), QStringLiteral("Drucker:"));
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPrinterLabel->width(), 80);
 
     QString printer = QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
         printer = QPrinterInfo::availablePrinterNames().value(0);
     EXPECT_EQ(main.PrinterName(), printer);
-    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(),
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPrinter->text(),
               printer.isEmpty() ? QStringLiteral("(kein Drucker eingerichtet)") : printer);
 }
 
 TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QStringList seen;
     for (QAction *menuAction : main.menuBar()->actions()) {
         seen << menuAction->text();
@@ -548,9 +548,9 @@ TEST_F(ProgramTest, MenuHoldsItsItemsWithAccessKeysAndShortcuts)
 
 TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     int opened = 0;
-    QObject::connect(lbtest::MainWidgets(main).Konfiguration2, &QAction::triggered, [&opened] { ++opened; });
+    QObject::connect(lbtest::MainWidgets(main).ConfigAction, &QAction::triggered, [&opened] { ++opened; });
     // Whenever the configuration comes up modally, it is closed again.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {
@@ -567,7 +567,7 @@ TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
     // In the program's other windows Ctrl+C copies, whether a window of its own (the editor's
     // kind) or one that belongs to the main window (help, a dialog shown without blocking).
     main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
-    lbtest::MainWidgets(main).Hilfe2->trigger();
+    lbtest::MainWidgets(main).HelpAction->trigger();
     HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == help; }));
@@ -591,15 +591,15 @@ TEST_F(ProgramTest, ControlCOpensTheConfigurationOnlyFromTheMainWindow)
 
 TEST_F(ProgramTest, MenuShortcutsWorkWithTheCursorInTheStartNumberField)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     main.activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main; }));
     lbtest::MainWidgets(main).EdStartNr->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == lbtest::MainWidgets(main).EdStartNr; }));
 
     int results = 0, config = 0;
-    QObject::connect(lbtest::MainWidgets(main).Ergebnisse1, &QAction::triggered, [&results] { ++results; });
-    QObject::connect(lbtest::MainWidgets(main).Konfiguration2, &QAction::triggered, [&config] { ++config; });
+    QObject::connect(lbtest::MainWidgets(main).ResultsAction, &QAction::triggered, [&results] { ++results; });
+    QObject::connect(lbtest::MainWidgets(main).ConfigAction, &QAction::triggered, [&config] { ++config; });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {
         if (QApplication::activeModalWidget() == &cfg())
@@ -630,7 +630,7 @@ TEST_F(ProgramTest, MenuShortcutsWorkWithTheCursorInTheStartNumberField)
 
 TEST_F(ProgramTest, ProgressBarShowsOnlyWhileACommandWorks)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     main.ProgressStart(3);
     EXPECT_TRUE(lbtest::MainWidgets(main).PBar->isVisible());
     EXPECT_EQ(lbtest::MainWidgets(main).PBar->value(), 0);
@@ -648,13 +648,13 @@ TEST_F(ProgramTest, ProgressBarShowsOnlyWhileACommandWorks)
 
 TEST_F(ProgramTest, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     main.move(100, 80);
     const std::function<void()> commands[] = {
         [&] { lbtest::MainWidgets(main).SBOpen->click(); },
         [&] { lbtest::MainWidgets(main).SBConfig->click(); },
-        [&] { lbtest::MainWidgets(main).Oeffnen1->trigger(); },
-        [&] { lbtest::MainWidgets(main).Konfiguration2->trigger(); },
+        [&] { lbtest::MainWidgets(main).OpenAction->trigger(); },
+        [&] { lbtest::MainWidgets(main).ConfigAction->trigger(); },
     };
     for (const auto &command : commands) {
         QWidget *modal = nullptr;
@@ -684,19 +684,19 @@ TEST_F(ProgramTest, ConfigurationCommandsShowTheDialogModallyBesideTheMainWindow
 
 TEST_F(ProgramTest, PrintAndExportCommandsAreToldApartByTheTagOfTheirControl)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     cfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("fehlt.abs")));
     cfg().EdDBNames->setText(dir.filePath(QStringLiteral("fehlt auch.abs")));
     lbtest::MainWidgets(main).BBUrkunde->click();
     lbtest::MainWidgets(main).BBWebExport->click();
-    lbtest::MainWidgets(main).Drucken1->trigger();
-    lbtest::MainWidgets(main).Exportieren1->trigger();
+    lbtest::MainWidgets(main).PrintAction->trigger();
+    lbtest::MainWidgets(main).ExportAction->trigger();
     // Each of the four reached the output commands, which could not open the two files.
     // The message names both missing files and the way to a working project.
     const QString text = messages.texts().value(0);
     EXPECT_EQ(messages.texts(), QStringList(4, text));
-    EXPECT_TRUE(text.startsWith(TOutputCommands::OpenFailedText + QStringLiteral("\n\n")));
+    EXPECT_TRUE(text.startsWith(OutputCommands::OpenFailedText + QStringLiteral("\n\n")));
     for (const QString &part :
          {QStringLiteral("Die Templatedatei %1 gibt es nicht.").arg(cfg().EdDBTemplate->text()),
           QStringLiteral("Die Ergebnisdatei %1 gibt es nicht.").arg(cfg().EdDBNames->text()), lb::MissingFileWayOut})
@@ -716,7 +716,7 @@ public slots:
 
 TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     const QString webOut = dir.filePath(QStringLiteral("Web Out"));
@@ -726,7 +726,7 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     lbtest::MainWidgets(main).BBWebExport->click();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
     ASSERT_TRUE(lbtest::MainWidgets(main).SBarResult->isVisible());
-    EXPECT_FALSE(lbtest::MainWidgets(main).SBarPanel1->isVisible());
+    EXPECT_FALSE(lbtest::MainWidgets(main).SBarPrinter->isVisible());
     const QString shown = QTextDocumentFragment::fromHtml(lbtest::MainWidgets(main).SBarResult->text()).toPlainText();
     // The sample's results leave one age-class line empty, which the outcome counts.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 Urkunden in \\d+,\\d s nach %2 geschrieben\\. "
@@ -750,12 +750,12 @@ TEST_F(ProgramTest, WebExportEndsWithTheResultInTheStatusBarAndALinkToTheFolder)
     main.ProgressStart(1);
     main.ProgressStop();
     EXPECT_FALSE(lbtest::MainWidgets(main).SBarResult->isVisible());
-    EXPECT_TRUE(lbtest::MainWidgets(main).SBarPanel1->isVisible());
+    EXPECT_TRUE(lbtest::MainWidgets(main).SBarPrinter->isVisible());
 }
 
 TEST_F(ProgramTest, CancelledPrinterSelectionLeavesTheStatusBar)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     main.SetCurrentPrinter(QStringLiteral("Testdrucker"));
     bool printDialogShown = false;
     QString confirmText;
@@ -771,7 +771,7 @@ TEST_F(ProgramTest, CancelledPrinterSelectionLeavesTheStatusBar)
     lbtest::MainWidgets(main).SBSelectPrinter->click();
     EXPECT_TRUE(printDialogShown);
     EXPECT_EQ(confirmText, QStringLiteral("OK"));   // choosing a printer prints nothing
-    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(), QStringLiteral("Testdrucker"));
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPrinter->text(), QStringLiteral("Testdrucker"));
     EXPECT_EQ(main.PrinterName(), QStringLiteral("Testdrucker"));
 }
 
@@ -780,7 +780,7 @@ TEST_F(ProgramTest, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty())
         GTEST_SKIP() << "no printer queue installed";
-    TFormMain &main = start();
+    MainWindow &main = start();
     main.SetCurrentPrinter(QString());
     const QString wanted = printers.last();
     QTimer::singleShot(0, [&] {
@@ -792,18 +792,18 @@ TEST_F(ProgramTest, ConfirmedPrinterSelectionBecomesTheCurrentPrinter)
     });
     lbtest::MainWidgets(main).SBSelectPrinter->click();
     EXPECT_EQ(main.PrinterName(), wanted);
-    EXPECT_EQ(lbtest::MainWidgets(main).SBarPanel1->text(), wanted);
+    EXPECT_EQ(lbtest::MainWidgets(main).SBarPrinter->text(), wanted);
 }
 
 TEST_F(ProgramTest, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
 {
     for (bool useMenu : {false, true}) {
-        TFormMain &main = start();
+        MainWindow &main = start();
         int closed = 0;
-        QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+        QObject::connect(&main, &MainWindow::Closed, [&closed] { ++closed; });
         cfg().ShowNonModal();
         if (useMenu)
-            lbtest::MainWidgets(main).Beenden1->trigger();
+            lbtest::MainWidgets(main).ExitAction->trigger();
         else
             lbtest::MainWidgets(main).SBExit->click();
         EXPECT_FALSE(main.isVisible());
@@ -817,7 +817,7 @@ TEST_F(ProgramTest, ExitButtonAndMenuItemCloseTheProgramAfterWritingTheSettings)
 
 TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFirst)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     cfg().EdWebOutDir->setText(dir.filePath(QStringLiteral("Web")));
@@ -825,7 +825,7 @@ TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFir
     ASSERT_GT(athletes, 1);
 
     int closed = 0;
-    QObject::connect(&main, &TFormMain::Closed, [&closed] { ++closed; });
+    QObject::connect(&main, &MainWindow::Closed, [&closed] { ++closed; });
     bool closedWhileWorking = false;
     // The status window keeps the main window usable: its close box is clicked mid-run.
     QTimer::singleShot(0, [&] {
@@ -844,7 +844,7 @@ TEST_F(ProgramTest, ClosingTheMainWindowWhileAnExportWorksLetsTheExportFinishFir
 
 TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindowGoesOn)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(useSampleProjectIn(dir));
     lbtest::FullDisk disk;
@@ -858,7 +858,7 @@ TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindow
         if (button)
             button->click();
         else
-            lbtest::MainWidgets(main).Exportieren1->trigger();
+            lbtest::MainWidgets(main).ExportAction->trigger();
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.messages()[0].title, lb::programName());
         EXPECT_EQ(messages.messages()[0].icon, lb::MessageIcon::Error);
@@ -873,13 +873,13 @@ TEST_F(ProgramTest, AnErrorOfTheExportIsShownAtItsClickWithTheReasonAndTheWindow
 
 TEST_F(ProgramTest, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     EXPECT_EQ(main.HelpFile,
               executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".html"));
     QTemporaryDir dir;
     main.HelpFile = dir.filePath(QStringLiteral("Lorbeerblatt.html"));
-    lbtest::MainWidgets(main).Hilfe2->trigger();
+    lbtest::MainWidgets(main).HelpAction->trigger();
     ASSERT_EQ(messages.count(), 1);
     const lb::UserMessage &shown = messages.messages()[0];
     EXPECT_EQ(shown.title, QStringLiteral("Keine Hilfe"));
@@ -890,7 +890,7 @@ TEST_F(ProgramTest, MissingHelpFileGivesKeineHilfeWithThePathInQuotes)
 
 TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
 {
-    TFormMain &main = start();
+    MainWindow &main = start();
     QTemporaryDir dir;
     main.HelpFile = dir.filePath(QStringLiteral("Hilfe.html"));
     {
@@ -901,7 +901,7 @@ TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
             page.write("<p>Absatz</p>");
         page.write("</body></html>");
     }
-    lbtest::MainWidgets(main).Hilfe2->trigger();
+    lbtest::MainWidgets(main).HelpAction->trigger();
     HelpWindow *help = main.OpenHelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
@@ -910,13 +910,13 @@ TEST_F(ProgramTest, HelpWindowShowsThePageAtItsBeginning)
     QScrollBar *scroll = help->Browser->verticalScrollBar();
     ASSERT_GT(scroll->maximum(), 0);
     scroll->setValue(scroll->maximum());
-    lbtest::MainWidgets(main).Hilfe2->trigger();   // F1 again: back at the beginning
+    lbtest::MainWidgets(main).HelpAction->trigger();   // F1 again: back at the beginning
     EXPECT_EQ(scroll->value(), 0);
     EXPECT_EQ(messages.count(), 0);
 
     // The shipped page beside the program opens the same way.
     main.HelpFile = lbtest::programDir() + QStringLiteral("/Lorbeerblatt.html");
-    lbtest::MainWidgets(main).Hilfe2->trigger();
+    lbtest::MainWidgets(main).HelpAction->trigger();
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(help->CurrentFile(), main.HelpFile);
     EXPECT_FALSE(help->Browser->toPlainText().trimmed().isEmpty());

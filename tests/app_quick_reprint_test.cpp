@@ -3,15 +3,15 @@
 // anzeigen" is ticked; a number found in two races gives both; an unknown one a box.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
-#include "store/Regstry.h"
+#include "store/RegistrySettings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ReportPreview.h"
 
 #include <QApplication>
@@ -42,8 +42,8 @@ public:
     std::vector<QStringList> printed;   // the names on each print's pages
     QString printedOn;
     int previews = 0;
-    void Preview(const ReportDocument &, TRvSystem &) override { ++previews; }
-    int Print(const ReportDocument &document, TRvSystem &system) override
+    void Preview(const ReportDocument &, ReportSystem &) override { ++previews; }
+    int Print(const ReportDocument &document, ReportSystem &system) override
     {
         printedOn = system.PrinterName();
         QStringList names;
@@ -54,13 +54,13 @@ public:
         printed.push_back(names);
         return int(document.pages.size());
     }
-    void Status(const QString &, TRvSystem &) override {}
+    void Status(const QString &, ReportSystem &) override {}
     std::vector<PrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
 };
 
 QString settingsFile()
 {
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+    return RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files"));
 }
 
 class QuickReprint : public ::testing::Test
@@ -71,14 +71,14 @@ protected:
         QFile::remove(settingsFile());
         ASSERT_TRUE(dir.isValid());
         program = std::make_unique<Program>();
-        program->FormMain().show();
-        ASSERT_TRUE(lbtest::waitFor([this] { return program->FormMain().Started(); }));
-        program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
-        program->FormCfg().EdDBNames->setText(
+        program->Window().show();
+        ASSERT_TRUE(lbtest::waitFor([this] { return program->Window().Started(); }));
+        program->Config().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
+        program->Config().EdDBNames->setText(
             lbtest::makeResultsFile(dir.path(),
                                     {athlete("R1", "7", "Anna", "10 km"), athlete("R1", "12", "Berta", "10 km"),
                                      athlete("R2", "7", "Anna", "5 km"), athlete("R2", "5", "Dora", "5 km")}));
-        program->DModule().ProgramDir = lbtest::programDir();
+        program->Module().ProgramDir = lbtest::programDir();
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ protected:
         QFile::remove(settingsFile());
     }
 
-    TFormMain &main() { return program->FormMain(); }
+    MainWindow &main() { return program->Window(); }
 
     void enter(const QString &number)
     {
@@ -136,11 +136,11 @@ TEST_F(QuickReprint, OneStartNumberShowsItsCertificateInThePreview)
 TEST_F(QuickReprint, AStartNumberInTwoRacesPrintsBothOnTheStatusBarPrinter)
 {
     RecordingPrinter printer;
-    program->DModule().RvSys.SetOutputDevices(&printer);
+    program->Module().Reports.SetOutputDevices(&printer);
     lbtest::MainWidgets(main()).CBShowPrintPreview->setChecked(false);
     main().SetCurrentPrinter(QStringLiteral("Zieldrucker"));
     enter(QStringLiteral("7"));
-    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    program->Module().Reports.SetOutputDevices(&program->Module().ReportOutput);
     EXPECT_EQ(printer.previews, 0);
     ASSERT_EQ(printer.printed.size(), 1u);
     EXPECT_EQ(printer.printed[0], (QStringList {"Anna Berg", "Anna Berg"}));
@@ -151,14 +151,14 @@ TEST_F(QuickReprint, AStartNumberInTwoRacesPrintsBothOnTheStatusBarPrinter)
 TEST_F(QuickReprint, AnUnknownStartNumberGivesABoxAndNothingElse)
 {
     RecordingPrinter printer;
-    program->DModule().RvSys.SetOutputDevices(&printer);
+    program->Module().Reports.SetOutputDevices(&printer);
     enter(QStringLiteral("123"));
-    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    program->Module().Reports.SetOutputDevices(&program->Module().ReportOutput);
     EXPECT_EQ(messages.texts(), QStringList {"Startnummer 123 ist nicht in den Ergebnissen."});
     EXPECT_EQ(printer.previews, 0);
     EXPECT_TRUE(printer.printed.empty());
     EXPECT_FALSE(lbtest::MainWidgets(main()).PBar->isVisible());
-    EXPECT_FALSE(program->DModule().CommandGate.Busy());
+    EXPECT_FALSE(program->Module().Gate.Busy());
 }
 
 }   // namespace

@@ -4,15 +4,15 @@
 // the command gate; the same menu item ends the server.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
-#include "store/Regstry.h"
+#include "store/RegistrySettings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ServerPanel.h"
 
 #include <QAction>
@@ -33,15 +33,15 @@ class RecordingPrinter : public ReportOutputDevices
 public:
     QStringList printed;   // the first text of each printed page
     QString printedOn;
-    void Preview(const ReportDocument &, TRvSystem &) override {}
-    int Print(const ReportDocument &document, TRvSystem &system) override
+    void Preview(const ReportDocument &, ReportSystem &) override {}
+    int Print(const ReportDocument &document, ReportSystem &system) override
     {
         printedOn = system.PrinterName();
         for (const RecordedPage &page : document.pages)
             printed << page.texts.join(QLatin1Char('|'));
         return int(document.pages.size());
     }
-    void Status(const QString &, TRvSystem &) override {}
+    void Status(const QString &, ReportSystem &) override {}
     std::vector<PrinterEntry> Printers() const override { return {{QStringLiteral("Zieldrucker"), QString()}}; }
 };
 
@@ -55,7 +55,7 @@ lbtest::HttpResponse whileServing(std::function<lbtest::HttpResponse()> request)
 
 TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
 {
-    QFile::remove(TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files")));
+    QFile::remove(RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files")));
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
     const quint16 port = lbtest::FreePort();
@@ -66,20 +66,20 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
         settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("246810"));
     }
     auto program = std::make_unique<Program>();
-    TFormMain &main = program->FormMain();
+    MainWindow &main = program->Window();
     main.show();
     ASSERT_TRUE(lbtest::waitFor([&] { return main.Started(); }));
-    program->FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
-    program->FormCfg().EdDBNames->setText(
+    program->Config().EdDBTemplate->setText(lbtest::makeTemplateFile(dir.path()));
+    program->Config().EdDBNames->setText(
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "A1", "Anna", "Berg", "10 km", "W30", "1")}));
-    program->DModule().ProgramDir = lbtest::programDir();
+    program->Module().ProgramDir = lbtest::programDir();
     RecordingPrinter printer;
-    program->DModule().RvSys.SetOutputDevices(&printer);
+    program->Module().Reports.SetOutputDevices(&printer);
     lbtest::MainWidgets(main).CBShowPrintPreview->setChecked(false);
     main.SetCurrentPrinter(QStringLiteral("Zieldrucker"));
 
-    EXPECT_EQ(lbtest::MainWidgets(main).UrkundenServer1->text(), QStringLiteral("Urkunden-Server starten/beenden"));
-    lbtest::MainWidgets(main).UrkundenServer1->trigger();
+    EXPECT_EQ(lbtest::MainWidgets(main).ServerAction->text(), QStringLiteral("Urkunden-Server starten/beenden"));
+    lbtest::MainWidgets(main).ServerAction->trigger();
     ServerPanel *panel = main.ServerStatus();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->ServerRunning()) << messages.texts().join('|').toStdString();
@@ -94,9 +94,9 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     const QByteArray job =
         "{\"JIDS\":\"LBB1A62693C\",\"DBNAMES\":{\"CLEAR\":\"ALL\",\"ADD\":[{\"RID\":\"R1\","
         "\"AID\":\"B2\",\"FNAME\":\"Nora\",\"NNAME\":\"Neumann\"}],\"WEB\":\"\"},\"SDIJ\":\"LBB1A62693C\"}";
-    const QString results = program->FormCfg().EdDBNames->text();
+    const QString results = program->Config().EdDBNames->text();
     const auto rows = [&] { return lbtest::querySqlite(results, QStringLiteral("SELECT AthleteID FROM RaceRecords")); };
-    program->DModule().UDPJsonTx.SendData(job.constData(), int(job.size()));
+    program->Module().UDPJsonTx.SendData(job.constData(), int(job.size()));
     ASSERT_TRUE(lbtest::waitFor([&] { return rows().size() == 1 && rows()[0][0] == QStringLiteral("B2"); }, 10000));
     EXPECT_EQ(whileServing([&] { return lbtest::Get(port, "/urkunde?startnr=A1&name=Berg"); }).status, 404);
     EXPECT_EQ(whileServing([&] { return lbtest::Get(port, "/urkunde?startnr=B2&name=neu"); }).status, 200);
@@ -126,12 +126,12 @@ TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
     EXPECT_LT(front.body.indexOf("Nachname"), 0);
     EXPECT_EQ(whileServing([&] { return lbtest::Get(port, "/urkunde?startnr=B2"); }).status, 200);
 
-    lbtest::MainWidgets(main).UrkundenServer1->trigger();
+    lbtest::MainWidgets(main).ServerAction->trigger();
     EXPECT_FALSE(panel->ServerRunning());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(lbtest::Get(port, "/").status, 0);
 
-    program->DModule().RvSys.SetOutputDevices(&program->DModule().ReportOutput);
+    program->Module().Reports.SetOutputDevices(&program->Module().ReportOutput);
     program.reset();
 }
 

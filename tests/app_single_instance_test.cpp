@@ -5,8 +5,8 @@
 // The test main gives this process (and so every child) a private runtime folder, so the
 // copies started here never meet a program the user is running.
 
-#include "app/Just1_32.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SqliteFixture.h"
 
@@ -70,13 +70,14 @@ struct Copy
 bool listening(const QString &exeFileName)
 {
     QLocalSocket socket;
-    socket.connectToServer(TPreviousInstance::ServerNameFor(exeFileName));
+    socket.connectToServer(SingleInstance::ServerNameFor(exeFileName));
     return socket.waitForConnected(200);
 }
 
 QString settingsFileOf(const QString &programName)
 {
-    return TRegstry::SettingsFileFor(QStringLiteral("Software\\QOM\\") + programName + QStringLiteral("\\Files"));
+    return RegistrySettings::SettingsFileFor(QStringLiteral("Software\\QOM\\") + programName
+                                             + QStringLiteral("\\Files"));
 }
 
 TEST(SingleInstance, SecondStartEndsAtOnceWithoutWritingSettings)
@@ -101,13 +102,13 @@ TEST(SingleInstance, RunningCopyIsRestoredOrRaisedWhenStartedAgain)
     const QString program = copyOfProgram(dir, QStringLiteral("LbNachVorn"));
 
     // This process plays the running copy: it holds the guard of that executable's name.
-    TPreviousInstance running(QStringLiteral("LbNachVorn"));
+    SingleInstance running(QStringLiteral("LbNachVorn"));
     ASSERT_FALSE(running.AnotherInstanceRuns());
     QWidget window;
     window.show();
     running.SetMainWindow(&window);
     int requests = 0;
-    QObject::connect(&running, &TPreviousInstance::RaiseRequested, [&requests] { ++requests; });
+    QObject::connect(&running, &SingleInstance::RaiseRequested, [&requests] { ++requests; });
 
     for (bool minimised : {true, false}) {
         if (minimised)
@@ -149,8 +150,8 @@ TEST(SingleInstance, LockOfAKilledCopyDoesNotBlockTheNextStart)
         crashed.process.kill();   // no clean-up: the lock file and the socket file stay behind
         ASSERT_TRUE(crashed.process.waitForFinished(5000));
     }
-    EXPECT_TRUE(QFile::exists(TPreviousInstance::LockFilePathFor(QStringLiteral("LbAbsturz"))));
-    EXPECT_TRUE(QFile::exists(TPreviousInstance::ServerNameFor(QStringLiteral("LbAbsturz"))));
+    EXPECT_TRUE(QFile::exists(SingleInstance::LockFilePathFor(QStringLiteral("LbAbsturz"))));
+    EXPECT_TRUE(QFile::exists(SingleInstance::ServerNameFor(QStringLiteral("LbAbsturz"))));
 
     Copy next(program);
     EXPECT_TRUE(waitFor([] { return listening(QStringLiteral("LbAbsturz")); }, 15000));

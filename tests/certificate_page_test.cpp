@@ -120,7 +120,7 @@ TEST_F(CertificatePage, TemplateValuesAreTypedAndLaidOut)
     EXPECT_NEAR(item.left, (6.0 + 12.5) / 25.4, 1e-9);
     EXPECT_NEAR(item.top, (5.0 + 100 - 8) / 25.4, 1e-9);
     EXPECT_NEAR(item.width, (21.0 - 1.25 / 2.54) / 2.54, 1e-9);   // no width: to 21, the left taken in inches
-    EXPECT_EQ(item.justify, TPrintJustify::pjLeft);
+    EXPECT_EQ(item.justify, PrintJustify::pjLeft);
 
     const ResultRows rows = ResultRowReader::ReadInPrintOrder(resultsPath);
     const RecordedPage page = certificatePage(t, rows.at(0), {});

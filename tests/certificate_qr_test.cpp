@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(projectDir + QStringLiteral("/Kranzvorlage/index_htm_files")));
         lbtest::writeFile(projectDir + QStringLiteral("/Kranzvorlage/index.htm"), TestPage);
         core.ProgramDir = lbtest::programDir();
-        core.RvSys.SetOutputDevices(&preview);
+        core.Reports.SetOutputDevices(&preview);
         host.templatePath = lbtest::makeTemplateFile(projectDir);
         QrElement qr;   // as the sample template has it
         qr.present = true;
@@ -91,8 +91,8 @@ protected:
     lbtest::KeepPreview preview;
     DataCore core;
     lbtest::FakeOutputHost host;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
 };
 
 }   // namespace

@@ -94,8 +94,8 @@ protected:
     lbtest::MessageRecorder messages;
     DataCore core;
     lbtest::FakeOutputHost host;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     QByteArray secret;
     QString page;
 };

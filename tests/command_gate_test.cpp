@@ -16,7 +16,7 @@ using lbtest::processEventsFor;
 
 TEST(CommandGate, RunsAtOnceWhenIdleAndQueuesInArrivalOrderOtherwise)
 {
-    TCommandGate gate;
+    CommandGate gate;
     QStringList order;
     gate.RunOrDefer([&] {
         order << QStringLiteral("A begins");
@@ -40,7 +40,7 @@ TEST(CommandGate, RunsAtOnceWhenIdleAndQueuesInArrivalOrderOtherwise)
 
 TEST(CommandGate, WorkArrivingBeforeTheQueueHasDrainedWaitsBehindIt)
 {
-    TCommandGate gate;
+    CommandGate gate;
     QStringList order;
     gate.RunOrDefer([&] { gate.RunOrDefer([&] { order << QStringLiteral("waited"); }); });
     // The running work has ended; what waited runs from the event loop. What comes in before
@@ -54,7 +54,7 @@ TEST(CommandGate, WorkArrivingBeforeTheQueueHasDrainedWaitsBehindIt)
 
 TEST(CommandGate, QueuedWorkDoesNotRunInsideTheNestedLoopOfOtherQueuedWork)
 {
-    TCommandGate gate;
+    CommandGate gate;
     QStringList order;
     gate.Defer([&] {
         order << QStringLiteral("B begins");
@@ -69,10 +69,10 @@ TEST(CommandGate, QueuedWorkDoesNotRunInsideTheNestedLoopOfOtherQueuedWork)
 
 TEST(CommandGate, HoldKeepsWorkWaitingUntilItEnds)
 {
-    TCommandGate gate;
+    CommandGate gate;
     QStringList order;
     {
-        TCommandGate::Hold hold(gate);
+        CommandGate::Hold hold(gate);
         gate.RunOrDefer([&] { order << QStringLiteral("job"); });
         processEventsFor(20);
         EXPECT_TRUE(order.isEmpty());
@@ -85,8 +85,8 @@ TEST(CommandGate, HoldKeepsWorkWaitingUntilItEnds)
 TEST(CommandGate, ErrorsOfImmediateWorkReachTheCallerAndOfQueuedWorkTheErrorDisplay)
 {
     lbtest::MessageRecorder messages;
-    TCommandGate gate;
-    QObject::connect(&gate, &TCommandGate::QueuedWorkFailed, [](const QString &text) { lb::showStandardError(text); });
+    CommandGate gate;
+    QObject::connect(&gate, &CommandGate::QueuedWorkFailed, [](const QString &text) { lb::showStandardError(text); });
     QStringList order;
 
     EXPECT_THROW(gate.RunOrDefer([] { throw EReportError(QStringLiteral("sofort")); }), EReportError);

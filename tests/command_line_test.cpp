@@ -6,8 +6,8 @@
 //
 // The test main gives this process (and so every child) private settings and runtime folders.
 
-#include "app/Main.h"
-#include "store/Regstry.h"
+#include "app/MainWindow.h"
+#include "store/RegistrySettings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
@@ -36,7 +36,7 @@ QByteArray fileBytes(const QString &path)
 
 QString settingsFile()
 {
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+    return RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files"));
 }
 
 class CommandLineTest : public ::testing::Test
@@ -195,13 +195,13 @@ TEST_F(CommandLineTest, WrongUsageEndsWithTwo)
 // and birth years: --map names the columns, a dry run shows the import and writes nothing.
 TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
 {
-    const QString export_ = dir.filePath(QStringLiteral("Export.csv"));
-    QFile file(export_);
+    const QString exportFile = dir.filePath(QStringLiteral("Export.csv"));
+    QFile file(exportFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Platz/Punkte;Nr;L\xC3\xA4ufer;Jg.;m/w;Zeit;Bemerkung\n1;7;Adler;1991;w;0:30:00;x\n"
                "2;8;Biber;2007;m;0:31:00;y\n;9;Dachs;1980;m;DNF;z\n");
     file.close();
-    const QStringList common = {QStringLiteral("--import"),      export_,
+    const QStringList common = {QStringLiteral("--import"),      exportFile,
                                 QStringLiteral("--results"),     results,
                                 QStringLiteral("--map"),         QStringLiteral("Läufer=Name"),
                                 QStringLiteral("--map"),         QStringLiteral("Bemerkung=Verein"),
@@ -232,12 +232,12 @@ TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
                                          "ORDER BY rowid")),
               std::vector<QStringList>({{"Adler", "x", "W35", "", "1"}, {"Biber", "y", "MU20", "", "1"}}));
 
-    const ProgramRun badField = runProgram({QStringLiteral("--import"), export_, QStringLiteral("--results"), results,
-                                            QStringLiteral("--map"), QStringLiteral("Läufer=Nachname")});
+    const ProgramRun badField = runProgram({QStringLiteral("--import"), exportFile, QStringLiteral("--results"),
+                                            results, QStringLiteral("--map"), QStringLiteral("Läufer=Nachname")});
     EXPECT_EQ(badField.exitCode, 2);
     EXPECT_TRUE(badField.err.contains(QStringLiteral("„Nachname“ ist kein Feld"))) << badField.err.toStdString();
-    const ProgramRun badHeader = runProgram({QStringLiteral("--import"), export_, QStringLiteral("--results"), results,
-                                             QStringLiteral("--map"), QStringLiteral("Zielzeit=Leistung")});
+    const ProgramRun badHeader = runProgram({QStringLiteral("--import"), exportFile, QStringLiteral("--results"),
+                                             results, QStringLiteral("--map"), QStringLiteral("Zielzeit=Leistung")});
     EXPECT_EQ(badHeader.exitCode, 1);
     EXPECT_TRUE(badHeader.err.contains(QStringLiteral("keine Spalte „Zielzeit“"))) << badHeader.err.toStdString();
     EXPECT_EQ(rowCount(results), 2);
@@ -249,7 +249,7 @@ TEST_F(CommandLineTest, MapAndDryRunFromTheCommandLine)
     tableFile.write("Alle M;M;0;\nAlle W;W;0;\n");
     tableFile.close();
     const QStringList withTable = {QStringLiteral("--import"),
-                                   export_,
+                                   exportFile,
                                    QStringLiteral("--results"),
                                    results,
                                    QStringLiteral("--map"),

@@ -4,7 +4,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,35 +74,35 @@ class ConfigDialog : public ::testing::Test
 protected:
     lbtest::MessageRecorder messages;
     SharedOpenDialog open;
-    TFormCfg cfg {open.dialog};
+    ConfigurationDialog cfg {open.dialog};
 };
 
 TEST_F(ConfigDialog, TreeIsTheOnlyWayBetweenThePages)
 {
-    ASSERT_EQ(cfg.TVConfig->topLevelItemCount(), 2);
-    EXPECT_EQ(cfg.TVConfig->topLevelItem(0)->text(0), QStringLiteral("Pfade"));
-    EXPECT_EQ(cfg.TVConfig->topLevelItem(1)->text(0), QStringLiteral("Netzwerk"));
-    EXPECT_EQ(cfg.TVConfig->topLevelItem(0)->childCount() + cfg.TVConfig->topLevelItem(1)->childCount(), 0);
-    EXPECT_FALSE(cfg.TVConfig->topLevelItem(0)->icon(0).isNull());
-    EXPECT_FALSE(cfg.TVConfig->topLevelItem(1)->icon(0).isNull());
-    EXPECT_EQ(cfg.PCConfig->count(), 2);
+    ASSERT_EQ(cfg.PageTree->topLevelItemCount(), 2);
+    EXPECT_EQ(cfg.PageTree->topLevelItem(0)->text(0), QStringLiteral("Pfade"));
+    EXPECT_EQ(cfg.PageTree->topLevelItem(1)->text(0), QStringLiteral("Netzwerk"));
+    EXPECT_EQ(cfg.PageTree->topLevelItem(0)->childCount() + cfg.PageTree->topLevelItem(1)->childCount(), 0);
+    EXPECT_FALSE(cfg.PageTree->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(cfg.PageTree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_EQ(cfg.PageStack->count(), 2);
     EXPECT_EQ(cfg.windowTitle(), QStringLiteral("Konfiguration"));
 
     cfg.show();
-    EXPECT_EQ(cfg.PCConfig->currentWidget(), cfg.TS0);
-    EXPECT_EQ(cfg.TVConfig->currentItem(), cfg.TVConfig->topLevelItem(0));
+    EXPECT_EQ(cfg.PageStack->currentWidget(), cfg.PathsPage);
+    EXPECT_EQ(cfg.PageTree->currentItem(), cfg.PageTree->topLevelItem(0));
 
-    cfg.TVConfig->setCurrentItem(cfg.TVConfig->topLevelItem(1));
-    EXPECT_EQ(cfg.PCConfig->currentWidget(), cfg.TS1);
-    cfg.TVConfig->setCurrentItem(cfg.TVConfig->topLevelItem(0));
-    EXPECT_EQ(cfg.PCConfig->currentWidget(), cfg.TS0);
+    cfg.PageTree->setCurrentItem(cfg.PageTree->topLevelItem(1));
+    EXPECT_EQ(cfg.PageStack->currentWidget(), cfg.NetworkPage);
+    cfg.PageTree->setCurrentItem(cfg.PageTree->topLevelItem(0));
+    EXPECT_EQ(cfg.PageStack->currentWidget(), cfg.PathsPage);
 
     // Every show starts again on the paths page, with the tree selected.
-    cfg.TVConfig->setCurrentItem(cfg.TVConfig->topLevelItem(1));
+    cfg.PageTree->setCurrentItem(cfg.PageTree->topLevelItem(1));
     cfg.hide();
     cfg.show();
-    EXPECT_EQ(cfg.PCConfig->currentWidget(), cfg.TS0);
-    EXPECT_EQ(cfg.TVConfig->currentItem(), cfg.TVConfig->topLevelItem(0));
+    EXPECT_EQ(cfg.PageStack->currentWidget(), cfg.PathsPage);
+    EXPECT_EQ(cfg.PageTree->currentItem(), cfg.PageTree->topLevelItem(0));
     cfg.hide();
 }
 
@@ -115,7 +115,7 @@ TEST_F(ConfigDialog, ShowTabTakesAnIndexOutOfRangeAsTheFirstPage)
     } cases[] = {{1, 1}, {0, 0}, {1, 1}, {2, 0}, {1, 1}, {-1, 0}, {1, 1}, {99, 0}};
     for (const auto &c : cases) {
         cfg.ShowTab(c.index);
-        EXPECT_EQ(cfg.PCConfig->currentIndex(), c.page) << "index " << c.index;
+        EXPECT_EQ(cfg.PageStack->currentIndex(), c.page) << "index " << c.index;
     }
 }
 
@@ -235,14 +235,14 @@ TEST_F(ConfigDialog, ResizeKeepsFieldsTogetherAndButtonsAligned)
         const QSize actual = cfg.size();
         EXPECT_GE(actual.width(), 250);
         EXPECT_GE(actual.height(), 250);
-        const int fieldWidth = cfg.PCConfig->contentsRect().width() - 54;
+        const int fieldWidth = cfg.PageStack->contentsRect().width() - 54;
         for (QLineEdit *edit : {cfg.EdDBTemplate, cfg.EdDBNames, cfg.EdWebOutDir})
             EXPECT_EQ(edit->width(), fieldWidth) << actual.width();
         const int pickLeft = cfg.EdDBTemplate->geometry().right() + 1 + 15;
         EXPECT_EQ(cfg.SBOpenTemplate->x(), pickLeft);
         EXPECT_EQ(cfg.SBOpenNames->x(), pickLeft);
         EXPECT_EQ(cfg.BBOk->mapTo(&cfg, QPoint(cfg.BBOk->width(), 0)).x(), actual.width() - 15);
-        EXPECT_EQ(cfg.TVConfig->width(), 116);
+        EXPECT_EQ(cfg.PageTree->width(), 116);
     }
     cfg.hide();
 }

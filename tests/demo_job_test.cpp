@@ -20,7 +20,7 @@ namespace {
 
 TEST(Sleeper, WaitsWhileTheEventLoopRuns)
 {
-    TSleeper sleeper;
+    Sleeper sleeper;
     EXPECT_EQ(sleeper.Interval(), 1000u);
 
     bool fired = false;
@@ -93,9 +93,9 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     ASSERT_GT(before, 1);
 
     DataCore core;
-    TCommandGate gate;
+    CommandGate gate;
     std::vector<int> printRowCounts;
-    TJobIntake intake(
+    JobIntake intake(
         core, gate, [&] { return templatePath; }, [&] { return resultsPath; },
         [&](OutputKind kind) {
             EXPECT_EQ(kind, OutputKind::Print);
@@ -111,7 +111,7 @@ TEST(DemoJob, OneRunFillsTheSampleResultsAndStartsThePrintRunOnce)
     intake.DataModuleDestroy();
 
     EXPECT_EQ(printRowCounts, std::vector<int> {85});
-    EXPECT_EQ(intake.Sleeper.Interval(), 50u);
+    EXPECT_EQ(intake.Delay.Interval(), 50u);
     // The one box: the question before the results were replaced (answered "Ja").
     EXPECT_EQ(messages.texts(), QStringList {DemoReplaceQuestion(before, resultsPath)});
     EXPECT_EQ(DemoReplaceQuestion(before, resultsPath),
@@ -161,9 +161,9 @@ TEST(DemoJob, AnEmptyOrMissingResultsTableIsFilledWithoutAQuestion)
         if (missing)
             resultsPath = dir.filePath(QStringLiteral("fehlt.abs"));
         DataCore core;
-        TCommandGate gate;
+        CommandGate gate;
         int prints = 0;
-        TJobIntake intake(
+        JobIntake intake(
             core, gate, [&] { return templatePath; }, [&] { return resultsPath; }, [&](OutputKind) { ++prints; });
         intake.SetDisplay(lbtest::seamDisplay);
         intake.DataModuleCreate();
@@ -184,8 +184,8 @@ TEST(DemoJob, WithoutASendingSocketEachMessageIsReported)
 {
     lbtest::MessageRecorder messages;
     DataCore core;
-    TCommandGate gate;
-    TJobIntake intake(
+    CommandGate gate;
+    JobIntake intake(
         core, gate, [] { return QString(); }, [] { return QString(); }, [](OutputKind) {});
     intake.SetDisplay(lbtest::seamDisplay);
     StartDemoJob(intake);

@@ -3,7 +3,7 @@
 // sample project's files and starts the real print run with its modal preview.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileBytes.h"
@@ -11,7 +11,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ReportPreview.h"
 
 #include <QApplication>
@@ -39,13 +39,13 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
     ASSERT_FALSE(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).empty());
 
     Program program;
-    TFormMain &main = program.FormMain();
+    MainWindow &main = program.Window();
     main.show();
     ASSERT_TRUE(waitFor([&] { return main.Started(); }));
-    ASSERT_TRUE(program.DModule().UDPJson.Active()) << "port 44001 is taken";
-    ASSERT_EQ(program.DModule().UDPJson.BoundPort(), 44001);
-    program.FormCfg().EdDBTemplate->setText(templatePath);
-    program.FormCfg().EdDBNames->setText(resultsPath);
+    ASSERT_TRUE(program.Module().UDPJson.Active()) << "port 44001 is taken";
+    ASSERT_EQ(program.Module().UDPJson.BoundPort(), 44001);
+    program.Config().EdDBTemplate->setText(templatePath);
+    program.Config().EdDBNames->setText(resultsPath);
     ASSERT_TRUE(main.ShowPrintPreview());
 
     // The preview stands while the event loop runs; what the file holds then is what prints.
@@ -83,9 +83,9 @@ TEST(DemoInProgram, LabelClickAsksThenFillsTheResultsAndShowsThePrintPreviewOnce
     EXPECT_EQ(previewPages, std::vector<int> {85});
     EXPECT_EQ(rowsWhilePreview, std::vector<int> {85});
     EXPECT_EQ(messages.texts(), QStringList {question});
-    EXPECT_EQ(program.DModule().Sleeper.Interval(), 50u);
-    EXPECT_TRUE(program.DModule().JobIntake.JsonRxBuffer.isEmpty());
-    EXPECT_FALSE(program.DModule().CommandGate.Busy());
+    EXPECT_EQ(program.Module().Delay.Interval(), 50u);
+    EXPECT_TRUE(program.Module().Intake.JsonRxBuffer.isEmpty());
+    EXPECT_FALSE(program.Module().Gate.Busy());
 
     const auto rows =
         lbtest::querySqlite(resultsPath, QStringLiteral("SELECT AthleteID, Wettkampf, Verein FROM RaceRecords"));
@@ -112,14 +112,14 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     const QString webOut = dir.filePath(QStringLiteral("WebOut"));
 
     Program program;
-    TFormMain &main = program.FormMain();
+    MainWindow &main = program.Window();
     main.show();
     ASSERT_TRUE(waitFor([&] { return main.Started(); }));
-    TDModule &module = program.DModule();
+    DataModule &module = program.Module();
     ASSERT_TRUE(module.UDPJson.Active()) << "port 44001 is taken";
-    program.FormCfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
-    program.FormCfg().EdDBNames->setText(resultsPath);
-    program.FormCfg().EdWebOutDir->setText(webOut);
+    program.Config().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
+    program.Config().EdDBNames->setText(resultsPath);
+    program.Config().EdWebOutDir->setText(webOut);
 
     auto count = [&] {
         return int(lbtest::querySqlite(resultsPath, QStringLiteral("SELECT * FROM RaceRecords")).size());
@@ -156,7 +156,7 @@ TEST(DemoInProgram, JobDuringThePrintPreviewRunsAfterIt)
     EXPECT_EQ(previewPages, std::vector<int> {2});
     EXPECT_EQ(rowsBeforeClose, 2);
     ASSERT_TRUE(exported);
-    EXPECT_TRUE(waitFor([&] { return !module.CommandGate.Busy() && module.CommandGate.PendingCount() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return !module.Gate.Busy() && module.Gate.PendingCount() == 0; }));
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(QDir(webOut + QStringLiteral("/PDF")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();

@@ -5,15 +5,15 @@
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/CfgUrkunde.h"
-#include "ui/CfgUrkundePreview.h"
-#include "ui/QOMTools.h"
+#include "ui/NumericKeys.h"
+#include "ui/TemplateEditor.h"
+#include "ui/TemplateSketch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,12 +92,12 @@ protected:
 
 }   // namespace
 
-TEST(QOMTools, FilterNumericKeyPassesOnlyDigitsMinusBackspaceAndTab)
+TEST(NumericKeys, FilterNumericKeyPassesOnlyDigitsMinusBackspaceAndTab)
 {
     for (const QChar c : QStringLiteral("0123456789-\b\t"))
-        EXPECT_EQ(TQOMTools::FilterNumericKey(c), c) << int(c.unicode());
+        EXPECT_EQ(NumericKeys::FilterNumericKey(c), c) << int(c.unicode());
     for (const QChar c : QStringLiteral("aZ+., \r\x1b/:ä"))
-        EXPECT_EQ(TQOMTools::FilterNumericKey(c), QChar(0)) << int(c.unicode());
+        EXPECT_EQ(NumericKeys::FilterNumericKey(c), QChar(0)) << int(c.unicode());
 }
 
 TEST_F(EditorTest, CreatedWithCatalogueDefaultsAndAnEmptyDisabledCard)
@@ -136,8 +136,8 @@ TEST_F(EditorTest, ResizingKeepsThePageAndOkAtTheRightOfItsBar)
         form->layout()->activate();
         ui->GBElements->layout()->activate();
         QCoreApplication::processEvents();
-        EXPECT_EQ(ui->Panel1->size(), QSize(210, 297));
-        EXPECT_LE(ui->Panel1->geometry().bottom(), ui->LbNote->y()) << size.width();
+        EXPECT_EQ(ui->Sketch->size(), QSize(210, 297));
+        EXPECT_LE(ui->Sketch->geometry().bottom(), ui->LbNote->y()) << size.width();
         EXPECT_EQ(ui->GBElements->contentsRect().right() - ui->BBOk->geometry().right(), 15) << size.width();
         EXPECT_LT(ui->BBAbort->x(), ui->BBOk->x());
     }
@@ -752,12 +752,12 @@ TEST_F(EditorTest, KeyboardTicksRowsAndTabLeadsThroughListCardAndButtons)
     ui->LVElements->setFocus();
     // Space ticks the row whichever of its cells is current.
     ui->LVElements->setCurrentCell(ElDSp0, 3);
-    ui->Panel1->TRefreshPreview.stop();
+    ui->Sketch->RefreshTimer.stop();
     // Long enough that a loaded machine cannot let the refresh run before the check below.
-    ui->Panel1->TRefreshPreview.setInterval(60000);
+    ui->Sketch->RefreshTimer.setInterval(60000);
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_FALSE(row(ElDSp0).visible);
-    EXPECT_TRUE(ui->Panel1->TRefreshPreview.isActive());
+    EXPECT_TRUE(ui->Sketch->RefreshTimer.isActive());
     pressKey(form.get(), Qt::Key_Space, QStringLiteral(" "));
     EXPECT_TRUE(row(ElDSp0).visible);
     EXPECT_EQ(form->SelectedRow(), ElDSp0);
@@ -782,18 +782,18 @@ TEST_F(EditorTest, EnterSavesAndEscapeClosesUnlessAButtonHasTheFocus)
     {
         const char *what;
         int key;
-        std::function<QWidget *(TFormCfgUrkunde &)> focus;
+        std::function<QWidget *(TemplateEditor &)> focus;
         bool saved;
     } cases[] = {
-        {"Enter in the contents", Qt::Key_Return,
-         [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).EdContents; }, true},
-        {"Enter in the list", Qt::Key_Enter, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).LVElements; },
+        {"Enter in the contents", Qt::Key_Return, [](TemplateEditor &f) { return lbtest::EditorWidgets(f).EdContents; },
          true},
-        {"Enter on OK", Qt::Key_Return, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).BBOk; }, true},
-        {"Enter on Abbrechen", Qt::Key_Return, [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).BBAbort; },
+        {"Enter in the list", Qt::Key_Enter, [](TemplateEditor &f) { return lbtest::EditorWidgets(f).LVElements; },
+         true},
+        {"Enter on OK", Qt::Key_Return, [](TemplateEditor &f) { return lbtest::EditorWidgets(f).BBOk; }, true},
+        {"Enter on Abbrechen", Qt::Key_Return, [](TemplateEditor &f) { return lbtest::EditorWidgets(f).BBAbort; },
          false},
         {"Escape in the contents", Qt::Key_Escape,
-         [](TFormCfgUrkunde &f) { return lbtest::EditorWidgets(f).EdContents; }, false},
+         [](TemplateEditor &f) { return lbtest::EditorWidgets(f).EdContents; }, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -844,9 +844,9 @@ class HookDevices : public ReportOutputDevices
 public:
     std::function<void()> betweenPages;
     std::vector<ReportDocument> previews;
-    void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    int Print(const ReportDocument &, TRvSystem &) override { return 0; }
-    void Status(const QString &text, TRvSystem &) override
+    void Preview(const ReportDocument &document, ReportSystem &) override { previews.push_back(document); }
+    int Print(const ReportDocument &, ReportSystem &) override { return 0; }
+    void Status(const QString &text, ReportSystem &) override
     {
         if (!text.isEmpty() && betweenPages) {
             auto hook = std::move(betweenPages);
@@ -874,9 +874,9 @@ TEST_F(EditorTest, SavingDuringAPrintRunOnAnotherTemplateWritesOnlyTheEditorsFil
     second.platz = QStringLiteral("2");
     host.resultsPath = makeResultsFile(otherDir.path(), {athlete, second, athlete});
     HookDevices devices;
-    core.RvSys.SetOutputDevices(&devices);
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    core.Reports.SetOutputDevices(&devices);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
 
     openAndSelect(ElDSp0);
     ui->EdContents->setText(QStringLiteral("Neu in A"));

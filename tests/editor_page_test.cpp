@@ -15,10 +15,10 @@
 #include "tests/support/KeepPreview.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/CfgUrkunde.h"
-#include "ui/CfgUrkundePage.h"
-#include "ui/CfgUrkundePreview.h"
 #include "ui/QrCard.h"
+#include "ui/TemplateEditor.h"
+#include "ui/TemplatePageView.h"
+#include "ui/TemplateSketch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,7 +78,7 @@ protected:
     void settle()
     {
         waitFor(*ui->RefreshList);
-        waitFor(ui->Panel1->TRefreshPreview);
+        waitFor(ui->Sketch->RefreshTimer);
     }
     QString hint(int row) const { return ui->LVElements->item(row, ColHint)->text(); }
     int athleteIndex(const QString &id) const
@@ -98,13 +98,13 @@ TEST_F(PageViewTest, SwitchShowsThePageOrTheSketchAndThePageGrowsWithTheWindow)
 {
     open({athlete("A1", "Jonas", "Brandt", "LG", "1")});
     EXPECT_TRUE(ui->RBSkizze->isChecked());
-    EXPECT_TRUE(ui->Panel1->isVisible());
+    EXPECT_TRUE(ui->Sketch->isVisible());
     EXPECT_FALSE(ui->PagePanel->isVisible());
     EXPECT_TRUE(ui->LbNote->isVisible());
 
     ui->RBSeite->click();
     EXPECT_TRUE(form->PageViewShown());
-    EXPECT_FALSE(ui->Panel1->isVisible());
+    EXPECT_FALSE(ui->Sketch->isVisible());
     EXPECT_TRUE(ui->PagePanel->isVisible());
     EXPECT_FALSE(ui->LbNote->isVisible());   // the note speaks of the sketch
     QApplication::processEvents();
@@ -117,9 +117,9 @@ TEST_F(PageViewTest, SwitchShowsThePageOrTheSketchAndThePageGrowsWithTheWindow)
     EXPECT_LE(large.bottom(), ui->PagePanel->height());
 
     ui->RBSkizze->click();
-    EXPECT_TRUE(ui->Panel1->isVisible());
+    EXPECT_TRUE(ui->Sketch->isVisible());
     EXPECT_FALSE(ui->PagePanel->isVisible());
-    EXPECT_EQ(ui->Panel1->size(), QSize(210, 297));
+    EXPECT_EQ(ui->Sketch->size(), QSize(210, 297));
 }
 
 // What the page view shows from values not yet saved is what the print run prints once they are.
@@ -153,12 +153,12 @@ TEST_F(PageViewTest, ThePageIsDrawnFromTheUnsavedValuesAsThePrintRunWillPrintIt)
     DataCore printCore;
     printCore.ProgramDir = programDir();
     KeepPreview devices;
-    printCore.RvSys.SetOutputDevices(&devices);
+    printCore.Reports.SetOutputDevices(&devices);
     FakeOutputHost host;
     host.templatePath = file;
     host.resultsPath = results;
-    TCommandGate gate;
-    TOutputCommands commands {printCore, host, gate};
+    CommandGate gate;
+    OutputCommands commands {printCore, host, gate};
     commands.RunCommandOrDefer(OutputKind::Print);
     const RecordedPage *printed = nullptr;
     for (const RecordedPage &page : devices.shown.pages)
@@ -290,7 +290,7 @@ TEST_F(PageViewTest, HintsFollowTheResultsWhenShownAgainAndWhenTheFileChanges)
     clock.start();
     while (form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken == 0 && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (ui->Panel1->TRefreshPreview.isActive())
+        if (ui->Sketch->RefreshTimer.isActive())
             settle();
     }
     EXPECT_GT(form->Overflow()[ElDSp0].shrunk + form->Overflow()[ElDSp0].broken, 0);
@@ -378,8 +378,8 @@ TEST_F(PageViewTest, WarningsNameUndrawableCharactersAndTheQrCodesProblems)
     EXPECT_TRUE(ui->LbQrHint->isVisible());
     EXPECT_EQ(ui->LbQrHint->text(), EditorChecks::NoAddressText);
     // The sketch shows the code at its place, one pixel per millimetre.
-    EXPECT_TRUE(ui->Panel1->LbQr->isVisible());
-    EXPECT_EQ(ui->Panel1->LbQr->geometry(), QRect(15, 238, 30, 30));
+    EXPECT_TRUE(ui->Sketch->LbQr->isVisible());
+    EXPECT_EQ(ui->Sketch->LbQr->geometry(), QRect(15, 238, 30, 30));
 
     // With an address the code is drawn on the real page; at 8 mm its dots are too small.
     address = QStringLiteral("https://lauf.example/ergebnisse/2026/");
@@ -420,7 +420,7 @@ TEST_F(PageViewTest, DraggingTheQrCodesSquareMovesTheElement)
     qr.Write(file);
     form->OpenEditor();
     settle();
-    QLabel *square = ui->Panel1->LbQr;
+    QLabel *square = ui->Sketch->LbQr;
     ASSERT_TRUE(square->isVisible());
 
     // A click is no move: the place stays as stored, half millimetre included.

@@ -6,10 +6,10 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/CfgUrkunde.h"
-#include "ui/CfgUrkundePreview.h"
+#include "ui/EditorText.h"
 #include "ui/FontColorDialog.h"
-#include "ui/HexBin.h"
+#include "ui/TemplateEditor.h"
+#include "ui/TemplateSketch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,23 +40,23 @@ protected:
         makeEditor(QStringLiteral("Gruen.jpg"));
         form->OpenEditor();
         ASSERT_TRUE(form->isVisible());
-        preview = ui->Panel1;
+        preview = ui->Sketch;
     }
 
     void setCell(int row, int column, const QString &text) { ui->LVElements->item(row, column)->setText(text); }
-    void refresh() { preview->TRefreshPreviewTimer(); }
+    void refresh() { preview->RefreshPreview(); }
     QColor pictureCentre() const
     {
         return preview->ImBackground->pixmap().toImage().pixelColor(preview->ImBackground->width() / 2,
                                                                     preview->ImBackground->height() / 2);
     }
 
-    CfgUrkundePreview *preview = nullptr;
+    TemplateSketch *preview = nullptr;
 };
 
 }   // namespace
 
-TEST(HexBin, TrimBlanksRemovesOnlySpacesAndTabsAtBothEnds)
+TEST(EditorText, TrimBlanksRemovesOnlySpacesAndTabsAtBothEnds)
 {
     const struct
     {
@@ -64,7 +64,7 @@ TEST(HexBin, TrimBlanksRemovesOnlySpacesAndTabsAtBothEnds)
     } cases[] = {{"  Bild.jpg\t ", "Bild.jpg"}, {"\t\t", ""}, {"", ""}, {"a b", "a b"}, {"\nx\n", "\nx\n"},
                  {" \r\nx \t", "\r\nx"}};
     for (const auto &c : cases)
-        EXPECT_EQ(THexBin::TrimBlanks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(EditorText::TrimBlanks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST_F(PreviewTest, PageAndFirstRefreshAfterShowing)
@@ -72,23 +72,23 @@ TEST_F(PreviewTest, PageAndFirstRefreshAfterShowing)
     EXPECT_EQ(preview->size(), QSize(210, 297));
     EXPECT_EQ(preview->palette().color(QPalette::Window), QColor(255, 251, 240));
     EXPECT_EQ(preview->ImBackground->geometry(), QRect(1, 1, 208, 295));
-    EXPECT_TRUE(preview->TRefreshPreview.isActive());
-    EXPECT_EQ(preview->TRefreshPreview.interval(), 100);
+    EXPECT_TRUE(preview->RefreshTimer.isActive());
+    EXPECT_EQ(preview->RefreshTimer.interval(), 100);
     QElapsedTimer clock;
     clock.start();
-    while (preview->TRefreshPreview.isActive() && clock.elapsed() < 2000)
+    while (preview->RefreshTimer.isActive() && clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(preview->LbU[ElDTFooterR]->geometry().topLeft(), QPoint(135, 282));
     EXPECT_FALSE(preview->ImBackground->pixmap().isNull());
 
     // A request while one is pending does not postpone it.
     preview->RequestRefresh();
-    const int remaining = preview->TRefreshPreview.remainingTime();
-    while (preview->TRefreshPreview.remainingTime() > remaining - 30 && preview->TRefreshPreview.isActive())
+    const int remaining = preview->RefreshTimer.remainingTime();
+    while (preview->RefreshTimer.remainingTime() > remaining - 30 && preview->RefreshTimer.isActive())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (preview->TRefreshPreview.isActive()) {   // not yet fired, however slow the machine
+    if (preview->RefreshTimer.isActive()) {   // not yet fired, however slow the machine
         preview->RequestRefresh();
-        EXPECT_LE(preview->TRefreshPreview.remainingTime(), remaining - 25);
+        EXPECT_LE(preview->RefreshTimer.remainingTime(), remaining - 25);
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(PreviewTest, LabelsFollowTheRowsPositionFontAndVisibility)
     EXPECT_TRUE(preview->isAncestorOf(preview->LbU[ElDSp0]));
     EXPECT_FALSE(preview->LbU[ElDMResults]->isVisible());
     ui->LVElements->item(ElDMResults, 0)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(preview->TRefreshPreview.isActive());   // ticking asks for a refresh
+    EXPECT_TRUE(preview->RefreshTimer.isActive());   // ticking asks for a refresh
     refresh();
     EXPECT_TRUE(preview->LbU[ElDMResults]->isVisible());
 }
@@ -202,9 +202,9 @@ TEST_F(PreviewTest, BackgroundIsReadAfreshBesideTheTemplate)
         EXPECT_EQ(!preview->ImBackground->pixmap().isNull(), c.shown);
     }
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(CfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral(" x.jpg ")),
+    EXPECT_EQ(TemplateSketch::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral(" x.jpg ")),
               QStringLiteral("/a/b/x.jpg"));
-    EXPECT_EQ(CfgUrkundePreview::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral("/c/x.jpg")),
+    EXPECT_EQ(TemplateSketch::BackgroundPath(QStringLiteral("/a/b/T.abs"), QStringLiteral("/c/x.jpg")),
               QStringLiteral("/a/b//c/x.jpg"));
 }
 
@@ -220,21 +220,21 @@ TEST(EditorSample, ShippedTemplateShowsEveryElementOnThePage)
     ASSERT_TRUE(QFile::copy(programDir() + QStringLiteral("/Ehrenblatt/Templates/UrkundeGruen.jpg"),
                             dir.filePath(QStringLiteral("UrkundeGruen.jpg"))));
     DataCore core;
-    TFormCfgUrkunde form(core, [&] { return copy; });
+    TemplateEditor form(core, [&] { return copy; });
     form.OpenEditor();
     ASSERT_TRUE(form.isVisible());
     lbtest::EditorWidgets(form).LVElements->selectRow(ElDSp0);
-    lbtest::EditorWidgets(form).Panel1->TRefreshPreviewTimer();
-    EXPECT_FALSE(lbtest::EditorWidgets(form).Panel1->ImBackground->pixmap().isNull());
+    lbtest::EditorWidgets(form).Sketch->RefreshPreview();
+    EXPECT_FALSE(lbtest::EditorWidgets(form).Sketch->ImBackground->pixmap().isNull());
     for (int r = 0; r < TextElementCount; ++r) {
-        QLabel *label = lbtest::EditorWidgets(form).Panel1->LbU[r];
+        QLabel *label = lbtest::EditorWidgets(form).Sketch->LbU[r];
         EXPECT_TRUE(label->isVisible()) << r;
-        EXPECT_TRUE(lbtest::EditorWidgets(form).Panel1->rect().contains(label->geometry().topLeft())) << r;
+        EXPECT_TRUE(lbtest::EditorWidgets(form).Sketch->rect().contains(label->geometry().topLeft())) << r;
     }
     EXPECT_EQ(form.width(), 735);
     EXPECT_EQ(form.height(), qMax(482, form.layout()->minimumSize().height()));
     // The sketch ends above the hint and the element's card.
-    EXPECT_LE(lbtest::EditorWidgets(form).Panel1->geometry().bottom(), lbtest::EditorWidgets(form).LbNote->y());
+    EXPECT_LE(lbtest::EditorWidgets(form).Sketch->geometry().bottom(), lbtest::EditorWidgets(form).LbNote->y());
     const QByteArray snapshotDir = qgetenv("LB_SNAPSHOT_DIR");
     if (!snapshotDir.isEmpty()) {
         form.grab().save(QString::fromLocal8Bit(snapshotDir) + QStringLiteral("/editor.png"));

@@ -50,15 +50,15 @@ TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
     DataCore core;
     core.ProgramDir = lbtest::programDir();
     lbtest::KeepPreview preview;
-    core.RvSys.SetOutputDevices(&preview);
+    core.Reports.SetOutputDevices(&preview);
     lbtest::FakeOutputHost host;
     host.templatePath = lbtest::makeTemplateFile(dir.path());
     lbtest::ResultRow odd = lbtest::herbstlaufRow("R1", "112", "Zoë", "x", "10 km", "M40", "2");
     odd.name = withUnassigned("Nguyễn");
     host.resultsPath = lbtest::makeResultsFile(
         dir.path(), {lbtest::herbstlaufRow("R1", "17", "Łucja", "Wąsowska", "10 km", "W20", "1"), odd});
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     try {
         commands.RunCommand(OutputKind::Print);
     } catch (const ELorbeerblatt &e) {

@@ -4,7 +4,7 @@
 // number, and the main window: menu entry, a dropped file opening the dialog, the summary and
 // the results window showing the new rows.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "store/ResultsImport.h"
 #include "store/ResultsTableModel.h"
@@ -14,7 +14,7 @@
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 #include "ui/AgeClassTableDialog.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ImportDialog.h"
 #include "ui/ResultsWindow.h"
 
@@ -268,13 +268,14 @@ TEST(ImportDialogMain, AFileDroppedOnTheMainWindowOpensTheDialogAndIsImported)
     const QString file = writeFile(folder.path(), QStringLiteral("drop.csv"), csv);
 
     Program program;
-    TFormMain &main = program.FormMain();
+    MainWindow &main = program.Window();
     main.show();
     ASSERT_TRUE(lbtest::waitFor([&] { return main.Started(); }));
-    program.FormCfg().EdDBNames->setText(results);
-    ASSERT_NE(lbtest::MainWidgets(main).Importieren1, nullptr);
-    EXPECT_EQ(lbtest::MainWidgets(main).Importieren1->text(), QStringLiteral("Ergebnisse importieren ..."));
-    lbtest::MainWidgets(main).Ergebnisse1->trigger();   // the results window is open and shows the new rows afterwards
+    program.Config().EdDBNames->setText(results);
+    ASSERT_NE(lbtest::MainWidgets(main).ImportAction, nullptr);
+    EXPECT_EQ(lbtest::MainWidgets(main).ImportAction->text(), QStringLiteral("Ergebnisse importieren ..."));
+    lbtest::MainWidgets(main)
+        .ResultsAction->trigger();   // the results window is open and shows the new rows afterwards
     ASSERT_EQ(main.Results()->Results().RecordCount(), 1);
 
     // Something else than a file is refused.

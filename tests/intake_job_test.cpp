@@ -64,7 +64,7 @@ protected:
                                                 {},
                                                 {},
                                                 QStringLiteral("01.11.2011")}});
-        intake = std::make_unique<TJobIntake>(
+        intake = std::make_unique<JobIntake>(
             core, gate, [this] { return templatePath; }, [this] { return resultsPath; },
             [this](OutputKind kind) {
                 commands.push_back({kind, names()});
@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(intake->UDPJson.Active());
         ASSERT_TRUE(intake->UDPJsonTx.Active());
         intake->UDPJsonTx.TxPort = intake->UDPJson.BoundPort();
-        intake->UDPJson.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+        intake->UDPJson.SetOnReceive([this](const QString &host, quint16 port, const DatagramBuffer &buffer, int size) {
             ++received;
             intake->UDPJsonReceive(host, port, buffer, size);
         });
@@ -135,8 +135,8 @@ protected:
     QTemporaryDir dir;
     QString templatePath, resultsPath;
     DataCore core;
-    TCommandGate gate;
-    std::unique_ptr<TJobIntake> intake;
+    CommandGate gate;
+    std::unique_ptr<JobIntake> intake;
     std::vector<Command> commands;
     std::function<void(OutputKind)> onCommand;
     int received = 0;
@@ -554,10 +554,10 @@ TEST_F(IntakeTest, DatagramsDuringAPrintRunAreHandledAfterIt)
 
 TEST_F(IntakeTest, SendJSonMessageCutsPiecesOf8091Bytes)
 {
-    TUDPVela listener;
+    UdpEndpoint listener;
     listener.RxPort = 0;
     std::vector<int> sizes;
-    listener.SetOnReceive([&](const QString &, quint16, const EUDPBuffer &, int size) { sizes.push_back(size); });
+    listener.SetOnReceive([&](const QString &, quint16, const DatagramBuffer &, int size) { sizes.push_back(size); });
     listener.SetActive(true);
     intake->UDPJsonTx.TxPort = listener.BoundPort();
 
@@ -567,7 +567,7 @@ TEST_F(IntakeTest, SendJSonMessageCutsPiecesOf8091Bytes)
     EXPECT_GE(clock.elapsed(), 140);   // a pause after each piece
     waitFor([&] { return sizes.size() >= 3; });
     EXPECT_EQ(sizes, (std::vector<int> {8091, 8091, 3818}));
-    EXPECT_EQ(intake->Sleeper.Interval(), 50u);
+    EXPECT_EQ(intake->Delay.Interval(), 50u);
 
     sizes.clear();
     intake->SendJSonMessage(QString());

@@ -3,7 +3,7 @@
 // and the next job is carried out as it arrives, with no key pressed.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "certificate/OutputCommands.h"
 #include "tests/support/EventLoop.h"
@@ -11,7 +11,7 @@
 #include "tests/support/MainWidgets.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +38,14 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
     const QString webOut = dir.filePath(QStringLiteral("WebOut"));
 
     Program program;
-    TFormMain &main = program.FormMain();
+    MainWindow &main = program.Window();
     main.show();
     ASSERT_TRUE(waitFor([&] { return main.Started(); }));
-    TDModule &module = program.DModule();
+    DataModule &module = program.Module();
     ASSERT_TRUE(module.UDPJson.Active()) << "port 44001 is taken";
-    program.FormCfg().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
-    program.FormCfg().EdDBNames->setText(resultsPath);
-    program.FormCfg().EdWebOutDir->setText(webOut);
+    program.Config().EdDBTemplate->setText(dir.filePath(QStringLiteral("Templates/UTemplate001.abs")));
+    program.Config().EdDBNames->setText(resultsPath);
+    program.Config().EdWebOutDir->setText(webOut);
 
     // Two jobs of a race without finishers yet: each clears the table and exports.
     const QByteArray first = job("LBB1A62693C", "\"CLEAR\":\"ALL\",\"WEB\":\"\"");
@@ -62,7 +62,7 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
         << lbtest::MainWidgets(main).SBarResult->toolTip().toStdString();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
     const QString note = lbtest::MainWidgets(main).SBarResult->toolTip();
-    EXPECT_TRUE(note.startsWith(TOutputCommands::OpenFailedText)) << note.toStdString();
+    EXPECT_TRUE(note.startsWith(OutputCommands::OpenFailedText)) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("enthält keine Ergebnisse."))) << note.toStdString();
     EXPECT_FALSE(QFile::exists(webOut + QStringLiteral("/index.htm")));
 
@@ -73,7 +73,7 @@ TEST(UnattendedJob, AnExportWithNothingToDoIsANoteAndTheNextJobRuns)
                                 "\"DATE\":\"01.11.2026\"}],\"WEB\":\"\"");
     module.UDPJsonTx.SendData(next.constData(), int(next.size()));
     EXPECT_TRUE(waitFor([&] { return QFile::exists(webOut + QStringLiteral("/index.htm")); }, 20000));
-    EXPECT_TRUE(waitFor([&] { return !module.CommandGate.Busy() && module.CommandGate.PendingCount() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return !module.Gate.Busy() && module.Gate.PendingCount() == 0; }));
     EXPECT_EQ(QDir(webOut + QStringLiteral("/PDF")).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('|')).toStdString();
 }

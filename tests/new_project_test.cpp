@@ -4,7 +4,7 @@
 #include "certificate/ProjectSecret.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/SqliteFixture.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/NewProject.h"
 
 #include <QDir>
@@ -108,7 +108,7 @@ protected:
     QWidget mainWindow;
     QFileDialog save;
     QFileDialog open;
-    TFormCfg cfg {open, &mainWindow};
+    ConfigurationDialog cfg {open, &mainWindow};
     MessageRecorder messages;
     std::unique_ptr<WhenShown> saveAnswer, openAnswer;
     QString saveTitle, openStart;

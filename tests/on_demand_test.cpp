@@ -48,7 +48,7 @@ protected:
                                                        herbstlaufRow("R2", "9", "Emil", "Ost", "5 km", "M20", ""),
                                                        herbstlaufRow("R2", "10", "Fritz", "Ost", "5 km", "M20", ""),
                                                    });
-        core.RvSys.SetOutputDevices(&devices);
+        core.Reports.SetOutputDevices(&devices);
     }
 
     // Which row each page of a run was made from: its athlete and the race it names.
@@ -114,8 +114,8 @@ protected:
     lbtest::FakeOutputHost host;
     RecordingDevices devices;
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     QStringList rowsOfPages;
     ReportDocument whole;
     QStringList wholeRows;
@@ -212,7 +212,7 @@ TEST_F(OnDemand, ChosenPagesWrittenAsOneDocumentOrOneFilePerAthlete)
     QStringList written;
     auto selection =
         std::make_shared<SelectionRun>(CertificateSelection::Athletes({"7", "3"}), SelectionRun::Output::Document);
-    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
+    selection->OnDocument = [&](const ReportDocument &document, const PdfRenderer &info, const SelectionRun &run) {
         EXPECT_EQ(info.Title, QStringLiteral("Urkunde001"));
         CertificatePdf::WriteDocument(document, info, pdf);
         written = CertificatePdf::WriteEach(document, run.Rows(), info, folder);
@@ -257,7 +257,7 @@ TEST_F(OnDemand, OneFileThatCannotBeWrittenLeavesNoneOfTheRunInPlace)
     }
     auto selection =
         std::make_shared<SelectionRun>(CertificateSelection::Athletes({"7", "3"}), SelectionRun::Output::Document);
-    selection->OnDocument = [&](const ReportDocument &document, const TRvRenderPDF &info, const SelectionRun &run) {
+    selection->OnDocument = [&](const ReportDocument &document, const PdfRenderer &info, const SelectionRun &run) {
         CertificatePdf::WriteEach(document, run.Rows(), info, folder);
     };
     QString error;

@@ -32,7 +32,7 @@ struct Box
     QString FontName;
     int FontSize, FontColor;
     bool Bold, Italic, Underline;
-    TPrintJustify FontJustify;
+    PrintJustify FontJustify;
     std::shared_ptr<const QImage> Picture;
 };
 
@@ -118,33 +118,33 @@ TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
         const char *name, *field, *font;
         int size;
         bool bold;
-        TPrintJustify justify;
+        PrintJustify justify;
         int colour;
         bool memo;
     } design[] = {
-        {"DSp1", "Param.DSp1", "Arial", 22, true, TPrintJustify::pjCenter, 0, false},
-        {"DTEvent", "Param.PDTEvent", "Arial", 20, true, TPrintJustify::pjCenter, 0x800000, false},
-        {"DTSubEvent", "Param.PDTSubEvent", "Arial", 14, true, TPrintJustify::pjCenter, 0x800000, false},
-        {"DSp0", "Param.DSp0", "Arial", 14, false, TPrintJustify::pjCenter, 0, false},
-        {"DSp2", "Param.DSp2", "Arial", 14, false, TPrintJustify::pjCenter, 0, false},
-        {"DSp3", "Param.DSp3", "Arial", 20, false, TPrintJustify::pjCenter, 0, false},
-        {"DMResults", "Param.DMResults", "Courier New", 11, true, TPrintJustify::pjLeft, 0, true},
-        {"DTFooterL", "Param.DTFooterL", "Arial", 12, false, TPrintJustify::pjLeft, 0, false},
-        {"DTFooterR", "Param.DTFooterR", "Arial", 12, false, TPrintJustify::pjRight, 0, false},
-        {"DTUrkunde", "Param.DTUrkunde", "Arial", 72, true, TPrintJustify::pjCenter, 0x800000, false},
+        {"DSp1", "Param.DSp1", "Arial", 22, true, PrintJustify::pjCenter, 0, false},
+        {"DTEvent", "Param.PDTEvent", "Arial", 20, true, PrintJustify::pjCenter, 0x800000, false},
+        {"DTSubEvent", "Param.PDTSubEvent", "Arial", 14, true, PrintJustify::pjCenter, 0x800000, false},
+        {"DSp0", "Param.DSp0", "Arial", 14, false, PrintJustify::pjCenter, 0, false},
+        {"DSp2", "Param.DSp2", "Arial", 14, false, PrintJustify::pjCenter, 0, false},
+        {"DSp3", "Param.DSp3", "Arial", 20, false, PrintJustify::pjCenter, 0, false},
+        {"DMResults", "Param.DMResults", "Courier New", 11, true, PrintJustify::pjLeft, 0, true},
+        {"DTFooterL", "Param.DTFooterL", "Arial", 12, false, PrintJustify::pjLeft, 0, false},
+        {"DTFooterR", "Param.DTFooterR", "Arial", 12, false, PrintJustify::pjRight, 0, false},
+        {"DTUrkunde", "Param.DTUrkunde", "Arial", 72, true, PrintJustify::pjCenter, 0x800000, false},
     };
     const auto &components = page->Components();
     // The background, the ten texts and the QR code, which has no box until a template places it.
     ASSERT_EQ(components.size(), std::size(design) + 2);
-    EXPECT_NE(dynamic_cast<TRaveBitmap *>(components[0].get()), nullptr);
-    auto *qr = dynamic_cast<TRaveQrCode *>(components.back().get());
+    EXPECT_NE(dynamic_cast<RaveBitmap *>(components[0].get()), nullptr);
+    auto *qr = dynamic_cast<RaveQrCode *>(components.back().get());
     ASSERT_NE(qr, nullptr);
     EXPECT_EQ(qr->DataField, QStringLiteral("Param.QR"));
     EXPECT_EQ(qr->Width, 0.0);
     EXPECT_EQ(components[0]->Name(), QStringLiteral("BPBackground"));
     for (size_t i = 0; i < std::size(design); ++i) {
         const auto &d = design[i];
-        auto *t = dynamic_cast<TRaveText *>(components[i + 1].get());
+        auto *t = dynamic_cast<RaveText *>(components[i + 1].get());
         ASSERT_NE(t, nullptr) << d.name;
         EXPECT_EQ(t->Name(), QString::fromLatin1(d.name));
         EXPECT_EQ(t->DataField, QString::fromLatin1(d.field)) << d.name;
@@ -155,7 +155,7 @@ TEST(UrkundeReport, HoldsTheStoredPageWithItsDesign)
         EXPECT_EQ(t->FontJustify, d.justify) << d.name;
         EXPECT_EQ(t->FontColor, d.colour) << d.name;
         EXPECT_EQ(t->IsMemo(), d.memo) << d.name;
-        EXPECT_EQ(dynamic_cast<TRaveDataText *>(t) != nullptr, !d.memo) << d.name;
+        EXPECT_EQ(dynamic_cast<RaveDataText *>(t) != nullptr, !d.memo) << d.name;
         EXPECT_GT(t->Height, 0.0) << d.name;
     }
     EXPECT_NEAR(page->FindComponent(QStringLiteral("DMResults"))->Height, 2.0, Eps);
@@ -174,12 +174,12 @@ TEST_F(PageLayoutTest, DefaultTitleElementLandsWhereTheTemplateSays)
     EXPECT_TRUE(title.Bold);
     EXPECT_TRUE(title.Italic);
     EXPECT_FALSE(title.Underline);
-    EXPECT_EQ(title.FontJustify, TPrintJustify::pjCenter);
+    EXPECT_EQ(title.FontJustify, PrintJustify::pjCenter);
     EXPECT_NEAR(title.Height, UrkundeReport::TextHeightInches(96), Eps);
 
     // The right footer is designed right-aligned; the template aligns left or centred only.
     const Box footer = text("DTFooterR");
-    EXPECT_EQ(footer.FontJustify, TPrintJustify::pjLeft);
+    EXPECT_EQ(footer.FontJustify, PrintJustify::pjLeft);
     EXPECT_NEAR(footer.Left, 13.5 / 2.54, Eps);
     EXPECT_NEAR(footer.Top, (28.2 - 0.8) / 2.54, Eps);
     EXPECT_NEAR(footer.Width, 12.0 / 2.54, Eps);
@@ -232,7 +232,7 @@ TEST_F(PageLayoutTest, StyleFlagsCountOnlyWhenExactlyY)
                 .arg(v));
         apply();
         const Box t = text("DSp0");
-        EXPECT_EQ(t.FontJustify, c.set ? TPrintJustify::pjCenter : TPrintJustify::pjLeft) << c.flag;
+        EXPECT_EQ(t.FontJustify, c.set ? PrintJustify::pjCenter : PrintJustify::pjLeft) << c.flag;
         EXPECT_EQ(t.Bold, c.set) << c.flag;
         EXPECT_EQ(t.Italic, c.set) << c.flag;
         EXPECT_EQ(t.Underline, c.set) << c.flag;

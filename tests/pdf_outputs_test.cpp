@@ -8,8 +8,8 @@
 #include "certificate/CertificatePdf.h"
 #include "certificate/PdfFileWriter.h"
 #include "certificate/PdfPageRecorder.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/QrCode.h"
-#include "certificate/RvRenderPDF.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
@@ -232,7 +232,7 @@ RecordedPage pageOf(const QStringList &lines)
 TEST(PdfWriter, LettersBeyondTheCommonOnesComeOutAsTextInEveryLaterFileToo)
 {
     QTemporaryDir dir;
-    TRvRenderPDF settings;
+    PdfRenderer settings;
     // Each file brings letters its fonts have not drawn before; the earlier files stay sound.
     const QStringList names[] = {{QStringLiteral("Jonas Brandt"), QStringLiteral("LG Lindenhain")},
                                  {QStringLiteral("Łukasz Wójcik"), QStringLiteral("Ørsted Ærø")},
@@ -367,7 +367,7 @@ TEST(PdfWriter, ADocumentLargerThanItsWriteBufferIsWrittenWhole)
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("gross.pdf"));
-    TRvRenderPDF settings;
+    PdfRenderer settings;
     settings.Render(document, file);
     EXPECT_GT(QFileInfo(file).size(), 2 << 20);
     expectSound(file);
@@ -397,7 +397,7 @@ TEST(PdfWriter, ALongDocumentMadeOnSeveralThreadsKeepsItsOrderAndOneBackground)
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("alle.pdf"));
-    TRvRenderPDF().Render(document, file);
+    PdfRenderer().Render(document, file);
     expectSound(file);
     EXPECT_EQ(pageTexts(file), expected);
     QPDF pdf;
@@ -424,7 +424,7 @@ TEST(PdfWriterDeathTest, OneFilePerAthleteKilledHalfwayLeavesOnlyCompleteFiles)
         row.athleteId = QStringLiteral("A%1").arg(i);
         rows.push_back(row);
     }
-    TRvRenderPDF settings;
+    PdfRenderer settings;
     // An older file of one of the names stays whole.
     ReportDocument older;
     older.pages.push_back(pageOf({QStringLiteral("Älter")}));

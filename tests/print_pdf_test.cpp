@@ -57,7 +57,7 @@ protected:
                                     dir.filePath(QFileInfo(QString::fromLatin1(file)).fileName())));
         host.templatePath = dir.filePath(QStringLiteral("UTemplate001.abs"));
         core.ProgramDir = lbtest::programDir();
-        core.RvSys.SetOutputDevices(&devices);
+        core.Reports.SetOutputDevices(&devices);
     }
 
     QString printToPdf()
@@ -65,7 +65,7 @@ protected:
         commands.RunCommandOrDefer(OutputKind::Print);
         EXPECT_FALSE(devices.shown.pages.empty());
         const QString pdf = dir.filePath(QStringLiteral("Urkunden.pdf"));
-        core.RvRdoPDF.Render(devices.shown, pdf);
+        core.PdfInfo.Render(devices.shown, pdf);
         return pdf;
     }
 
@@ -94,8 +94,8 @@ protected:
     lbtest::FakeOutputHost host;
     lbtest::KeepPreview devices;
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
 };
 
 TEST_F(PrintPdf, EachAthleteOnHisOwnPage)

@@ -4,7 +4,7 @@
 // read back from what the queue produced: all three, or those before "Abbrechen".
 
 #include "certificate/ReportComponents.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "store/Errors.h"
 #include "tests/support/PrintQueue.h"
 #include "tests/support/RecordedPages.h"
@@ -51,7 +51,7 @@ class RecordingDevices : public ReportDevices
 public:
     QStringList statusTexts;
     std::function<void(const QString &)> onStatus;   // after the window shows the text
-    void Status(const QString &text, TRvSystem &system) override
+    void Status(const QString &text, ReportSystem &system) override
     {
         statusTexts << text;
         ReportDevices::Status(text, system);
@@ -81,14 +81,14 @@ protected:
         system.SetOutputDevices(&devices);
         page = report.AddPage(QStringLiteral("Page1"));
         auto *bitmap =
-            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+            static_cast<RaveBitmap *>(page->Add(std::make_unique<RaveBitmap>(QStringLiteral("BPBackground"))));
         QImage green(420, 594, QImage::Format_RGB32);
         green.fill(QColor(210, 240, 210));
         bitmap->Picture = std::make_shared<const QImage>(green);
         bitmap->Width = 21 / 2.54;
         bitmap->Height = 29.7 / 2.54;
-        auto *name = static_cast<TRaveText *>(
-            page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+        auto *name = static_cast<RaveText *>(
+            page->Add(std::make_unique<RaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
         name->Left = 1.0;
         name->Top = 2.0;
         name->Width = 6.0;
@@ -124,7 +124,7 @@ protected:
 
     RaveReport report {QStringLiteral("RpUrkundeA4")};
     RavePage *page = nullptr;
-    TRvSystem system;
+    ReportSystem system;
     RecordingDevices devices;
     QStringList athletes = {QStringLiteral("Anna Amsel"), QStringLiteral("Bernd Buntspecht"),
                             QStringLiteral("Carla Kranich")};

@@ -64,13 +64,13 @@ public:
     bool failPrinting = false;
     bool cancel = false;   // "Abbrechen" pressed
 
-    void Preview(const ReportDocument &document, TRvSystem &) override
+    void Preview(const ReportDocument &document, ReportSystem &) override
     {
         previews.push_back(document);
         if (whilePreviewOpen)
             whilePreviewOpen();
     }
-    int Print(const ReportDocument &document, TRvSystem &system) override
+    int Print(const ReportDocument &document, ReportSystem &system) override
     {
         if (failPrinting)
             throw EReportError(QStringLiteral("Der Drucker antwortet nicht."));
@@ -78,7 +78,7 @@ public:
         prints.push_back(document);
         return int(document.pages.size());
     }
-    void Status(const QString &text, TRvSystem &) override { statusTexts << text; }
+    void Status(const QString &text, ReportSystem &) override { statusTexts << text; }
     bool CancelRequested() const override { return cancel; }
     void ResetCancel() override { cancel = false; }
     std::vector<PrinterEntry> Printers() const override
@@ -129,7 +129,7 @@ protected:
                                                        athlete("Dora", "Adam", "5 km", "W20", "1"),
                                                        athlete("Berta", "Kurz", "10 km", "W30", "2"),
                                                    });
-        core.RvSys.SetOutputDevices(&devices);
+        core.Reports.SetOutputDevices(&devices);
         // Log the progress steps with the page they follow.
         host.onProgressStep = [this] { log << QStringLiteral("step %1").arg(host.progressPosition); };
     }
@@ -140,7 +140,7 @@ protected:
         EXPECT_EQ(host.progressPosition, 0);
         EXPECT_FALSE(core.ABSDB.Connected());
         EXPECT_FALSE(core.ABSDBNames.Connected());
-        EXPECT_EQ(core.RvSys.SystemOptions, soShowStatus | soAllowPrintFromPreview | soPreviewModal);
+        EXPECT_EQ(core.Reports.SystemOptions, soShowStatus | soAllowPrintFromPreview | soPreviewModal);
         EXPECT_FALSE(commands.Running());
         EXPECT_FALSE(gate.Busy());
     }
@@ -151,8 +151,8 @@ protected:
     TestHost host;
     RecordingDevices devices;
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
 };
 
 TEST_F(PrintRun, PrintsOnePagePerAthleteInPrintOrderWithTheProgressInStep)
@@ -243,17 +243,17 @@ TEST_F(PrintRun, PrintsOnTheNamedPrinterWithoutPreview)
 
 TEST_F(PrintRun, SetsTheDocumentInformationBeforePrinting)
 {
-    core.GenSerials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
+    core.Serials.Clock = [] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)); };
     commands.RunCommandOrDefer(OutputKind::Print);
-    EXPECT_EQ(core.RvRdoPDF.Title, QStringLiteral("Urkunde001"));
+    EXPECT_EQ(core.PdfInfo.Title, QStringLiteral("Urkunde001"));
     EXPECT_EQ(
-        core.RvRdoPDF.Producer,
-        TGenSerials::MakeSerialAt(QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)), QStringLiteral("ID: X"), QString()));
-    EXPECT_TRUE(core.RvRdoPDF.Producer.startsWith(QStringLiteral("ID: X")));
-    EXPECT_EQ(core.RvRdoPDF.Creator, QStringLiteral("Lorbeerblatt, Version ") + VersionText());
-    EXPECT_EQ(core.RvRdoPDF.Author, QStringLiteral("TAKTOR"));
-    EXPECT_EQ(core.RvRdoPDF.Subject, QStringLiteral("Ehrenblatt"));
-    EXPECT_EQ(core.RvRdoPDF.KeyWords, QStringLiteral("Urkunde"));
+        core.PdfInfo.Producer,
+        SerialMaker::MakeSerialAt(QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0)), QStringLiteral("ID: X"), QString()));
+    EXPECT_TRUE(core.PdfInfo.Producer.startsWith(QStringLiteral("ID: X")));
+    EXPECT_EQ(core.PdfInfo.Creator, QStringLiteral("Lorbeerblatt, Version ") + VersionText());
+    EXPECT_EQ(core.PdfInfo.Author, QStringLiteral("TAKTOR"));
+    EXPECT_EQ(core.PdfInfo.Subject, QStringLiteral("Ehrenblatt"));
+    EXPECT_EQ(core.PdfInfo.KeyWords, QStringLiteral("Urkunde"));
 }
 
 TEST_F(PrintRun, AbbrechenWhileThePagesAreMadeStopsBeforeAnythingIsPrinted)
@@ -320,7 +320,7 @@ TEST_F(PrintRun, ReportsDataThatCannotBeOpened)
         }
         // Any other reason follows the text on the next line.
         if (!missing) {
-            EXPECT_TRUE(m.text.startsWith(TOutputCommands::OpenFailedText + u'\n')) << m.text.toStdString();
+            EXPECT_TRUE(m.text.startsWith(OutputCommands::OpenFailedText + u'\n')) << m.text.toStdString();
             EXPECT_TRUE(m.text.endsWith(c.reason)) << m.text.toStdString();
         }
         EXPECT_EQ(m.title, lb::programName());
@@ -434,7 +434,7 @@ namespace {
 TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
 {
     ReportDevices realDevices;
-    core.RvSys.SetOutputDevices(&realDevices);
+    core.Reports.SetOutputDevices(&realDevices);
     std::vector<int> shownPages;
     ReportPreview::shownHook = [&](QDialog &dialog) {
         auto &preview = static_cast<ReportPreview &>(dialog);
@@ -457,7 +457,7 @@ TEST_F(PrintRun, RealPreviewShowsThePagesAndASecondClickWaitsForIt)
 TEST_F(PrintRun, StatusWindowAndEventsRunWhileThePagesAreMade)
 {
     ReportDevices realDevices;
-    core.RvSys.SetOutputDevices(&realDevices);
+    core.Reports.SetOutputDevices(&realDevices);
     QString statusTitle, statusText;
     host.onProgressStep = [&] {
         if (host.progressPosition == 1 && realDevices.StatusWindow()) {
@@ -491,7 +491,7 @@ TEST_F(PrintRun, StatusWindowAndEventsRunWhileThePagesAreMade)
 TEST_F(PrintRun, QuittingWhileThePreviewIsOpenEndsTheCommandCleanly)
 {
     ReportDevices realDevices;
-    core.RvSys.SetOutputDevices(&realDevices);
+    core.Reports.SetOutputDevices(&realDevices);
     bool previewShown = false, commandReturned = false;
     ReportPreview::shownHook = [&](QDialog &) {
         previewShown = true;

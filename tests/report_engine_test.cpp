@@ -3,7 +3,7 @@
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "store/Errors.h"
 
 #include <QBuffer>
@@ -26,19 +26,19 @@ struct SmallReport
         page->BandLeft = 0.6 / 2.54;
         page->BandTop = 0.5 / 2.54;
         auto *bitmap =
-            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+            static_cast<RaveBitmap *>(page->Add(std::make_unique<RaveBitmap>(QStringLiteral("BPBackground"))));
         bitmap->Picture = std::make_shared<const QImage>(QImage(20, 30, QImage::Format_RGB32));
-        page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1")));
-        page->Add(std::make_unique<TRaveDataMemo>(QStringLiteral("DMResults"), QStringLiteral("Param.DMResults")));
+        page->Add(std::make_unique<RaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1")));
+        page->Add(std::make_unique<RaveDataMemo>(QStringLiteral("DMResults"), QStringLiteral("Param.DMResults")));
     }
 };
 
 class RecordingDevices : public ReportOutputDevices
 {
 public:
-    void Preview(const ReportDocument &, TRvSystem &) override {}
-    int Print(const ReportDocument &document, TRvSystem &) override { return int(document.pages.size()); }
-    void Status(const QString &, TRvSystem &) override {}
+    void Preview(const ReportDocument &, ReportSystem &) override {}
+    int Print(const ReportDocument &document, ReportSystem &) override { return int(document.pages.size()); }
+    void Status(const QString &, ReportSystem &) override {}
     std::vector<PrinterEntry> Printers() const override
     {
         return {{QStringLiteral("Buero"), QString()}, {QStringLiteral("HP LaserJet"), QStringLiteral("LPT1:")}};
@@ -54,21 +54,21 @@ TEST(ReportLookup, PagesAndComponentsAreFoundWithoutRegardToCase)
     EXPECT_EQ(r.report.FindPage(QStringLiteral("Page2")), nullptr);
     EXPECT_EQ(r.page->FindComponent(QStringLiteral("dsp1"))->Name(), QStringLiteral("DSp1"));
     EXPECT_EQ(r.page->FindComponent(QStringLiteral("DSp9")), nullptr);
-    EXPECT_NE(dynamic_cast<TRaveDataMemo *>(r.page->FindComponent(QStringLiteral("DMRESULTS"))), nullptr);
-    EXPECT_EQ(dynamic_cast<TRaveDataMemo *>(r.page->FindComponent(QStringLiteral("DSp1"))), nullptr);
+    EXPECT_NE(dynamic_cast<RaveDataMemo *>(r.page->FindComponent(QStringLiteral("DMRESULTS"))), nullptr);
+    EXPECT_EQ(dynamic_cast<RaveDataMemo *>(r.page->FindComponent(QStringLiteral("DSp1"))), nullptr);
 }
 
 TEST(ReportLayout, RecordsSheetPositionsInPageOrder)
 {
     SmallReport r;
-    auto *text = static_cast<TRaveDataText *>(r.page->FindComponent(QStringLiteral("DSp1")));
+    auto *text = static_cast<RaveDataText *>(r.page->FindComponent(QStringLiteral("DSp1")));
     text->Left = 1.0;
     text->Top = 2.0;
     text->Width = 3.0;
     text->FontName = QStringLiteral("Courier New");
     text->FontSize = 14;
     text->Bold = true;
-    text->FontJustify = TPrintJustify::pjCenter;
+    text->FontJustify = PrintJustify::pjCenter;
     const RecordedLayout layout = r.page->Layout();
     ASSERT_EQ(layout.items.size(), 3u);
     EXPECT_EQ(layout.items[0].kind, RecordedItem::Bitmap);
@@ -81,7 +81,7 @@ TEST(ReportLayout, RecordsSheetPositionsInPageOrder)
     EXPECT_EQ(item.fontName, QStringLiteral("Courier New"));
     EXPECT_EQ(item.fontSize, 14);
     EXPECT_TRUE(item.bold);
-    EXPECT_EQ(item.justify, TPrintJustify::pjCenter);
+    EXPECT_EQ(item.justify, PrintJustify::pjCenter);
     // The picture itself is shared by every layout of the page.
     EXPECT_EQ(layout.items[0].picture, r.page->Layout().items[0].picture);
 }
@@ -111,9 +111,9 @@ TEST(ReportPrinter, NameRuleWithAndWithoutPort)
         {"", -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TRvSystem::MatchPrinter(QString::fromUtf8(c.name), printers), c.expected) << c.name;
+        EXPECT_EQ(ReportSystem::MatchPrinter(QString::fromUtf8(c.name), printers), c.expected) << c.name;
 
-    TRvSystem system;
+    ReportSystem system;
     RecordingDevices devices;
     system.SetOutputDevices(&devices);
     ASSERT_TRUE(system.SelectPrinter(QStringLiteral("Buero")));
@@ -137,7 +137,7 @@ TEST(ReportComponents, WindowsColoursAndJpegPictures)
     red.fill(Qt::red);
     const QString jpegAsPng = dir.filePath(QStringLiteral("bild.png"));
     QImageWriter(jpegAsPng, "jpeg").write(red);
-    TRaveBitmap bitmap(QStringLiteral("BPBackground"));
+    RaveBitmap bitmap(QStringLiteral("BPBackground"));
     bitmap.LoadJpegFromFile(jpegAsPng);
     ASSERT_TRUE(bitmap.Picture);
     EXPECT_EQ(bitmap.Picture->size(), QSize(8, 4));

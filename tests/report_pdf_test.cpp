@@ -3,8 +3,8 @@
 // rendering on several threads at once.
 
 #include "certificate/PdfDocumentInfo.h"
+#include "certificate/PdfRenderer.h"
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvRenderPDF.h"
 #include "store/Errors.h"
 #include "tests/support/PdfReadBack.h"
 
@@ -52,7 +52,7 @@ const Word *find(const std::vector<Word> &words, const QString &text, int page =
     return nullptr;
 }
 
-RecordedItem textItem(const QString &parameter, double left, double top, double width, TPrintJustify justify,
+RecordedItem textItem(const QString &parameter, double left, double top, double width, PrintJustify justify,
                       const QString &font = QStringLiteral("Arial"), int size = 20)
 {
     RecordedItem item;
@@ -117,13 +117,13 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    layout->items.push_back(textItem(QStringLiteral("L"), 1.0, 1.0, 4.0, TPrintJustify::pjLeft));
-    layout->items.push_back(textItem(QStringLiteral("C"), 1.0, 3.0, 4.0, TPrintJustify::pjCenter));
-    layout->items.push_back(textItem(QStringLiteral("R"), 1.0, 5.0, 4.0, TPrintJustify::pjRight));
+    layout->items.push_back(textItem(QStringLiteral("L"), 1.0, 1.0, 4.0, PrintJustify::pjLeft));
+    layout->items.push_back(textItem(QStringLiteral("C"), 1.0, 3.0, 4.0, PrintJustify::pjCenter));
+    layout->items.push_back(textItem(QStringLiteral("R"), 1.0, 5.0, 4.0, PrintJustify::pjRight));
     // Wider than its box: drawn smaller, within its box, still centred.
-    layout->items.push_back(textItem(QStringLiteral("W"), 3.0, 7.0, 0.5, TPrintJustify::pjCenter));
+    layout->items.push_back(textItem(QStringLiteral("W"), 3.0, 7.0, 0.5, PrintJustify::pjCenter));
     RecordedItem bold =
-        textItem(QStringLiteral("B"), 1.0, 9.0, 6.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
+        textItem(QStringLiteral("B"), 1.0, 9.0, 6.0, PrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
     bold.bold = true;
     layout->items.push_back(bold);
     ReportDocument doc;
@@ -132,7 +132,7 @@ TEST(ReportPdf, TextsStandAtTheirBoxesLeftCentredOrRight)
                           QStringLiteral("Überbreite"), QStringLiteral("Fettschrift")},
                          {}});
     const QString file = dir.filePath(QStringLiteral("texts.pdf"));
-    TRvRenderPDF().Render(doc, file);
+    PdfRenderer().Render(doc, file);
 
     const QString info = runTool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))
@@ -181,7 +181,7 @@ TEST(ReportPdf, MemoWrapsWithinItsWidthAndIsClippedAtItsHeight)
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
     RecordedItem memo =
-        textItem(QStringLiteral("M"), 1.0, 2.0, 2.0, TPrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
+        textItem(QStringLiteral("M"), 1.0, 2.0, 2.0, PrintJustify::pjLeft, QStringLiteral("Courier New"), 11);
     memo.kind = RecordedItem::Memo;
     memo.height = 2.0;
     layout->items.push_back(memo);
@@ -194,7 +194,7 @@ TEST(ReportPdf, MemoWrapsWithinItsWidthAndIsClippedAtItsHeight)
     ReportDocument doc;
     doc.pages.push_back({layout, {text}, {}});
     const QString file = dir.filePath(QStringLiteral("memo.pdf"));
-    TRvRenderPDF().Render(doc, file);
+    PdfRenderer().Render(doc, file);
 
     const auto words = wordsOf(file);
     double lastBottom = 0;
@@ -221,10 +221,10 @@ TEST(ReportPdf, AllSixInformationFieldsAreWritten)
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, TPrintJustify::pjLeft));
+    layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, PrintJustify::pjLeft));
     ReportDocument doc;
     doc.pages.push_back({layout, {QStringLiteral("Text")}, {}});
-    TRvRenderPDF renderer;
+    PdfRenderer renderer;
     renderer.Title = QStringLiteral("Urkunde001");
     renderer.Creator = QStringLiteral("Lorbeerblatt, Version 01.04 (2019-OCT-10; 18:56)");
     renderer.Producer = QStringLiteral("ID: X233F60B3");
@@ -251,12 +251,12 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
     auto layout = std::make_shared<RecordedLayout>();
     const RecordedItem background = sheetBackground(picture(3000, 4200));   // finer than 300 dpi: resampled down
     layout->items.push_back(background);
-    layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 3, TPrintJustify::pjLeft));
+    layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 3, PrintJustify::pjLeft));
     ReportDocument doc;
     for (int i = 0; i < 3; ++i)
         doc.pages.push_back({layout, {QString(), QStringLiteral("Seite%1").arg(i + 1)}, {}});
     const QString file = dir.filePath(QStringLiteral("bilder.pdf"));
-    TRvRenderPDF().Render(doc, file);
+    PdfRenderer().Render(doc, file);
 
     // pdfimages lists one entry per page that shows it, with the same object number.
     const QString list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
@@ -275,7 +275,7 @@ TEST(ReportPdf, ARepeatedBackgroundIsStoredOnceAsJpegAtTheWantedQualityAndResolu
 
     // The JPEG's first luminance quantiser tells the quality (libjpeg scaling): 3 at 90, 16 at 50.
     EXPECT_EQ(firstLuminanceQuantiser(file), 3);
-    TRvRenderPDF coarse;
+    PdfRenderer coarse;
     coarse.ImageQuality = 50;
     const QString coarseFile = dir.filePath(QStringLiteral("grob.pdf"));
     coarse.Render(doc, coarseFile);
@@ -307,31 +307,31 @@ TEST(ReportPdf, FailuresNameTheFileAndLeaveNothingBehind)
 {
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
-    layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, TPrintJustify::pjLeft));
+    layout->items.push_back(textItem(QStringLiteral("A"), 1, 1, 3, PrintJustify::pjLeft));
     ReportDocument doc;
     doc.pages.push_back({layout, {QStringLiteral("Neu")}, {}});
 
     const QString missingFolder = dir.filePath(QStringLiteral("fehlt/Urkunde.pdf"));
     try {
-        TRvRenderPDF().Render(doc, missingFolder);
+        PdfRenderer().Render(doc, missingFolder);
         ADD_FAILURE() << "no error";
     } catch (const EReportError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("Urkunde.pdf"))) << error.what();
     }
-    EXPECT_THROW(TRvRenderPDF().Render(doc, QString()), EReportError);
+    EXPECT_THROW(PdfRenderer().Render(doc, QString()), EReportError);
 
     // A folder where the file should be: the error is raised, the folder stays, no temp file.
     const QString blocked = dir.filePath(QStringLiteral("belegt.pdf"));
     QDir(dir.path()).mkdir(QStringLiteral("belegt.pdf"));
-    EXPECT_THROW(TRvRenderPDF().Render(doc, blocked), EReportError);
+    EXPECT_THROW(PdfRenderer().Render(doc, blocked), EReportError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList {QStringLiteral("belegt.pdf")});
 
     // An existing file is replaced only by a complete one.
     const QString existing = dir.filePath(QStringLiteral("alt.pdf"));
-    TRvRenderPDF().Render(doc, existing);
+    PdfRenderer().Render(doc, existing);
     doc.pages[0].texts = QStringList {QStringLiteral("Ersetzt")};
-    TRvRenderPDF().Render(doc, existing);
+    PdfRenderer().Render(doc, existing);
     find(wordsOf(existing), QStringLiteral("Ersetzt"));
 }
 
@@ -340,7 +340,7 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
     QTemporaryDir dir;
     auto layout = std::make_shared<RecordedLayout>();
     layout->items.push_back(sheetBackground(picture(600, 840)));
-    layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 6, TPrintJustify::pjCenter));
+    layout->items.push_back(textItem(QStringLiteral("N"), 1, 1, 6, PrintJustify::pjCenter));
 
     constexpr int kThreads = 6, kFilesEach = 4;
     std::vector<QThread *> threads;
@@ -351,7 +351,7 @@ TEST(ReportPdf, RendersOnSeveralThreadsAtOnce)
                 ReportDocument doc;
                 doc.pages.push_back({layout, {QString(), QStringLiteral("Athlet%1x%2").arg(t).arg(f)}, {}});
                 try {
-                    TRvRenderPDF().Render(doc, dir.filePath(QStringLiteral("%1_%2.pdf").arg(t).arg(f)));
+                    PdfRenderer().Render(doc, dir.filePath(QStringLiteral("%1_%2.pdf").arg(t).arg(f)));
                 } catch (...) {
                     ++errors;
                 }

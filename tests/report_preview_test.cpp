@@ -4,7 +4,7 @@
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/ReportComponents.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "tests/support/RecordedPages.h"
 #include "ui/ReportDevices.h"
 #include "ui/ReportPreview.h"
@@ -34,7 +34,7 @@ public:
     std::vector<size_t> printedPages;
     std::vector<QStringList> printedTexts;   // the first text of each page
     std::function<void()> whilePrinting;
-    int PrintOn(QPrinter &, const ReportDocument &document, TRvSystem &) override
+    int PrintOn(QPrinter &, const ReportDocument &document, ReportSystem &) override
     {
         printedPages.push_back(document.pages.size());
         QStringList texts;
@@ -51,7 +51,7 @@ struct PreviewRun
 {
     RaveReport report {QStringLiteral("RpUrkundeA4")};
     RavePage *page = nullptr;
-    TRvSystem system;
+    ReportSystem system;
     PrintRecordingDevices devices;
     QStringList athletes = {QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cem")};
     // Whom each page is for: start number, name, first name.
@@ -63,20 +63,20 @@ struct PreviewRun
     {
         page = report.AddPage(QStringLiteral("Page1"));
         auto *bitmap =
-            static_cast<TRaveBitmap *>(page->Add(std::make_unique<TRaveBitmap>(QStringLiteral("BPBackground"))));
+            static_cast<RaveBitmap *>(page->Add(std::make_unique<RaveBitmap>(QStringLiteral("BPBackground"))));
         QImage green(210, 297, QImage::Format_RGB32);
         green.fill(QColor(0, 160, 0));
         bitmap->Picture = std::make_shared<const QImage>(green);
         bitmap->Width = 21 / 2.54;
         bitmap->Height = 29.7 / 2.54;
-        auto *title = static_cast<TRaveText *>(
-            page->Add(std::make_unique<TRaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
+        auto *title = static_cast<RaveText *>(
+            page->Add(std::make_unique<RaveDataText>(QStringLiteral("DSp1"), QStringLiteral("Param.DSp1"))));
         title->Top = 1.0;
         title->Width = 21 / 2.54;
         title->FontSize = 72;
         title->Bold = true;
         title->FontColor = 0x800000;   // navy
-        title->FontJustify = TPrintJustify::pjCenter;
+        title->FontJustify = PrintJustify::pjCenter;
         system.SetOutputDevices(&devices);
         // The print dialog confirmed as it opens: all pages.
         ReportPreview::printDialogHook = [](QPrintDialog &) { return true; };
@@ -172,7 +172,8 @@ TEST(ReportPreview, ClicksOnPrintWhilePrintingAreIgnored)
 
 TEST(ReportPreview, OffersPrintingOnlyWhenAllowedAndIsModalOnlyWhenAsked)
 {
-    for (const TSystemOptions options : {TSystemOptions(soShowStatus | soPreviewModal), TSystemOptions(soShowStatus)}) {
+    for (const ReportSystemOptions options :
+         {ReportSystemOptions(soShowStatus | soPreviewModal), ReportSystemOptions(soShowStatus)}) {
         PreviewRun run;
         bool hookCalled = false;
         ReportPreview::shownHook = [&](QDialog &dialog) {

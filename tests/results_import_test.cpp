@@ -5,13 +5,13 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "store/AbsDatabase.h"
 #include "store/ColumnMapping.h"
 #include "store/CsvReader.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsImport.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/KeepPreview.h"
@@ -581,10 +581,10 @@ Output outputOf(const QString &projectDir, const QString &resultsPath, const QSt
     lbtest::FakeOutputHost host;
     lbtest::KeepPreview devices;
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     core.ProgramDir = lbtest::programDir();
-    core.RvSys.SetOutputDevices(&devices);
+    core.Reports.SetOutputDevices(&devices);
     host.templatePath = projectDir + QStringLiteral("/Templates/UTemplate001.abs");
     host.resultsPath = resultsPath;
     host.webOutDir = exportDir;
@@ -663,7 +663,7 @@ TEST_F(ImportTest, ImportedRowsPrintAndExportAsRowsOfATimingJob)
                                                    options.wettkampf,
                                                    options.ort,
                                                    options.datum};
-            TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(values));
+            SqlRunner::RunSql(query, SqlRunner::ModeExecute, RaceRecords::InsertStatement(values));
         }
         database.Commit();
         RaceRecords::DeriveAndOpen(query, RaceRecords::IntakeOrderQuery);

@@ -4,16 +4,16 @@
 // rows (preview, printer, PDF files read back), and the main window's menu entry.
 
 #include "app/DataModule.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/OutputCommands.h"
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsTableModel.h"
+#include "store/SqlRunner.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/MainWidgets.h"
@@ -23,7 +23,7 @@
 #include "tests/support/RecordedPages.h"
 #include "tests/support/SqliteFixture.h"
 #include "tests/support/WidgetInput.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ReportPreview.h"
 #include "ui/ResultsWindow.h"
 
@@ -149,7 +149,7 @@ protected:
 
     QTemporaryDir folder;
     QString path;
-    TCommandGate gate;
+    CommandGate gate;
     lbtest::MessageRecorder messages;
     std::unique_ptr<ResultsWindow> window;
 };
@@ -409,7 +409,7 @@ TEST_F(ResultsWindowTest, DeletingAsksFirstAndBothAnswersAreKept)
 TEST_F(ResultsWindowTest, ChangesWaitForARunningCommandAndAreWrittenAfterIt)
 {
     {
-        TCommandGate::Hold running(gate);
+        CommandGate::Hold running(gate);
         editCell(0, ResultsTable::Name, QStringLiteral("Brand"));
         editCell(0, ResultsTable::Name, QStringLiteral("Brandl"));   // changed twice while waiting
         window->SelectRowIds({window->Results().RowId(4)});
@@ -556,7 +556,7 @@ protected:
         core.ProgramDir = lbtest::programDir();
         host.templatePath = lbtest::makeTemplateFile(folder.path());
         host.resultsPath = lbtest::makeResultsFile(folder.path(), fixtureRows());
-        core.RvSys.SetOutputDevices(&devices);
+        core.Reports.SetOutputDevices(&devices);
         window = std::make_unique<ResultsWindow>(gate, [this] { return host.resultsPath; });
         window->SetOutputCommands(&commands);
         window->Open();
@@ -594,8 +594,8 @@ protected:
     lbtest::FakeOutputHost host;
     lbtest::RecordingDevices devices;
     DataCore core;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     std::unique_ptr<ResultsWindow> window;
 };
 
@@ -766,14 +766,14 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     QTemporaryDir folder;
     const QString path = lbtest::makeResultsFile(folder.path(), fixtureRows());
     Program program;
-    program.FormMain().show();
-    ASSERT_TRUE(lbtest::waitFor([&] { return program.FormMain().Started(); }));
-    program.FormCfg().EdDBNames->setText(path);
+    program.Window().show();
+    ASSERT_TRUE(lbtest::waitFor([&] { return program.Window().Started(); }));
+    program.Config().EdDBNames->setText(path);
 
-    TFormMain &main = program.FormMain();
-    ASSERT_NE(lbtest::MainWidgets(main).Ergebnisse1, nullptr);
-    EXPECT_EQ(lbtest::MainWidgets(main).Ergebnisse1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
-    lbtest::MainWidgets(main).Ergebnisse1->trigger();
+    MainWindow &main = program.Window();
+    ASSERT_NE(lbtest::MainWidgets(main).ResultsAction, nullptr);
+    EXPECT_EQ(lbtest::MainWidgets(main).ResultsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    lbtest::MainWidgets(main).ResultsAction->trigger();
     ResultsWindow *results = main.Results();
     ASSERT_NE(results, nullptr);
     EXPECT_TRUE(results->isVisible());
@@ -781,8 +781,8 @@ TEST(ResultsWindowMain, CtrlEOpensTheConfiguredResultsFile)
     EXPECT_EQ(results->Results().Path(), path);
 
     // Chosen rows reach the data module's print run.
-    program.FormCfg().EdDBTemplate->setText(lbtest::makeTemplateFile(folder.path()));
-    program.DModule().ProgramDir = lbtest::programDir();
+    program.Config().EdDBTemplate->setText(lbtest::makeTemplateFile(folder.path()));
+    program.Module().ProgramDir = lbtest::programDir();
     QStringList shown;
     QString firstAthlete;
     ReportPreview::shownHook = [&shown, &firstAthlete](QDialog &preview) {

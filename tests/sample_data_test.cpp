@@ -9,8 +9,8 @@
 #include "store/AbsDatabase.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 #include "store/TemplateStore.h"
 #include "tests/support/FakeOutputHost.h"
 #include "tests/support/MessageRecorder.h"
@@ -355,8 +355,8 @@ TEST(SampleProject, WebExportGivesAWellFormedPageWithOneLinkedRowPerAthlete)
     host.templatePath = dir.filePath(QStringLiteral("Ehrenblatt/Templates/UTemplate001.abs"));
     host.resultsPath = dir.filePath(QStringLiteral("Ehrenblatt/Results/Results.abs"));
     host.webOutDir = dir.filePath(QStringLiteral("Web"));
-    TCommandGate gate;
-    TOutputCommands commands(core, host, gate);
+    CommandGate gate;
+    OutputCommands commands(core, host, gate);
     try {
         commands.RunCommand(OutputKind::WebExport);
     } catch (const ELorbeerblatt &e) {

@@ -98,8 +98,8 @@ protected:
         host.resultsPath = resultsPath;
         host.webOutDir = dir.filePath(QStringLiteral("Export"));
         host.showPreview = false;
-        TCommandGate gate;
-        TOutputCommands commands(core, host, gate);
+        CommandGate gate;
+        OutputCommands commands(core, host, gate);
         commands.RunCommand(OutputKind::WebExport);
         EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
         return host.webOutDir + QStringLiteral("/PDF/") + u(fileName);

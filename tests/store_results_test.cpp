@@ -1,8 +1,8 @@
 // The results table: the opening sequence for output and the intake's statements.
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
+#include "store/SqlRunner.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"
 
@@ -162,7 +162,7 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
     const QString file = lbtest::makeResultsFile(dir.path(), {row("old", "10 km", "M35", "1")});
     db.SetDatabaseFileName(file);
     RaceRecords::AddOptionalColumns(query);
-    ASSERT_TRUE(TQOMMySQLTools::RunSql(query, 1, RaceRecords::DeleteAll));
+    ASSERT_TRUE(SqlRunner::RunSql(query, 1, RaceRecords::DeleteAll));
     EXPECT_EQ(querySqlite(file, QStringLiteral("SELECT count(*) FROM RaceRecords")).at(0).at(0), QStringLiteral("0"));
 
     const struct
@@ -188,7 +188,7 @@ TEST_F(OpeningSequenceTest, IntakeStatementsClearInsertAndOrder)
                                   QStringLiteral("Lauf"),
                                   QStringLiteral("Ort"),
                                   QStringLiteral("18.10.2026")};
-        ASSERT_TRUE(TQOMMySQLTools::RunSql(query, 1, RaceRecords::InsertStatement(v)));
+        ASSERT_TRUE(SqlRunner::RunSql(query, 1, RaceRecords::InsertStatement(v)));
     }
     // The shared derive-and-open step derives TagDD and JahrYY and gives the rows in intake order.
     ASSERT_TRUE(RaceRecords::DeriveAndOpen(query, RaceRecords::IntakeOrderQuery));

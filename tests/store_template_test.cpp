@@ -2,7 +2,7 @@
 // real template files.
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
+#include "store/SqlRunner.h"
 #include "store/TemplateStore.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/SqliteFixture.h"

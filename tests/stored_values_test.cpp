@@ -8,11 +8,11 @@
 #include "certificate/DataCore.h"
 #include "net/JobIntake.h"
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsTable.h"
 #include "store/ResultsTableModel.h"
 #include "store/ResultsWriter.h"
+#include "store/SqlRunner.h"
 #include "store/TemplateStore.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QStringPrinter.h"
@@ -244,13 +244,13 @@ TEST_F(StoredValues, IntakeAppliesItsCharacterRule)
     job += R"(]},"SDIJ":"LBB1A62693C"})";
 
     DataCore core;
-    TCommandGate gate;
-    TJobIntake intake(
+    CommandGate gate;
+    JobIntake intake(
         core, gate, [&] { return templateFile; }, [&] { return results; }, [](OutputKind) {});
     intake.SetDisplay(lbtest::seamDisplay);
-    for (qsizetype at = 0; at < job.size(); at += TJobIntake::PieceSize) {
-        EUDPBuffer piece {};
-        const QByteArray part = job.mid(at, TJobIntake::PieceSize);
+    for (qsizetype at = 0; at < job.size(); at += JobIntake::PieceSize) {
+        DatagramBuffer piece {};
+        const QByteArray part = job.mid(at, JobIntake::PieceSize);
         std::copy(part.begin(), part.end(), piece.begin());
         intake.UDPJsonReceive(QStringLiteral("127.0.0.1"), 44002, piece, int(part.size()));
     }
@@ -260,7 +260,7 @@ TEST_F(StoredValues, IntakeAppliesItsCharacterRule)
     ASSERT_EQ(stored.size(), values().size());
     for (size_t r = 0; r < stored.size(); ++r) {
         SCOPED_TRACE(values()[r].name);
-        const QString expected = TQOMMySQLTools::StripForSql(values()[r].text);
+        const QString expected = SqlRunner::StripForSql(values()[r].text);
         for (int c = 0; c < RaceRecords::InsertColumnCount; ++c)
             EXPECT_EQ(stored[r][c], expected) << "column " << c;
     }

@@ -28,7 +28,7 @@ double mm(double millimetres)
     return millimetres / 25.4;
 }
 
-RecordedItem item(double leftMm, double widthMm, TPrintJustify justify, int size = 28, bool memo = false)
+RecordedItem item(double leftMm, double widthMm, PrintJustify justify, int size = 28, bool memo = false)
 {
     RecordedItem i;
     i.kind = memo ? RecordedItem::Memo : RecordedItem::Text;
@@ -69,10 +69,10 @@ TEST(TextFit, TextsThatFitStayAsDesigned)
         RecordedItem item;
         const char *text;
     } cases[] = {
-        {"centred title line", item(6, 210, TPrintJustify::pjCenter, 96), "Urkunde"},
-        {"left in a wide box running past the sheet", item(66, 210, TPrintJustify::pjLeft, 32), "0:36:12"},
-        {"memo in a box past the sheet", item(126, 210, TPrintJustify::pjLeft, 16, true), "(AK M35: 1. Platz)"},
-        {"empty", item(6, 50, TPrintJustify::pjCenter), ""},
+        {"centred title line", item(6, 210, PrintJustify::pjCenter, 96), "Urkunde"},
+        {"left in a wide box running past the sheet", item(66, 210, PrintJustify::pjLeft, 32), "0:36:12"},
+        {"memo in a box past the sheet", item(126, 210, PrintJustify::pjLeft, 16, true), "(AK M35: 1. Platz)"},
+        {"empty", item(6, 50, PrintJustify::pjCenter), ""},
     };
     for (const auto &c : cases) {
         const TextFitting fit = TextFit::Fit(c.item, QString::fromUtf8(c.text), A4Width, A4Height);
@@ -96,11 +96,11 @@ TEST(TextFit, ShrinksJustEnoughThenBreaksThenShrinksFurther)
         double minScale, maxScale;
     } cases[] = {
         // 6 mm + 210 mm centred: the centre lies at 111 mm, 94 mm from the sheet's right margin.
-        {"centred name, shrunk within the sheet", item(6, 210, TPrintJustify::pjCenter, 28), name, false, 0.5, 1.0},
-        {"left in a short box", item(20, 120, TPrintJustify::pjLeft, 22),
+        {"centred name, shrunk within the sheet", item(6, 210, PrintJustify::pjCenter, 28), name, false, 0.5, 1.0},
+        {"left in a short box", item(20, 120, PrintJustify::pjLeft, 22),
          QStringLiteral("Turn- und Sportverein Grün-Weiß"), false, 0.5, 1.0},
-        {"too long at half size: two lines", item(66, 50, TPrintJustify::pjCenter, 28), name, true, 0.0, 0.5},
-        {"one word: one line below half", item(66, 50, TPrintJustify::pjCenter, 28), oneWord, false, 0.0, 0.5},
+        {"too long at half size: two lines", item(66, 50, PrintJustify::pjCenter, 28), name, true, 0.0, 0.5},
+        {"one word: one line below half", item(66, 50, PrintJustify::pjCenter, 28), oneWord, false, 0.0, 0.5},
     };
     for (const auto &c : cases) {
         const TextFitting fit = TextFit::Fit(c.item, c.text, A4Width, A4Height);
@@ -123,7 +123,7 @@ TEST(TextFit, ShrinksJustEnoughThenBreaksThenShrinksFurther)
         // Nothing is lost: the lines read as the text (a space between them, or a hyphen kept).
         const QString joined = fit.lines.join(QLatin1Char(' '));
         EXPECT_TRUE(joined == c.text || fit.lines.join(QString()) == c.text) << c.name;
-        if (c.item.justify == TPrintJustify::pjCenter && fit.scale() > 0.5) {
+        if (c.item.justify == PrintJustify::pjCenter && fit.scale() > 0.5) {
             EXPECT_NEAR(c.item.left * D + fit.area.center().x(), c.item.left * D + c.item.width * D / 2, 0.01)
                 << c.name;
         }
@@ -132,7 +132,7 @@ TEST(TextFit, ShrinksJustEnoughThenBreaksThenShrinksFurther)
 
 TEST(TextFit, BreaksAtTheSpaceOrHyphenThatBalancesTheLines)
 {
-    const RecordedItem narrow = item(66, 40, TPrintJustify::pjLeft, 28);
+    const RecordedItem narrow = item(66, 40, PrintJustify::pjLeft, 28);
     const TextFitting atSpace =
         TextFit::Fit(narrow, QStringLiteral("Sportgemeinschaft Oberlindenhainer Waldläufer"), A4Width, A4Height);
     ASSERT_TRUE(atSpace.broken());
@@ -156,7 +156,7 @@ TEST(TextFit, BreaksAtTheSpaceOrHyphenThatBalancesTheLines)
 
 TEST(TextFit, AMemoKeepsItsWrapAndShrinksOnlyForAWordTooLong)
 {
-    const RecordedItem memo = item(126, 210, TPrintJustify::pjLeft, 16, true);
+    const RecordedItem memo = item(126, 210, PrintJustify::pjLeft, 16, true);
     const TextFitting words = TextFit::Fit(
         memo, QStringLiteral("Altersklasse M35: erster Platz in der Wertung der Vereine und der Mannschaften"), A4Width,
         A4Height);
@@ -202,9 +202,9 @@ void drawAsBefore(QPainter &painter, const RecordedPage &page, double dpi)
         painter.scale(dpi / D, dpi / D);
         painter.setFont(PageRenderer::ItemFont(item));
         painter.setPen(ColorFromWindows(item.fontColor));
-        const Qt::Alignment align = (item.justify == TPrintJustify::pjCenter      ? Qt::AlignHCenter
-                                         : item.justify == TPrintJustify::pjRight ? Qt::AlignRight
-                                                                                  : Qt::AlignLeft)
+        const Qt::Alignment align = (item.justify == PrintJustify::pjCenter      ? Qt::AlignHCenter
+                                         : item.justify == PrintJustify::pjRight ? Qt::AlignRight
+                                                                                 : Qt::AlignLeft)
             | Qt::AlignTop;
         if (item.kind == RecordedItem::Memo) {
             const QRectF designBox(0, 0, item.width * D, item.height * D);
@@ -236,9 +236,9 @@ TEST(TextFit, TheSamplesPagesAreDrawnAsBefore)
     lbtest::KeepPreview devices;
     DataCore core;
     core.ProgramDir = lbtest::programDir();
-    core.RvSys.SetOutputDevices(&devices);
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    core.Reports.SetOutputDevices(&devices);
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
     commands.RunCommandOrDefer(OutputKind::Print);
     ASSERT_EQ(devices.shown.pages.size(), 12u);
 

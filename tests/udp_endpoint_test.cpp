@@ -2,7 +2,7 @@
 // the reports of its error event.
 
 #include "net/SocketErrors.h"
-#include "net/UDPVela.h"
+#include "net/UdpEndpoint.h"
 #include "store/Errors.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackSend.h"
@@ -32,14 +32,14 @@ struct Report
 // An endpoint with recording handlers.
 struct Endpoint
 {
-    TUDPVela udp;
+    UdpEndpoint udp;
     std::vector<Arrival> arrivals;
     std::vector<Report> reports;
 
     explicit Endpoint(quint16 rxPort = 0)
     {
         udp.RxPort = rxPort;
-        udp.SetOnReceive([this](const QString &host, quint16 port, const EUDPBuffer &buffer, int size) {
+        udp.SetOnReceive([this](const QString &host, quint16 port, const DatagramBuffer &buffer, int size) {
             arrivals.push_back({host, port, QByteArray(buffer.data(), size)});
         });
         udp.SetOnError([this](int errorNo, const QString &msg) { reports.push_back({errorNo, msg}); });
@@ -215,7 +215,7 @@ TEST(UdpEndpoint, SendDataChecksDestinationSocketAndHostInOrder)
 TEST(UdpEndpoint, BuiltInHandlersShowMessageBoxes)
 {
     lbtest::MessageRecorder recorder;
-    TUDPVela rx;
+    UdpEndpoint rx;
     rx.SetDisplay(lbtest::seamDisplay);
     rx.RxPort = 0;
     rx.SetActive(true);
@@ -240,10 +240,10 @@ TEST(UdpEndpoint, ErrorLeavingTheReceiveHandlerGoesToTheDisplayAndReceivingGoesO
 {
     std::vector<lb::UserMessage> shown;
     std::vector<QByteArray> arrived;
-    TUDPVela rx;
+    UdpEndpoint rx;
     rx.RxPort = 0;
     rx.SetDisplay([&](const lb::UserMessage &message) { shown.push_back(message); });
-    rx.SetOnReceive([&](const QString &, quint16, const EUDPBuffer &buffer, int size) {
+    rx.SetOnReceive([&](const QString &, quint16, const DatagramBuffer &buffer, int size) {
         arrived.emplace_back(buffer.data(), size);
         if (arrived.size() == 1)
             throw EABSError(QStringLiteral("Die Datenbank ist gesperrt."));

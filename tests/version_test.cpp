@@ -1,6 +1,6 @@
 // The version text from its stamps and the time-stamp identifiers.
 
-#include "certificate/GenSerials.h"
+#include "certificate/SerialMaker.h"
 #include "certificate/Version.h"
 
 #include <QRegularExpression>
@@ -34,9 +34,9 @@ TEST(Version, StampValues)
 TEST(Serials, WorkedExampleAndItsBounds)
 {
     const QDateTime example(QDate(2024, 5, 17), QTime(13, 45, 10, 500));
-    EXPECT_EQ(TGenSerials::MakeSerialAt(example, QStringLiteral("LBB"), QString()), QStringLiteral("LBB233F60B3"));
-    EXPECT_EQ(TGenSerials::MakeSerialAt(example, QStringLiteral("ID: X"), QString()), QStringLiteral("ID: X233F60B3"));
-    EXPECT_EQ(TGenSerials::MakeSerialAt(example, QString(), QStringLiteral("-s")), QStringLiteral("233F60B3-s"));
+    EXPECT_EQ(SerialMaker::MakeSerialAt(example, QStringLiteral("LBB"), QString()), QStringLiteral("LBB233F60B3"));
+    EXPECT_EQ(SerialMaker::MakeSerialAt(example, QStringLiteral("ID: X"), QString()), QStringLiteral("ID: X233F60B3"));
+    EXPECT_EQ(SerialMaker::MakeSerialAt(example, QString(), QStringLiteral("-s")), QStringLiteral("233F60B3-s"));
 
     struct Case
     {
@@ -54,14 +54,14 @@ TEST(Serials, WorkedExampleAndItsBounds)
         {QDate(2179, 2, 7), QTime(12, 0), "100005460"},             // then five digits
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TGenSerials::MakeSerialAt(QDateTime(c.date, c.time), QString(), QString()),
+        EXPECT_EQ(SerialMaker::MakeSerialAt(QDateTime(c.date, c.time), QString(), QString()),
                   QString::fromUtf8(c.expected))
             << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST(Serials, UsesItsReplaceableClock)
 {
-    TGenSerials serials;
+    SerialMaker serials;
     QDateTime now(QDate(2024, 5, 17), QTime(13, 45, 10, 500));
     serials.Clock = [&] { return now; };
     const QString first = serials.MakeSerial(QStringLiteral("LBB"), QString());
@@ -71,5 +71,5 @@ TEST(Serials, UsesItsReplaceableClock)
     EXPECT_EQ(serials.MakeSerial(QStringLiteral("LBB"), QString()), QStringLiteral("LBB233F60B4"));
 
     // The real clock gives eight hex digits with neither prefix nor suffix.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}$")).match(TGenSerials().MakeSerial({}, {})).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}$")).match(SerialMaker().MakeSerial({}, {})).hasMatch());
 }

@@ -108,8 +108,8 @@ protected:
     lbtest::MessageRecorder messages;
     DataCore core;
     lbtest::FakeOutputHost host;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
 };
 
 // The page rendered at 100 dpi; a null image when pdftoppm fails.

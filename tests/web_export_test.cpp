@@ -5,8 +5,8 @@
 #include "certificate/CommandGate.h"
 #include "certificate/DataCore.h"
 #include "certificate/ExportFolder.h"
-#include "certificate/GenSerials.h"
 #include "certificate/OutputCommands.h"
+#include "certificate/SerialMaker.h"
 #include "certificate/WebPage.h"
 #include "store/Errors.h"
 #include "store/FileCopy.h"
@@ -191,8 +191,8 @@ protected:
     lbtest::MessageRecorder messages;
     DataCore core;
     lbtest::FakeOutputHost host;
-    TCommandGate gate;
-    TOutputCommands commands {core, host, gate};
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
 };
 
 TEST_F(WebExportTest, BuildsThePageOfTwoRacesLineByLine)
@@ -299,7 +299,7 @@ TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
     // identifier of its own before-print step, whichever worker wrote it.
     const QDateTime start(QDate(2026, 10, 18), QTime(10, 0, 0));
     int readings = 0;
-    core.GenSerials.Clock = [&] { return start.addSecs(2 * readings++); };
+    core.Serials.Clock = [&] { return start.addSecs(2 * readings++); };
     ASSERT_EQ(runExport(), QString());
     ASSERT_EQ(readings, 4);
     const struct
@@ -320,7 +320,7 @@ TEST_F(WebExportTest, EveryPdfIsTheOnePageA4CertificateOfItsAthlete)
         EXPECT_TRUE(infoField(info, u("Creator")).startsWith(u("Lorbeerblatt, Version "))) << info.toStdString();
         const int index = int(&c - certificates);
         EXPECT_EQ(infoField(info, u("Producer")),
-                  TGenSerials::MakeSerialAt(start.addSecs(2 * index), u("ID: X"), QString()))
+                  SerialMaker::MakeSerialAt(start.addSecs(2 * index), u("ID: X"), QString()))
             << c.file;
 
         const QString text = pdfText(path);
@@ -565,7 +565,7 @@ TEST_F(WebExportTest, AStoppedExportKeepsItsCertificatesAndTheOlderPage)
     ASSERT_TRUE(QDir().mkpath(exportDir));
     writeFile(exportDir + u("/index.htm"), "alte Seite");
     ReportDevices devices;
-    core.RvSys.SetOutputDevices(&devices);
+    core.Reports.SetOutputDevices(&devices);
     QString statusAtClick;
     host.onProgressStep = [&] {
         if (host.progressPosition == 120) {

@@ -1,7 +1,7 @@
 #include "ui/MillimetreField.h"
 
 #include "store/UserMessages.h"
-#include "ui/QOMTools.h"
+#include "ui/NumericKeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,7 +81,7 @@ bool MillimetreField::eventFilter(QObject *watched, QEvent *event)
         // Typed characters pass the numeric filter; editing and navigation keys (Delete,
         // arrows, shortcuts) are no characters and keep working.
         const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && TQOMTools::FilterNumericKey(text.at(0)).isNull())
+        if (!text.isEmpty() && text.at(0).isPrint() && NumericKeys::FilterNumericKey(text.at(0)).isNull())
             return true;   // the key is discarded
     }
     return QWidget::eventFilter(watched, event);

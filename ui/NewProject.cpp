@@ -3,7 +3,7 @@
 #include "certificate/ProjectSecret.h"
 #include "store/FileCopy.h"
 #include "store/UserMessages.h"
-#include "ui/Config.h"
+#include "ui/ConfigurationDialog.h"
 #include "ui/ReplaceFileQuestion.h"
 
 #include <QDir>
@@ -16,7 +16,7 @@ const QString SampleFolder = QStringLiteral("Ehrenblatt");
 const QString InfoTitle = QStringLiteral("Information");
 }   // namespace
 
-void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir)
+void NewProjectFromTemplate(ConfigurationDialog &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir)
 {
     lb::showInformation(InfoTitle,
                         QStringLiteral("Geben Sie ein Ziel für das neue Urkunden- Projekt an.\n"

@@ -6,12 +6,12 @@
 #include <QString>
 
 class QFileDialog;
-class TFormCfg;
+class ConfigurationDialog;
 
 // programDir holds the sample project; save asks for the target folder (set up here as a folder
 // dialog); open is the dialog with
 // which the configuration then picks the copied template.
-void NewProjectFromTemplate(TFormCfg &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir);
+void NewProjectFromTemplate(ConfigurationDialog &cfg, QFileDialog &save, QFileDialog &open, const QString &programDir);
 
 // Copies source (a file or folder) into the destination folder, asking before it replaces
 // existing files. True when everything was copied.

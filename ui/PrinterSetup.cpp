@@ -1,6 +1,6 @@
 #include "ui/PrinterSetup.h"
 
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 #include "store/Errors.h"
 
 #include <QPageLayout>
@@ -9,7 +9,7 @@
 
 namespace PrinterSetup {
 
-void SetUp(QPrinter &printer, const TRvSystem &system)
+void SetUp(QPrinter &printer, const ReportSystem &system)
 {
     QPrinterInfo info;
     if (!system.PrinterName().isEmpty())

@@ -30,7 +30,7 @@ std::vector<PrinterEntry> ReportDevices::Printers() const
     return printers;
 }
 
-void ReportDevices::Status(const QString &text, TRvSystem &system)
+void ReportDevices::Status(const QString &text, ReportSystem &system)
 {
     if (!m_status) {
         if (text.isEmpty())
@@ -53,7 +53,7 @@ void ReportDevices::ResetCancel()
         m_status->ResetCancel();
 }
 
-void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
+void ReportDevices::Preview(const ReportDocument &document, ReportSystem &system)
 {
     ReportPreview preview(
         document, system,
@@ -84,14 +84,14 @@ void ReportDevices::Preview(const ReportDocument &document, TRvSystem &system)
     loop.exec();
 }
 
-int ReportDevices::Print(const ReportDocument &document, TRvSystem &system)
+int ReportDevices::Print(const ReportDocument &document, ReportSystem &system)
 {
     QPrinter printer(QPrinter::HighResolution);
     PrinterSetup::SetUp(printer, system);
     return PrintOn(printer, document, system);
 }
 
-int ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, TRvSystem &system)
+int ReportDevices::PrintOn(QPrinter &printer, const ReportDocument &document, ReportSystem &system)
 {
     const bool showStatus = system.SystemOptions & soShowStatus;
     QPainter painter;

@@ -170,7 +170,7 @@ QToolButton *makeButton(QWidget *parent, const QString &text, const QString &tip
 }
 }   // namespace
 
-ReportPreview::ReportPreview(const ReportDocument &document, const TRvSystem &system, PrintFunction print,
+ReportPreview::ReportPreview(const ReportDocument &document, const ReportSystem &system, PrintFunction print,
                              QWidget *parent)
     : QDialog(parent, Qt::Window), m_document(document), m_system(system), m_print(std::move(print))
 {

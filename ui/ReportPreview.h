@@ -5,7 +5,7 @@
 // Pages are drawn when they are shown, from the recorded texts and layout.
 
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 
 #include <QDialog>
 #include <functional>
@@ -30,7 +30,7 @@ public:
 
     // print is called by the print button; without it (or without soAllowPrintFromPreview)
     // the button is not offered.
-    ReportPreview(const ReportDocument &document, const TRvSystem &system, PrintFunction print,
+    ReportPreview(const ReportDocument &document, const ReportSystem &system, PrintFunction print,
                   QWidget *parent = nullptr);
     ~ReportPreview() override;
 
@@ -75,7 +75,7 @@ private:
     void updateRulers();
 
     const ReportDocument &m_document;
-    const TRvSystem &m_system;
+    const ReportSystem &m_system;
     PrintFunction m_print;
     int m_page = 1;
     double m_zoom = 0.82;

@@ -3,7 +3,7 @@
 #include "certificate/CertificatePdf.h"
 #include "certificate/CommandGate.h"
 #include "certificate/OutputCommands.h"
-#include "certificate/RvRenderPDF.h"
+#include "certificate/PdfRenderer.h"
 #include "store/ResultsFilterModel.h"
 #include "store/ResultsTableModel.h"
 #include "store/UserMessages.h"
@@ -45,7 +45,7 @@ QString number(int n)
 
 }   // namespace
 
-ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> resultsPath, QWidget *parent)
+ResultsWindow::ResultsWindow(CommandGate &gate, std::function<QString()> resultsPath, QWidget *parent)
     : QMainWindow(parent, Qt::Window), m_gate(&gate), m_resultsPath(std::move(resultsPath))
 {
     setObjectName(QStringLiteral("ResultsWindow"));
@@ -257,7 +257,7 @@ ResultsWindow::ResultsWindow(TCommandGate &gate, std::function<QString()> result
 
 ResultsWindow::~ResultsWindow() = default;
 
-void ResultsWindow::SetOutputCommands(TOutputCommands *commands)
+void ResultsWindow::SetOutputCommands(OutputCommands *commands)
 {
     m_commands = commands;
     updateActions();
@@ -521,9 +521,9 @@ void ResultsWindow::SaveSelectedAsOnePdf()
     if (file.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [file, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                 [file, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const PdfRenderer &info,
                                                      const SelectionRun &) {
-                     TRvRenderPDF settings = info;
+                     PdfRenderer settings = info;
                      settings.PdfA = pdfa;
                      CertificatePdf::WriteDocument(document, settings, file);
                      const int pages = int(document.pages.size());
@@ -541,9 +541,9 @@ void ResultsWindow::SaveSelectedAsPdfPerAthlete()
     if (folder.isEmpty())
         return;
     runForChosen(SelectionRun::Output::Document,
-                 [folder, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const TRvRenderPDF &info,
+                 [folder, pdfa = ActPdfA->isChecked()](const ReportDocument &document, const PdfRenderer &info,
                                                        const SelectionRun &run) {
-                     TRvRenderPDF settings = info;
+                     PdfRenderer settings = info;
                      settings.PdfA = pdfa;
                      const int files = int(CertificatePdf::WriteEach(document, run.Rows(), settings, folder).size());
                      return (files == 1 ? QStringLiteral("1 PDF-Datei gespeichert im Ordner „%2“.")
@@ -569,7 +569,7 @@ void ResultsWindow::runForChosen(SelectionRun::Output output, PdfWriter writePdf
     if (writePdf) {
         QPointer<ResultsWindow> self(this);
         run->OnDocument = [self, writePdf = std::move(writePdf)](const ReportDocument &document,
-                                                                 const TRvRenderPDF &info, const SelectionRun &chosen) {
+                                                                 const PdfRenderer &info, const SelectionRun &chosen) {
             const QString written = writePdf(document, info, chosen);
             if (self)
                 self->statusBar()->showMessage(written);

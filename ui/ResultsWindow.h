@@ -25,15 +25,15 @@ class QTableView;
 class QToolBar;
 class ResultsFilterModel;
 class ResultsTableModel;
-class TCommandGate;
-class TOutputCommands;
+class CommandGate;
+class OutputCommands;
 
 class ResultsWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // resultsPath gives the configured results file each time the window reads it.
-    ResultsWindow(TCommandGate &gate, std::function<QString()> resultsPath, QWidget *parent = nullptr);
+    ResultsWindow(CommandGate &gate, std::function<QString()> resultsPath, QWidget *parent = nullptr);
     ~ResultsWindow() override;
 
     // Shows and raises the window and reads the results file again.
@@ -50,7 +50,7 @@ public:
 
     // The output commands the certificates of chosen rows run through (the data module's,
     // whose gate the window waits on); without them those commands stay disabled.
-    void SetOutputCommands(TOutputCommands *commands);
+    void SetOutputCommands(OutputCommands *commands);
 
     // Chooses every row of the current row's race ("alle dieses Laufs"); a search is cleared
     // first, so that none of them stays hidden.
@@ -106,7 +106,7 @@ private:
     void updateActions();
     // Runs the print run for the chosen rows; a PDF output passes what writes the pages.
     // writePdf returns the status bar's words on where the pages went.
-    using PdfWriter = std::function<QString(const ReportDocument &, const TRvRenderPDF &, const SelectionRun &)>;
+    using PdfWriter = std::function<QString(const ReportDocument &, const PdfRenderer &, const SelectionRun &)>;
     void runForChosen(SelectionRun::Output output, PdfWriter writePdf = {});
     // The save dialog for one PDF file or the dialog for a folder; empty when cancelled.
     QString askPdfTarget(bool folder);
@@ -116,13 +116,13 @@ private:
     void rememberPlace();
     void restorePlace();
 
-    QPointer<TCommandGate> m_gate;   // the data module's; gone before this window at the end
+    QPointer<CommandGate> m_gate;   // the data module's; gone before this window at the end
     std::function<QString()> m_resultsPath;
     ResultsTableModel *m_results = nullptr;
     ResultsFilterModel *m_filter = nullptr;
-    TOutputCommands *m_commands = nullptr;   // belongs with m_gate to the data module
-    QString m_pdfFolder;                     // where the last PDF went: the dialogs start there
-    QLabel *m_waiting = nullptr;             // notice while changes wait for a running command
+    OutputCommands *m_commands = nullptr;   // belongs with m_gate to the data module
+    QString m_pdfFolder;                    // where the last PDF went: the dialogs start there
+    QLabel *m_waiting = nullptr;            // notice while changes wait for a running command
     // Chosen and current rows across a reading of the file.
     QList<qint64> m_placeSelection;
     qint64 m_placeCurrent = -1;

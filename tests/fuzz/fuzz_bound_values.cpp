@@ -6,9 +6,9 @@
 // file keeps its one table.
 
 #include "store/AbsDatabase.h"
-#include "store/QOMMySQLTools.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsWriter.h"
+#include "store/SqlRunner.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QDir>
@@ -63,10 +63,10 @@ void checkRow(const RaceRecords::RowValues &written)
         database.SetDatabaseFileName(resultsFile());
         RaceRecords::AddOptionalColumns(query);
         // A scratch file: no need to wait for the disk after each row.
-        TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, QStringLiteral("PRAGMA synchronous = OFF"));
+        SqlRunner::RunSql(query, SqlRunner::ModeExecute, QStringLiteral("PRAGMA synchronous = OFF"));
     }
-    TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::DeleteAll);
-    TQOMMySQLTools::RunSql(query, TQOMMySQLTools::ModeExecute, RaceRecords::InsertStatement(written));
+    SqlRunner::RunSql(query, SqlRunner::ModeExecute, RaceRecords::DeleteAll);
+    SqlRunner::RunSql(query, SqlRunner::ModeExecute, RaceRecords::InsertStatement(written));
     query.Close();
     checkStored(written);
 }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RaceRecords::RowValues import;
     for (int i = 0; i < RaceRecords::InsertColumnCount; ++i) {
         const QString value = i < parts.size() ? parts[i] : QString();
-        intake[size_t(i)] = TQOMMySQLTools::StripForSql(value);
+        intake[size_t(i)] = SqlRunner::StripForSql(value);
         import[size_t(i)] = value;
     }
     checkRow(intake);

@@ -68,11 +68,11 @@ Outcome deliver(const std::vector<std::pair<QString, QByteArray>> &datagrams)
     Outcome outcome;
     {
         DataCore core;
-        TCommandGate gate;
-        TJobIntake intake(
+        CommandGate gate;
+        JobIntake intake(
             core, gate, [&f] { return f.templatePath; }, [&f] { return f.resultsPath; },
             [&outcome](OutputKind kind) { outcome.commands.push_back(kind); });
-        EUDPBuffer buffer;
+        DatagramBuffer buffer;
         for (const auto &[host, bytes] : datagrams) {
             std::memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));
             intake.UDPJsonReceive(host, 44002, buffer, int(bytes.size()));
@@ -86,7 +86,7 @@ Outcome deliver(const std::vector<std::pair<QString, QByteArray>> &datagrams)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(qMin(size, sizeof(EUDPBuffer))));
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(qMin(size, sizeof(DatagramBuffer))));
 
     JsonCompletionScanner scanner;
     const qsizetype end = scanner.Feed(text) == JsonCompletionScanner::State::Complete ? scanner.End() : text.size();

@@ -9,7 +9,7 @@ void EditorFixture::makeEditor(const QString &backgroundFile)
     file = makeTemplateFile(dir.path(), backgroundFile);
     path = file;
     ui.reset();
-    form = std::make_unique<TFormCfgUrkunde>(core, [this] { return path; });
+    form = std::make_unique<TemplateEditor>(core, [this] { return path; });
     ui = std::make_unique<EditorWidgets>(*form);
 }
 

@@ -5,7 +5,7 @@
 #include "certificate/DataCore.h"
 #include "tests/support/EditorWidgets.h"
 #include "tests/support/MessageRecorder.h"
-#include "ui/CfgUrkunde.h"
+#include "ui/TemplateEditor.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ protected:
     QString path;
     DataCore core;
     MessageRecorder messages;
-    std::unique_ptr<TFormCfgUrkunde> form;
+    std::unique_ptr<TemplateEditor> form;
     std::unique_ptr<EditorWidgets> ui;   // the controls of form
 };
 

@@ -7,7 +7,7 @@ namespace lbtest {
 EditorWidgets::EditorWidgets(const QWidget &editor)
     : LB_CHILD(QTableWidget, LVElements), LB_CHILD(QLabel, LbQrHint), LB_CHILD(QrCard, GBQr),
       LB_CHILD(QGroupBox, GBElements), LB_CHILD(QPushButton, BBOk), LB_CHILD(QPushButton, BBAbort),
-      LB_CHILD(CfgUrkundePreview, Panel1), LB_CHILD(CfgUrkundePage, PagePanel), LB_CHILD(QRadioButton, RBSkizze),
+      LB_CHILD(TemplateSketch, Sketch), LB_CHILD(TemplatePageView, PagePanel), LB_CHILD(QRadioButton, RBSkizze),
       LB_CHILD(QRadioButton, RBSeite), LB_CHILD(QComboBox, CBPreviewWith), LB_CHILD(QToolButton, SBLongest),
       LB_CHILD(QLabel, LbNote), LB_CHILD(QGroupBox, GBCard), LB_CHILD(QLabel, LbElement), LB_CHILD(QLabel, LbInhalt),
       LB_CHILD(QLineEdit, EdContents), LB_CHILD(QPushButton, SBVars), LB_CHILD(QLineEdit, EdX0mm),

@@ -2,10 +2,10 @@
 // The template editor's controls as a test reaches them: found by their object names.
 
 #include "tests/support/RequiredChild.h"
-#include "ui/CfgUrkundePage.h"
-#include "ui/CfgUrkundePreview.h"
 #include "ui/MillimetreField.h"
 #include "ui/QrCard.h"
+#include "ui/TemplatePageView.h"
+#include "ui/TemplateSketch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,8 +34,8 @@ struct EditorWidgets
     QGroupBox *GBElements;
     QPushButton *BBOk;
     QPushButton *BBAbort;
-    CfgUrkundePreview *Panel1;
-    CfgUrkundePage *PagePanel;
+    TemplateSketch *Sketch;
+    TemplatePageView *PagePanel;
     QRadioButton *RBSkizze;
     QRadioButton *RBSeite;
     QComboBox *CBPreviewWith;

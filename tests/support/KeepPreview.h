@@ -2,7 +2,7 @@
 // Report devices for a test that looks at the pages: the preview keeps the document it is
 // given, printing and status do nothing.
 
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 
 namespace lbtest {
 
@@ -10,9 +10,9 @@ class KeepPreview : public ReportOutputDevices
 {
 public:
     ReportDocument shown;
-    void Preview(const ReportDocument &document, TRvSystem &) override { shown = document; }
-    int Print(const ReportDocument &document, TRvSystem &) override { return int(document.pages.size()); }
-    void Status(const QString &, TRvSystem &) override {}
+    void Preview(const ReportDocument &document, ReportSystem &) override { shown = document; }
+    int Print(const ReportDocument &document, ReportSystem &) override { return int(document.pages.size()); }
+    void Status(const QString &, ReportSystem &) override {}
 };
 
 }   // namespace lbtest

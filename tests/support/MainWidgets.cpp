@@ -10,12 +10,12 @@ MainWidgets::MainWidgets(const QWidget &main)
       LB_CHILD(QPushButton, BBWebExport), LB_CHILD(QToolButton, SBExit), LB_CHILD(QToolButton, SBMyJSONDemo),
       LB_CHILD(QLabel, LBDemo), LB_CHILD(QCheckBox, CBShowFieldNames), LB_CHILD(QCheckBox, CBShowPrintPreview),
       LB_CHILD(QLabel, LBStartNr), LB_CHILD(QLineEdit, EdStartNr), LB_CHILD(QProgressBar, PBar),
-      LB_CHILD(QStatusBar, SBar), LB_CHILD(QLabel, SBarPanel0), LB_CHILD(QLabel, SBarPanel1),
-      LB_CHILD(QLabel, SBarResult), LB_CHILD(QAction, NeuAusTemplate1), LB_CHILD(QMenu, MenuRecent),
-      LB_CHILD(QAction, Oeffnen1), LB_CHILD(QAction, Drucken1), LB_CHILD(QAction, Exportieren1),
-      LB_CHILD(QAction, Importieren1), LB_CHILD(QAction, Ergebnisse1), LB_CHILD(QAction, Beenden1),
-      LB_CHILD(QAction, Konfiguration2), LB_CHILD(QAction, Urkunde1), LB_CHILD(QAction, Hilfe2),
-      LB_CHILD(QAction, ber1), LB_CHILD(QAction, UrkundenServer1)
+      LB_CHILD(QStatusBar, SBar), LB_CHILD(QLabel, SBarPrinterLabel), LB_CHILD(QLabel, SBarPrinter),
+      LB_CHILD(QLabel, SBarResult), LB_CHILD(QAction, NewFromTemplateAction), LB_CHILD(QMenu, MenuRecent),
+      LB_CHILD(QAction, OpenAction), LB_CHILD(QAction, PrintAction), LB_CHILD(QAction, ExportAction),
+      LB_CHILD(QAction, ImportAction), LB_CHILD(QAction, ResultsAction), LB_CHILD(QAction, ExitAction),
+      LB_CHILD(QAction, ConfigAction), LB_CHILD(QAction, TemplateAction), LB_CHILD(QAction, HelpAction),
+      LB_CHILD(QAction, AboutAction), LB_CHILD(QAction, ServerAction)
 {}
 
 #undef LB_CHILD

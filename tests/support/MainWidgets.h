@@ -36,22 +36,22 @@ struct MainWidgets
     QLineEdit *EdStartNr;
     QProgressBar *PBar;
     QStatusBar *SBar;
-    QLabel *SBarPanel0;
-    QLabel *SBarPanel1;
+    QLabel *SBarPrinterLabel;
+    QLabel *SBarPrinter;
     QLabel *SBarResult;
-    QAction *NeuAusTemplate1;
+    QAction *NewFromTemplateAction;
     QMenu *MenuRecent;
-    QAction *Oeffnen1;
-    QAction *Drucken1;
-    QAction *Exportieren1;
-    QAction *Importieren1;
-    QAction *Ergebnisse1;
-    QAction *Beenden1;
-    QAction *Konfiguration2;
-    QAction *Urkunde1;
-    QAction *Hilfe2;
-    QAction *ber1;
-    QAction *UrkundenServer1;
+    QAction *OpenAction;
+    QAction *PrintAction;
+    QAction *ExportAction;
+    QAction *ImportAction;
+    QAction *ResultsAction;
+    QAction *ExitAction;
+    QAction *ConfigAction;
+    QAction *TemplateAction;
+    QAction *HelpAction;
+    QAction *AboutAction;
+    QAction *ServerAction;
 };
 
 }   // namespace lbtest

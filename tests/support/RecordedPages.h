@@ -3,7 +3,7 @@
 // place of the preview and the printer.
 
 #include "certificate/RecordedDocument.h"
-#include "certificate/RvSystem.h"
+#include "certificate/ReportSystem.h"
 
 #include <vector>
 
@@ -27,13 +27,13 @@ class RecordingDevices : public ReportOutputDevices
 {
 public:
     std::vector<ReportDocument> previews, prints;
-    void Preview(const ReportDocument &document, TRvSystem &) override { previews.push_back(document); }
-    int Print(const ReportDocument &document, TRvSystem &) override
+    void Preview(const ReportDocument &document, ReportSystem &) override { previews.push_back(document); }
+    int Print(const ReportDocument &document, ReportSystem &) override
     {
         prints.push_back(document);
         return int(document.pages.size());
     }
-    void Status(const QString &, TRvSystem &) override {}
+    void Status(const QString &, ReportSystem &) override {}
 };
 
 }   // namespace lbtest

@@ -3,8 +3,8 @@
 // its templates folder and results file copied into a temporary folder, the settings file
 // removed before and after, so the program reads only what the test gives it.
 
-#include "app/Main.h"
-#include "store/Regstry.h"
+#include "app/MainWindow.h"
+#include "store/RegistrySettings.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SqliteFixture.h"
 
@@ -19,7 +19,7 @@ namespace lbtest {
 // The settings file the program reads its paths from.
 inline QString settingsFile()
 {
-    return TRegstry::SettingsFileFor(TFormMain::IniBaseKey() + QStringLiteral("\\Files"));
+    return RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files"));
 }
 
 class SampleProjectRun : public ::testing::Test
