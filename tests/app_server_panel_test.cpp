@@ -53,18 +53,23 @@ lbtest::HttpResponse whileServing(std::function<lbtest::HttpResponse()> request)
     return answer.get();
 }
 
+// Sets the server to a free port on 127.0.0.1 with the PIN 246810; returns the port.
+quint16 serveOnLoopback()
+{
+    const quint16 port = lbtest::FreePort();
+    QSettings settings;
+    settings.setValue(QStringLiteral("Server/Port"), port);
+    settings.setValue(QStringLiteral("Server/Bind"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("246810"));
+    return port;
+}
+
 TEST(ServerPanelTest, MenuStartsServesJobsPrintsAtTheKioskAndEnds)
 {
     QFile::remove(RegistrySettings::SettingsFileFor(MainWindow::IniBaseKey() + QStringLiteral("\\Files")));
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
-    const quint16 port = lbtest::FreePort();
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("Server/Port"), port);
-        settings.setValue(QStringLiteral("Server/Bind"), QStringLiteral("127.0.0.1"));
-        settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("246810"));
-    }
+    const quint16 port = serveOnLoopback();
     auto program = std::make_unique<Program>();
     MainWindow &main = program->Window();
     main.show();
@@ -141,13 +146,7 @@ TEST(ServerPanelTest, StoppingDuringAKioskPrintEndsTheServerAfterThePrint)
 {
     QTemporaryDir dir;
     lbtest::MessageRecorder messages;
-    const quint16 port = lbtest::FreePort();
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("Server/Port"), port);
-        settings.setValue(QStringLiteral("Server/Bind"), QStringLiteral("127.0.0.1"));
-        settings.setValue(QStringLiteral("Server/PIN"), QStringLiteral("246810"));
-    }
+    const quint16 port = serveOnLoopback();
     const QString templatePath = lbtest::makeTemplateFile(dir.path());
     const QString resultsPath =
         lbtest::makeResultsFile(dir.path(), {lbtest::herbstlaufRow("R1", "A1", "Anna", "Berg", "10 km", "W30", "1")});
