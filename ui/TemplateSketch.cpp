@@ -146,7 +146,9 @@ bool TemplateSketch::eventFilter(QObject *watched, QEvent *event)
 {
     // The QR code's square follows the mouse within the sheet; where it is let go, the
     // element is moved to (a click without a move leaves it where it was).
-    if (watched == LbQr) {
+    const bool isMouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+        || event->type() == QEvent::MouseButtonRelease;
+    if (watched == LbQr && isMouse) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
