@@ -52,6 +52,10 @@ public:
     // names are compared without regard to case. Raises EABSError for a missing table.
     void AddColumnIfMissing(const QString &table, const QString &column, const QString &type);
 
+    // An error of the engine as this connection raises it: the file's name, then the reason
+    // in German.
+    QString errorText(const QString &engineText) const;
+
     // How long a statement waits for a lock that another program holds (milliseconds).
     static constexpr int BusyTimeoutMs = 5000;
 
@@ -62,7 +66,6 @@ private:
     // Runs one statement with its values; result (when given) receives the rows.
     void run(const SqlStatement &statement, ABSResultSet *result);
     void execPlain(const char *sql);
-    QString errorText(const QString &engineText) const;
     // Prepared statements kept for reuse (see AbsDatabase.cpp); finalized on Close and whenever
     // a statement that may change the schema runs.
     sqlite3_stmt *cachedStatement(const QString &sql);

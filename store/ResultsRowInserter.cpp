@@ -1,9 +1,7 @@
 #include "store/ResultsRowInserter.h"
 
 #include "store/AbsDatabase.h"
-#include "store/SqliteReasons.h"
 
-#include <QDir>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -49,8 +47,7 @@ ResultsRowInserter::~ResultsRowInserter()
 
 EABSError ResultsRowInserter::failure() const
 {
-    return EABSError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_database.DatabaseFileName()),
-                                                  SqliteReasons::German(QString::fromUtf8(sqlite3_errmsg(m_handle)))));
+    return EABSError(m_database.errorText(QString::fromUtf8(sqlite3_errmsg(m_handle))));
 }
 
 void ResultsRowInserter::fail() const

@@ -26,17 +26,18 @@ const QString FirstRowQuery = kColumns + QStringLiteral("FROM RaceRecords LIMIT 
 // characters of Datum). "IS NOT" treats NULL like a value and compares under the column's
 // affinity, as storing would convert; BINARY keeps a column's own collation from calling two
 // different texts equal.
-const QString StaleCondition = QStringLiteral(" WHERE TagDD IS NOT substr(Datum, 1, 2) COLLATE BINARY"
-                                              " OR JahrYY IS NOT substr(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
+const QString StaleTerms = QStringLiteral("TagDD IS NOT substr(Datum, 1, 2) COLLATE BINARY"
+                                          " OR JahrYY IS NOT substr(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY");
+const QString StaleCondition = QStringLiteral(" WHERE ") + StaleTerms;
+const QString DeriveDayAndYear =
+    QStringLiteral("UPDATE RaceRecords SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2)");
 const QString FirstStaleRowQuery =
     QStringLiteral("SELECT Datum FROM RaceRecords") + StaleCondition + QStringLiteral(" LIMIT 1");
 }   // namespace
 
 // TagDD and JahrYY derived from Datum for the rows that do not hold the derived values yet; the
 // others already hold exactly what it would write.
-const QString DeriveStaleDayAndYear =
-    QStringLiteral("UPDATE RaceRecords SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2)")
-    + StaleCondition + QLatin1Char(';');
+const QString DeriveStaleDayAndYear = DeriveDayAndYear + StaleCondition + QLatin1Char(';');
 
 SqlStatement InsertStatement(const RowValues &values)
 {
@@ -95,6 +96,13 @@ void DeriveDayAndYearWhereMissing(ABSQuery &query)
     // is not written at all (no write lock to wait for, and a read-only file still opens).
     if (SqlRunner::RunSql(query, SqlRunner::ModeOpen, FirstStaleRowQuery))
         SqlRunner::RunSql(query, SqlRunner::ModeExecute, DeriveStaleDayAndYear);
+}
+
+void DeriveDayAndYearUpTo(ABSQuery &query, qint64 lastRowId)
+{
+    SqlRunner::RunSql(
+        query, SqlRunner::ModeExecute,
+        {DeriveDayAndYear + QStringLiteral(" WHERE rowid <= ? AND (") + StaleTerms + QLatin1Char(')'), {lastRowId}});
 }
 
 void AddOptionalColumns(ABSQuery &query)

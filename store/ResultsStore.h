@@ -46,6 +46,8 @@ bool DeriveAndOpen(ABSQuery &query, const QString &orderQuery);
 // The derivation step of DeriveAndOpen on its own: TagDD and JahrYY derived from Datum where a
 // row lacks them (nothing is written when every row holds them). Engine errors pass through.
 void DeriveDayAndYearWhereMissing(ABSQuery &query);
+// The same for the rows up to lastRowId (rowid) only, writing those that lack them.
+void DeriveDayAndYearUpTo(ABSQuery &query, qint64 lastRowId);
 
 // Adds WbTitel VARCHAR(45) and Strecke VARCHAR(10) where they are missing (the query is closed
 // first, as by any statement). Engine errors pass through.

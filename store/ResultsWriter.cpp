@@ -15,11 +15,6 @@ namespace {
 constexpr size_t ProgressStep = 1000;
 constexpr size_t LaufColumn = 5;   // in RaceRecords::RowValues, after RaceID, AthleteID, Name, Vorname, Verein
 
-// TagDD and JahrYY as the shared derivation step writes them, for the rows up to a rowid.
-const QString DeriveStaleDayAndYearUpTo =
-    QStringLiteral("UPDATE RaceRecords SET TagDD=substr(Datum, 1, 2), JahrYY=substr(Datum, LENGTH(Datum)-1, 2) "
-                   "WHERE rowid <= ? AND (TagDD IS NOT substr(Datum, 1, 2) COLLATE BINARY OR JahrYY IS NOT "
-                   "substr(Datum, LENGTH(Datum)-1, 2) COLLATE BINARY)");
 }   // namespace
 
 Session::Session(QString resultsPath, bool replace, AfterInsert afterInsert)
@@ -117,15 +112,19 @@ QString Session::Append(const std::vector<RaceRecords::RowValues> &rows)
     return QString();
 }
 
-void Session::knowKeptRaces(RaceIdAssigner &raceIds)
+void Session::knowRaces(const SqlStatement &select, RaceIdAssigner &raceIds)
 {
-    if (!SqlRunner::RunSql(
-            *m_query, SqlRunner::ModeOpen,
-            {QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), {m_lastRowBefore}}))
+    if (!SqlRunner::RunSql(*m_query, SqlRunner::ModeOpen, select))
         return;
     for (; !m_query->Eof(); m_query->Next())
         raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
                      m_query->FieldByName(QStringLiteral("RaceID")).AsString());
+}
+
+void Session::knowKeptRaces(RaceIdAssigner &raceIds)
+{
+    knowRaces({QStringLiteral("SELECT DISTINCT Lauf, RaceID FROM RaceRecords WHERE rowid <= ?"), {m_lastRowBefore}},
+              raceIds);
 }
 
 void Session::assignRaceIds()
@@ -134,14 +133,10 @@ void Session::assignRaceIds()
     // order), then those of the races the results file kept, then new ones.
     RaceIdAssigner raceIds;
     const QVariantList after = {m_lastRowBefore};
-    if (SqlRunner::RunSql(*m_query, SqlRunner::ModeOpen,
-                          {QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
-                                          "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
-                           after})) {
-        for (; !m_query->Eof(); m_query->Next())
-            raceIds.Know(m_query->FieldByName(QStringLiteral("Lauf")).AsString(),
-                         m_query->FieldByName(QStringLiteral("RaceID")).AsString());
-    }
+    knowRaces({QStringLiteral("SELECT Lauf, RaceID FROM RaceRecords WHERE rowid > ? AND RaceID <> '' "
+                              "GROUP BY Lauf, RaceID ORDER BY MIN(rowid)"),
+               after},
+              raceIds);
     knowKeptRaces(raceIds);
 
     std::vector<QString> missing;
@@ -169,7 +164,7 @@ void Session::deriveDayAndYear()
         return;
     }
     if (m_lastRowBefore > 0)
-        SqlRunner::RunSql(*m_query, SqlRunner::ModeExecute, {DeriveStaleDayAndYearUpTo, {m_lastRowBefore}});
+        RaceRecords::DeriveDayAndYearUpTo(*m_query, m_lastRowBefore);
 }
 
 QString Session::Finish()

@@ -51,6 +51,8 @@ public:
 private:
     QString failed(const std::exception &error);
     void close();
+    // Learns the races and identifiers select gives (columns Lauf, RaceID).
+    void knowRaces(const SqlStatement &select, RaceIdAssigner &raceIds);
     void knowKeptRaces(RaceIdAssigner &raceIds);
     const QString &raceIdFor(const QString &race);
     void assignRaceIds();
