@@ -47,11 +47,8 @@ bool CertificateSelection::StillAsSeen(qint64 rowId, const SeenRow &now) const
 
 bool CertificateSelection::SameAthleteId(const QString &a, const QString &b)
 {
-    const QString x = a.trimmed(), y = b.trimmed();
-    if (x == y)
-        return !x.isEmpty();
-    const qint64 nx = numberOf(x);
-    return nx >= 0 && nx == numberOf(y);
+    const QString key = AthleteIdKey(a);
+    return !key.isEmpty() && key == AthleteIdKey(b);
 }
 
 QString CertificateSelection::AthleteIdKey(const QString &athleteId)
