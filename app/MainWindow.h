@@ -85,7 +85,6 @@ public:
     void SaveSettingsShowingErrors();
     // Sets the three paths to those of the recent project at index and keeps them.
     void UseRecentProject(int index);
-    const QList<ProjectPaths> &RecentList() const { return m_recent; }
     // Without settings and without a project at the default paths, copies the shipped sample
     // project into the documents folder, so that the defaults work at once.
     void CopySampleOnFirstStart();

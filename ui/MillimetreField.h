@@ -16,8 +16,6 @@ class UpDown : public QWidget
 public:
     UpDown(QLineEdit *associate, int min, int max, QWidget *parent = nullptr);
 
-    int Min() const { return m_min; }
-    int Max() const { return m_max; }
     int Position() const { return m_position; }
     // Clamps value into the range and shows it in the field.
     void SetPosition(int value);
