@@ -2,6 +2,7 @@
 
 #include "net/DemoJob.h"
 #include "net/JobIntake.h"
+#include "store/ResultsTable.h"
 #include "store/UserMessages.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void StartDemoJob(JobIntake &intake)
 {
     // Results an organiser has entered are only replaced when the user says so.
     const QString resultsPath = intake.ResultsPath();
-    const int rows = DemoJobResultsAtStake(resultsPath);
+    const int rows = ResultsTable::Count(resultsPath);   // the rows the job would replace
     if (rows > 0
         && lb::showMessage({lb::MessageIcon::Question, lb::programName(), DemoReplaceQuestion(rows, resultsPath),
                             lb::MessageButtons::YesNo})

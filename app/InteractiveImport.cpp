@@ -80,7 +80,7 @@ void InteractiveImport::run(const ImportOptions &importOptions)
         }
         m_hooks.progressValue(done);
     };
-    const ImportSummary summary = ResultsImport::Import(options, m_hooks.resultsPath());
+    const ImportSummary summary = ResultsImport::Import(options, resultsPath);
     m_hooks.progressStop();
     if (summary.Ok())
         lb::showMessage({lb::MessageIcon::Information, Title, summary.Report(), lb::MessageButtons::Ok});

@@ -1,7 +1,6 @@
 #include "net/DemoJob.h"
 
 #include "net/JobIntake.h"
-#include "store/AbsDatabase.h"
 
 namespace {
 
@@ -113,23 +112,6 @@ QStringList DemoJobMessages()
     messages << job(QStringLiteral("\"ADD\":[") + row(HalfHourRun, LateRunner, 0, true)
                     + QStringLiteral("],\"PRINT\":\"START\""));
     return messages;
-}
-
-// A connection of its own, so that the shared cursors stay where they are.
-int DemoJobResultsAtStake(const QString &resultsPath)
-{
-    if (resultsPath.isEmpty())
-        return -1;
-    try {
-        ABSDatabase database(QStringLiteral("DemoCount"));
-        database.SetDatabaseFileName(resultsPath);
-        ABSQuery query(database);
-        query.SetSQL({QStringLiteral("SELECT COUNT(*) AS Rows FROM RaceRecords")});
-        query.Open();
-        return query.FieldByName(QStringLiteral("Rows")).AsInteger();
-    } catch (const std::exception &) {
-        return -1;
-    }
 }
 
 void SendDemoJob(JobIntake &intake)
