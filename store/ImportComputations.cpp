@@ -73,19 +73,21 @@ class WorkedOut
 public:
     WorkedOut(sqlite3 *handle, const std::vector<PlaceRow> &rows) : m_handle(handle), m_rows(rows)
     {
-        add("lb_worked_out_changed", [](sqlite3_context *context, const PlaceRow *row) {
-            sqlite3_result_int(context, row && row->changed ? 1 : 0);
-        });
-        add("lb_worked_out_place",
-            [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::place); });
-        add("lb_worked_out_ak_place",
-            [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::akPlace); });
+        try {
+            add("lb_worked_out_changed", [](sqlite3_context *context, const PlaceRow *row) {
+                sqlite3_result_int(context, row && row->changed ? 1 : 0);
+            });
+            add("lb_worked_out_place",
+                [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::place); });
+            add("lb_worked_out_ak_place",
+                [](sqlite3_context *context, const PlaceRow *row) { text(context, row, &PlaceRow::akPlace); });
+        } catch (...) {
+            // No function may outlive the values it points at.
+            removeFunctions();
+            throw;
+        }
     }
-    ~WorkedOut()
-    {
-        for (const char *name : m_names)
-            sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
+    ~WorkedOut() { removeFunctions(); }
     WorkedOut(const WorkedOut &) = delete;
     WorkedOut &operator=(const WorkedOut &) = delete;
 
@@ -119,6 +121,12 @@ private:
             != SQLITE_OK)
             throw EABSError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
         m_names.push_back(name);
+    }
+
+    void removeFunctions()
+    {
+        for (const char *name : m_names)
+            sqlite3_create_function_v2(m_handle, name, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     static void call(sqlite3_context *context, int, sqlite3_value **arguments)
