@@ -134,9 +134,9 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
     const QString webTemplateDir =
         withSeparator(QFileInfo(input.certificate.file).absolutePath()) + QStringLiteral("Kranzvorlage/");
 
-    // The page lines of this export: the web template's, and those of the page it writes.
+    // The web template's lines, and the bytes of the page this export writes.
     QStringList t = WebPage::ReadTemplate(webTemplateDir + QStringLiteral("index.htm"));
-    QStringList o;
+    QByteArray pageBytes;
     // A page without its markers cannot be built: say so before anything is written.
     const QString missing = WebPage::MissingMarker(t);
     if (!missing.isEmpty()) {
@@ -166,7 +166,7 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
     QHash<QString, int> raceSizes;
     for (const ResultRow &row : input.rows)
         ++raceSizes[field(row, "Lauf")];
-    WebPage::PageBuilder page(t, o);
+    WebPage::PageBuilder page(t, pageBytes);
     page.BeginPage(input.rows.empty() ? QString() : field(input.rows.front(), "Wettkampf"));
     // The check page, when the web template has one and the project can make codes.
     const QByteArray &secret = input.certificate.extras.Secret();
@@ -181,7 +181,7 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
     struct Athlete
     {
         WebPage::AthleteEntry entry;
-        QStringList lines;
+        QByteArray lines;   // on the page as written
         bool vanished = false;
     };
     // Athletes whose PDF is in work, in print order; each goes onto the page once its PDF is
@@ -219,7 +219,7 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
                     ReportDocument document;
                     document.pages.push_back(certificatePage(input.certificate, row, input.fit, &athlete->vanished));
                     athlete->entry = WebPage::EntryOf(row, raceSize, fileName, secret);
-                    athlete->lines = page.AthleteLines(athlete->entry);
+                    athlete->lines = WebPage::EncodePage(page.AthleteLines(athlete->entry));
                     return document;
                 },
                 pdfDir + fileName, input.documentInfo());
@@ -235,11 +235,10 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
         pool.JoinAll();
         throw;
     }
-    // The page's bytes are made while the PDFs go onto the disk; it is written once they are there.
-    QByteArray pageBytes, checkBytes;
+    // The pages are finished while the PDFs go onto the disk; they are written once those are there.
+    QByteArray checkBytes;
     pool.JoinAll([&] {
         page.FinishPage();
-        pageBytes = WebPage::EncodePage(o);
         if (check.HasTemplate())
             checkBytes = WebPage::EncodePage(check.Lines());
     });

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -132,25 +133,49 @@ QString DecodeWindows1252(const QByteArray &bytes)
     return text;
 }
 
-QByteArray EncodeWindows1252(const QString &text)
+namespace {
+
+// Appends the Windows-1252 bytes of text to bytes; most pages are plain ASCII, which is
+// copied as it stands.
+void appendWindows1252(QByteArray &bytes, const QString &text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        char32_t character = c.unicode();
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(c, text.at(i + 1));
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    const auto *in = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t character = in[i];
+        if (character < 0x80) {
+            *out++ = char(character);
+            continue;
+        }
+        if (QChar::isHighSurrogate(character) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            character = QChar::surrogateToUcs4(char16_t(character), in[i + 1]);
             ++i;
-        } else if (c.isSurrogate()) {
+        } else if (QChar::isSurrogate(character)) {
             character = QChar::ReplacementCharacter;
         }
         const int code = Windows1252Code(character);
-        if (code >= 0)
-            bytes += char(code);
-        else
-            bytes += "&#" + QByteArray::number(quint32(character)) + ';';
+        if (code >= 0) {
+            *out++ = char(code);
+            continue;
+        }
+        // A reference is longer than the characters it stands for: the rest moves along.
+        const qsizetype written = out - bytes.data();
+        const QByteArray reference = "&#" + QByteArray::number(quint32(character)) + ';';
+        bytes.resize(written + reference.size() + (size - i - 1));
+        out = std::copy(reference.cbegin(), reference.cend(), bytes.data() + written);
     }
+    bytes.resize(out - bytes.data());
+}
+
+}   // namespace
+
+QByteArray EncodeWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    appendWindows1252(bytes, text);
     return bytes;
 }
 
@@ -206,8 +231,12 @@ QString MissingMarker(const QStringList &lines)
 QByteArray EncodePage(const QStringList &lines)
 {
     QByteArray bytes;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    bytes.reserve(size);
     for (const QString &line : lines) {
-        bytes += EncodeWindows1252(line);
+        appendWindows1252(bytes, line);
         bytes += "\r\n";
     }
     return bytes;
@@ -257,8 +286,22 @@ QString PageLine::Converted() const
     return out;
 }
 
-PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines) : m_t(templateLines), m_o(outputLines)
+PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines) : m_t(templateLines), m_o(&outputLines)
 {}
+
+PageBuilder::PageBuilder(QStringList &templateLines, QByteArray &outputBytes)
+    : m_t(templateLines), m_bytes(&outputBytes)
+{}
+
+void PageBuilder::put(const QString &line)
+{
+    if (m_o) {
+        *m_o << line;
+        return;
+    }
+    appendWindows1252(*m_bytes, line);
+    *m_bytes += "\r\n";
+}
 
 QString PageBuilder::CertificateLink(const QString &pdfLinkTarget)
 {
@@ -269,16 +312,16 @@ void PageBuilder::BeginPage(const QString &wettkampf)
 {
     // Head: copied unchanged up to the title line.
     while (!m_t.isEmpty() && !m_t.first().contains(TitleMarker))
-        m_o << m_t.takeFirst();
+        put(m_t.takeFirst());
     // Title line.
     if (!m_t.isEmpty()) {
         PageLine title(m_t.takeFirst());
         title.ReplacePlaceholder(QStringLiteral("Ehrenblatt"), QStringLiteral("Urkunden ") + wettkampf);
-        m_o << title.Converted();
+        put(title.Converted());
     }
     // Middle: copied unchanged up to the race marker line.
     while (!m_t.isEmpty() && !m_t.first().contains(RaceMarker))
-        m_o << m_t.takeFirst();
+        put(m_t.takeFirst());
     m_previousRace.clear();
     m_k = 0;
     m_athleteEnd = -1;
@@ -327,25 +370,44 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete)
 
 void PageBuilder::AddAthlete(const AthleteEntry &athlete, QStringList &&athleteLines)
 {
+    beginAthlete(athlete);
+    if (m_o) {
+        m_o->append(std::move(athleteLines));
+        return;
+    }
+    for (const QString &line : std::as_const(athleteLines))
+        put(line);
+}
+
+void PageBuilder::AddAthlete(const AthleteEntry &athlete, QByteArray &&encodedAthleteLines)
+{
+    Q_ASSERT(m_bytes);
+    beginAthlete(athlete);
+    *m_bytes += encodedAthleteLines;
+    encodedAthleteLines.clear();
+}
+
+// The race part when the race changes; afterwards the athlete part follows in the output.
+void PageBuilder::beginAthlete(const AthleteEntry &athlete)
+{
     if (athlete.lauf != m_previousRace) {
         m_previousRace = athlete.lauf;
         for (int i = 0; i < m_t.size() && !m_t.at(i).contains(AthleteMarker); ++i) {
             PageLine line(m_t.at(i));
             line.ReplacePlaceholder(QStringLiteral("BlockHeader"), athlete.lauf);
             line.ReplaceTemplatePlaceholder(QStringLiteral("Anzahl"), athlete.anzahl);
-            m_o << line.Converted();
+            put(line.Converted());
         }
     }
     if (m_athleteEnd < 0)
         m_athleteEnd = athletePart().second;
-    m_o.append(std::move(athleteLines));
     m_k = m_athleteEnd;
 }
 
 void PageBuilder::FinishPage()
 {
     for (int i = m_k; i < m_t.size(); ++i)
-        m_o << m_t.at(i);
+        put(m_t.at(i));
 }
 
 }   // namespace WebPage

@@ -91,6 +91,8 @@ class PageBuilder
 {
 public:
     PageBuilder(QStringList &templateLines, QStringList &outputLines);
+    // The same into the page's bytes as written (EncodePage of the lines), line by line.
+    PageBuilder(QStringList &templateLines, QByteArray &outputBytes);
 
     // Head, title line (with the event title of the first athlete) and middle part.
     // Afterwards T begins with the race marker line.
@@ -105,14 +107,21 @@ public:
     // page is begun (T is only read then), and adding them with the race part before them.
     QStringList AthleteLines(const AthleteEntry &athlete) const;
     void AddAthlete(const AthleteEntry &athlete, QStringList &&athleteLines);
+    // For a page of bytes: the athlete part's lines already encoded (EncodePage of AthleteLines),
+    // so that the thread that made them encodes them too.
+    void AddAthlete(const AthleteEntry &athlete, QByteArray &&encodedAthleteLines);
     // The closing part, from the end marker on (empty when there is none).
     void FinishPage();
 
     static QString CertificateLink(const QString &pdfLinkTarget);
 
 private:
+    void put(const QString &line);
+    void beginAthlete(const AthleteEntry &athlete);
+
     QStringList &m_t;
-    QStringList &m_o;
+    QStringList *m_o = nullptr;      // the output as lines, or
+    QByteArray *m_bytes = nullptr;   // as the page's bytes
     QString m_previousRace;
     std::pair<int, int> athletePart() const;   // lines of the athlete part in T: first, end
 

@@ -56,6 +56,7 @@ TEST(Windows1252, EveryByteReadsAndWritesBackUnchangedAndOtherCharactersBecomeRe
 
     EXPECT_EQ(WebPage::DecodeWindows1252("\x80\x8a\x9f\xe4"), u("€ŠŸä"));
     EXPECT_EQ(WebPage::EncodeWindows1252(u("€ł😀ä")), QByteArray("\x80&#322;&#128512;\xe4"));
+    EXPECT_EQ(WebPage::EncodeWindows1252(u("a ł b") + QChar(0xD800) + u("c")), QByteArray("a &#322; b&#65533;c"));
     EXPECT_EQ(WebPage::EncodePage({u("a"), QString(), u("ö")}), QByteArray("a\r\n\r\n\xf6\r\n"));
 }
 
@@ -156,6 +157,19 @@ QStringList buildPage(const QStringList &templateLines, const std::vector<WebPag
     return o;
 }
 
+// The same page built as the page's bytes, each athlete's lines encoded apart, as the export does.
+QByteArray buildPageBytes(const QStringList &templateLines, const std::vector<WebPage::AthleteEntry> &athletes)
+{
+    QStringList t = templateLines;
+    QByteArray bytes;
+    WebPage::PageBuilder page(t, bytes);
+    page.BeginPage(u("Lauf"));
+    for (const WebPage::AthleteEntry &a : athletes)
+        page.AddAthlete(a, WebPage::EncodePage(page.AthleteLines(a)));
+    page.FinishPage();
+    return bytes;
+}
+
 TEST(PageBuilder, RacePartAthletePartAndClosingPartFollowTheirRules)
 {
     const QString title = u("<h1>[Ehrenblatt]</h1>"), race = u("<!--[BlockRepeat]-->"),
@@ -219,8 +233,10 @@ TEST(PageBuilder, RacePartAthletePartAndClosingPartFollowTheirRules)
             "<td>LG</td>"),
           u("<td>[Ort] [Strecke]</td>"), end}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(buildPage(c.lines, c.athletes), c.page) << c.rule;
+        EXPECT_EQ(buildPageBytes(c.lines, c.athletes), WebPage::EncodePage(c.page)) << c.rule;
+    }
 }
 
 TEST(PdfFileNames, KeepsOrdinaryNamesAndMakesOthersSafe)
