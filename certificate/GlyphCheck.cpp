@@ -79,11 +79,20 @@ QString Warning(const QString &athleteId, char32_t character)
 
 void Collector::Check(const QString &athleteId, const QString &text)
 {
-    for (const char32_t c : Missing(text)) {
-        const QString warning = Warning(athleteId, c);
-        if (!m_warnings.contains(warning))
-            m_warnings.append(warning);
-    }
+    for (const char32_t c : Missing(text))
+        add(Warning(athleteId, c));
+}
+
+void Collector::Append(const Collector &later)
+{
+    for (const QString &warning : later.m_warnings)
+        add(warning);
+}
+
+void Collector::add(const QString &warning)
+{
+    if (!m_warnings.contains(warning))
+        m_warnings.append(warning);
 }
 
 }   // namespace GlyphCheck

@@ -22,10 +22,14 @@ class Collector
 {
 public:
     void Check(const QString &athleteId, const QString &text);
+    // Adds the warnings of a collector that checked later texts.
+    void Append(const Collector &later);
     const QStringList &Warnings() const { return m_warnings; }
     void Clear() { m_warnings.clear(); }
 
 private:
+    void add(const QString &warning);
+
     QStringList m_warnings;
 };
 
