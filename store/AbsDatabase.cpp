@@ -619,7 +619,13 @@ ABSField ABSQuery::FieldByName(const QString &name) const
     if (c < 0)
         throw EABSError(QStringLiteral("%1: Field '%2' not found")
                             .arg(QDir::toNativeSeparators(m_database.DatabaseFileName()), name));
+    return Field(c);
+}
+
+ABSField ABSQuery::Field(int column) const
+{
+    Q_ASSERT(column >= 0 && column < m_columns.size());
     if (m_rowCount == 0)
         return ABSField();
-    return ABSField(m_result->value(m_current, c));
+    return ABSField(m_result->value(m_current, column));
 }

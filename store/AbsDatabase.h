@@ -133,6 +133,8 @@ public:
 
     // Column of the current row by name, without regard to case; unknown names raise EABSError.
     ABSField FieldByName(const QString &name) const;
+    // Column of the current row by its place in FieldNames (0 <= column < FieldNames().size()).
+    ABSField Field(int column) const;
     QStringList FieldNames() const { return m_columns; }
 
 private:

@@ -6,12 +6,18 @@
 
 ResultColumns::ResultColumns(QStringList columnNames) : names(std::move(columnNames))
 {
-    for (int c = 0; c < names.size(); ++c)
+    for (int c = 0; c < names.size(); ++c) {
+        exact.insert(names[c], c);
         index.insert(names[c].toLower(), c);
+    }
 }
 
 int ResultColumns::indexOf(const QString &column) const
 {
+    // Most lookups spell the column as the file does: found without a lower-case copy.
+    const auto found = exact.constFind(column);
+    if (found != exact.constEnd())
+        return found.value();
     return index.value(column.toLower(), -1);
 }
 
@@ -40,8 +46,8 @@ ResultRows FromQuery(ABSQuery &query)
         ResultRow row;
         row.columns = columns;
         row.values.reserve(columns->names.size());
-        for (const QString &column : columns->names)
-            row.values.append(query.FieldByName(column).AsString());
+        for (int column = 0; column < columns->names.size(); ++column)
+            row.values.append(query.Field(column).AsString());
         rows.push_back(std::move(row));
     }
     return rows;

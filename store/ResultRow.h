@@ -16,6 +16,7 @@ class ABSQuery;
 struct ResultColumns
 {
     QStringList names;
+    QHash<QString, int> exact;   // each name as it stands to its place in names
     QHash<QString, int> index;   // lower-case name to its place in names
 
     explicit ResultColumns(QStringList columnNames);
