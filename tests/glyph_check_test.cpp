@@ -70,3 +70,35 @@ TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
                            + QStringLiteral("\u201C kann keine Schrift darstellen")});
     EXPECT_EQ(preview.shown.pages.size(), 2u);
 }
+
+TEST(GlyphCheck, ALargeRunListsItsWarningsInPrintOrder)
+{
+    // Enough athletes for the check to run in parts; the warnings still come in print order,
+    // each athlete and character once.
+    QTemporaryDir dir;
+    DataCore core;
+    core.ProgramDir = lbtest::programDir();
+    lbtest::KeepPreview preview;
+    core.Reports.SetOutputDevices(&preview);
+    lbtest::FakeOutputHost host;
+    host.templatePath = lbtest::makeTemplateFile(dir.path());
+    std::vector<lbtest::ResultRow> rows;
+    for (int place = 1; place <= 1200; ++place) {
+        const QByteArray id = QByteArray::number(place);
+        rows.push_back(lbtest::herbstlaufRow("R1", id.constData(), "Vera", "Berg", "10 km", "W20", id.constData()));
+    }
+    // Listed against print order, which is by place.
+    rows[1099].name = withUnassigned("Nguyễn");
+    rows[1099].verein = withUnassigned("LG");
+    rows[49].vorname = withUnassigned("Zoë");
+    host.resultsPath = lbtest::makeResultsFile(dir.path(), rows);
+    CommandGate gate;
+    OutputCommands commands {core, host, gate};
+    commands.RunCommand(OutputKind::Print);
+    const QString character = QString::fromUcs4(&Unassigned, 1);
+    EXPECT_EQ(
+        host.glyphWarnings,
+        QStringList({QStringLiteral("Startnr. 50: \u201E%1\u201C kann keine Schrift darstellen").arg(character),
+                     QStringLiteral("Startnr. 1100: \u201E%1\u201C kann keine Schrift darstellen").arg(character)}));
+    EXPECT_EQ(preview.shown.pages.size(), 1200u);
+}
