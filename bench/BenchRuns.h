@@ -1,20 +1,27 @@
 #pragma once
 // What the certificate benchmarks share: results of athletes in ten races, binding the
-// process to a number of cores, its CPU time, and the file system's own cost per file.
+// process to a number of cores, its CPU time, the file system's own cost per file, and the
+// time its disk needs to take a number of bytes for good.
 
 #include "bench/BenchSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -110,6 +117,39 @@ inline double fileFloorMs(const QString &folder, int files, qint64 size)
     const CpuTime after = CpuTime::now();
     QDir(folder).removeRecursively();
     return 1000.0 * (after.user - before.user + after.system - before.system) / files;
+}
+
+// Wall seconds for writers threads to write bytes in all (one file each, in large writes)
+// and put them on the disk with one sync: no run that writes as many bytes and syncs them can
+// end sooner on this file system, however many cores make them.
+inline double durableWriteSeconds(const QString &folder, qint64 bytes, int writers)
+{
+    QDir().mkpath(folder);
+    writers = std::max(1, writers);
+    const qint64 each = bytes / writers;
+    const QByteArray block(1 << 20, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            QFile file(folder + QStringLiteral("/w%1").arg(w));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            for (qint64 left = each; left > 0; left -= block.size())
+                file.write(block.constData(), std::min<qint64>(left, block.size()));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QDir(folder).removeRecursively();
+    return seconds;
 }
 
 inline QList<int> numbers(const QString &list)

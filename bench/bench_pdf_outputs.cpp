@@ -112,12 +112,17 @@ int runOne(const QString &kind, int athletes, int cores)
     const double floor = written > 1
         ? bench::fileFloorMs(workDir.path() + QStringLiteral("/Floor"), qMin(athletes, 2000), fileSize)
         : 0.0;
+    // Many files on many cores may be bound by the disk rather than the cores.
+    const double disk = written > 1 ? bench::durableWriteSeconds(workDir.path() + QStringLiteral("/Disk"), bytes,
+                                                                 cores == 0 ? bench::bindToCores(0) : cores)
+                                    : 0.0;
     const char *name = kind == QLatin1String("web") ? "web export"
         : kind == QLatin1String("dir")              ? "--pdf-dir"
                                                     : "--pdf";
-    std::printf("%-11s %5d %9d %9.2f %12.3f %12.3f %8.0f %9.1f %11.3f%s\n", name, cores, athletes, wall,
+    std::printf("%-11s %5d %9d %9.2f %12.3f %12.3f %8.0f %9.1f %11.3f %7.2f %8.0f%s\n", name, cores, athletes, wall,
                 1000.0 * cpu / athletes, 1000.0 * wall / athletes, bench::peakMemoryMb(), double(fileSize) / 1024.0,
-                floor, writtenFolder.isEmpty() || written == athletes ? "" : "   (files missing!)");
+                floor, disk, double(bytes) / 1e6,
+                writtenFolder.isEmpty() || written == athletes ? "" : "   (files missing!)");
     return 0;
 }
 
@@ -203,16 +208,16 @@ int main(int argc, char **argv)
         cores << 0;
     }
     std::printf("PDF outputs of the sample certificate, %d cores available\n", available);
-    std::printf("%-11s %5s %9s %9s %12s %12s %8s %9s %11s\n", "output", "cores", "athletes", "wall s", "CPU ms/cert",
-                "wall ms/cert", "peak MB", "KB/file", "floor ms/f");
+    std::printf("%-11s %5s %9s %9s %12s %12s %8s %9s %11s %7s %8s\n", "output", "cores", "athletes", "wall s",
+                "CPU ms/cert", "wall ms/cert", "peak MB", "KB/file", "floor ms/f", "disk s", "MB");
     std::fflush(stdout);
     struct Figures
     {
-        double wall = 0, cpu = 0, floor = 0;
+        double wall = 0, cpu = 0, floor = 0, disk = 0, megabytes = 0;
     };
-    QHash<QString, Figures> figures;   // by kind, athletes and cores
-    const auto key = [](const QString &kind, int athletes, int cores) {
-        return QStringLiteral("%1/%2/%3").arg(kind).arg(athletes).arg(cores);
+    QHash<QString, Figures> figures;   // by kind, athletes and cores (0 counted as all of them)
+    const auto key = [available](const QString &kind, int athletes, int cores) {
+        return QStringLiteral("%1/%2/%3").arg(kind).arg(athletes).arg(cores == 0 ? available : cores);
     };
     for (int athletes : sizes) {
         for (int c : cores) {
@@ -229,30 +234,36 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
                 // The figures after the output's name: cores, athletes, wall, CPU, ..., floor.
                 const QStringList fields = QString::fromUtf8(line).mid(11).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                if (fields.size() >= 8)
+                if (fields.size() >= 10)
                     figures.insert(key(kind, athletes, c),
-                                   {fields[2].toDouble(), fields[3].toDouble(), fields[7].toDouble()});
+                                   {fields[2].toDouble(), fields[3].toDouble(), fields[7].toDouble(),
+                                    fields[8].toDouble(), fields[9].toDouble()});
             }
         }
     }
     std::printf("(cores 0 rows: all %d cores; floor: CPU ms per file of writing the same bytes under a temporary\n"
-                " name and renaming it, on this file system; one document has no floor)\n",
+                " name and renaming it, on this file system; one document has no floor; disk s: wall time of\n"
+                " writing the run's MB with as many writers as cores and syncing them, on this file system)\n",
                 available);
     // The targets: on one core within five times the floor; the web export on min(cores, 9)
     // cores at least six times faster than on one.
     const int many = std::min(available, 9);
-    const int manyKey = many == available ? 0 : many;
     for (int athletes : sizes) {
         for (const QString &kind : kinds) {
             const Figures one = figures.value(key(kind, athletes, 1));
             if (one.cpu > 0 && one.floor > 0)
                 std::printf("%s, %d athletes, one core: %.1f times the file-writing floor (target: 5 or less)\n",
                             qPrintable(kind), athletes, one.cpu / one.floor);
-            if (kind == QLatin1String("web") && figures.contains(key(kind, athletes, manyKey)) && one.wall > 0) {
-                const double speedUp = one.wall / figures.value(key(kind, athletes, manyKey)).wall;
-                std::printf("web, %d athletes: %.1f times faster on %d cores than on one%s\n", athletes, speedUp, many,
+            if (kind == QLatin1String("web") && figures.contains(key(kind, athletes, many)) && one.wall > 0) {
+                const Figures manyCores = figures.value(key(kind, athletes, many));
+                std::printf("web, %d athletes: %.1f times faster on %d cores than on one%s\n", athletes,
+                            one.wall / manyCores.wall, many,
                             many < 9 ? " (fewer than 9 cores here: the target of 6 on 9 cores cannot be judged)"
                                      : " (target: 6 or more)");
+                // Where the disk cannot take the bytes as fast as the cores make them, it sets the limit.
+                if (manyCores.disk > 0)
+                    std::printf("  this file system takes its %.0f MB in %.2f s: at most %.1f times faster here\n",
+                                manyCores.megabytes, manyCores.disk, one.wall / manyCores.disk);
             }
         }
     }
