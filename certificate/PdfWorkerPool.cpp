@@ -109,7 +109,7 @@ struct PdfWorkerPool::Shared
     }
 };
 
-// Hands the file system's written data to the disk every moment while the files are made
+// Hands the file system's written data to the disk every 25 ms while the files are made
 // (the disk then writes alongside the workers), on a thread of its own, as a sync waits for
 // the disk. The sync at the end still makes sure of everything; this one's errors are its.
 struct PdfWorkerPool::Writeback
@@ -120,7 +120,9 @@ struct PdfWorkerPool::Writeback
               if (fd < 0)
                   return;
               std::unique_lock<std::mutex> lock(m_mutex);
-              while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; })) {
+              // Often enough that the sync at the end finds little left; more often costs the
+              // file system more than it saves.
+              while (!m_wake.wait_for(lock, std::chrono::milliseconds(25), [this] { return m_stop; })) {
                   lock.unlock();
                   ::syncfs(fd);
                   lock.lock();
