@@ -5,12 +5,23 @@
 void CheckPage::Add(const QString &code, const QString &name, const QString &race, const QString &place,
                     const QString &time)
 {
-    if (!HasTemplate())
-        return;
-    m_entries << ScriptString(VerificationCode::Digest(code)) + QLatin1Char(':') + QLatin1Char('[')
-            + QStringList {ScriptString(name), ScriptString(race), ScriptString(place), ScriptString(time)}.join(
-                QLatin1Char(','))
-            + QLatin1Char(']');
+    if (HasTemplate())
+        AddEntry(Entry(code, name, race, place, time));
+}
+
+QString CheckPage::Entry(const QString &code, const QString &name, const QString &race, const QString &place,
+                         const QString &time)
+{
+    return ScriptString(VerificationCode::Digest(code)) + QLatin1Char(':') + QLatin1Char('[')
+        + QStringList {ScriptString(name), ScriptString(race), ScriptString(place), ScriptString(time)}.join(
+            QLatin1Char(','))
+        + QLatin1Char(']');
+}
+
+void CheckPage::AddEntry(QString &&entry)
+{
+    if (HasTemplate())
+        m_entries << std::move(entry);
 }
 
 QStringList CheckPage::Lines() const

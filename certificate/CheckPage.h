@@ -19,6 +19,10 @@ public:
     bool HasTemplate() const { return !m_template.isEmpty(); }
 
     void Add(const QString &code, const QString &name, const QString &race, const QString &place, const QString &time);
+    // The same in two steps: the certificate's entry, which any thread may make, and adding it.
+    static QString Entry(const QString &code, const QString &name, const QString &race, const QString &place,
+                         const QString &time);
+    void AddEntry(QString &&entry);
 
     // The page's lines: the data placeholder replaced by the entries as a script object,
     // written in ASCII alone, so neither the page's code page nor "</script>" in a value

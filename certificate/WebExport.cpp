@@ -181,7 +181,8 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
     struct Athlete
     {
         WebPage::AthleteEntry entry;
-        QByteArray lines;   // on the page as written
+        QByteArray lines;     // on the page as written
+        QString checkEntry;   // on the check page, when there is one
         bool vanished = false;
     };
     // Athletes whose PDF is in work, in print order; each goes onto the page once its PDF is
@@ -193,10 +194,8 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
             inWork.pop_front();
             if (athlete->vanished)   // the status window says so while the export goes on
                 system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
-            const WebPage::AthleteEntry &entry = athlete->entry;
-            check.Add(entry.pruefcode, entry.vorname + QLatin1Char(' ') + entry.name, entry.lauf, entry.platz,
-                      entry.leistung);
-            page.AddAthlete(entry, std::move(athlete->lines));
+            check.AddEntry(std::move(athlete->checkEntry));
+            page.AddAthlete(athlete->entry, std::move(athlete->lines));
         },
         exportFolder.Fresh());
     PdfFileNames names;
@@ -212,14 +211,19 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
             const int raceSize = raceSizes.value(field(row, "Lauf"));
             auto athlete = std::make_shared<Athlete>();
             inWork.push_back(athlete);
-            // The page of the certificate and the athlete's lines on the results page are made
-            // on the worker: they only read the row, the template and the begun page.
+            // The page of the certificate and the athlete's lines on the results and check pages
+            // are made on the worker: they only read the row, the template and the begun pages.
             pool.Add(
-                [&input, &row, &page, &secret, raceSize, fileName, athlete] {
+                [&input, &row, &page, &check, &secret, raceSize, fileName, athlete] {
                     ReportDocument document;
                     document.pages.push_back(certificatePage(input.certificate, row, input.fit, &athlete->vanished));
-                    athlete->entry = WebPage::EntryOf(row, raceSize, fileName, secret);
-                    athlete->lines = WebPage::EncodePage(page.AthleteLines(athlete->entry));
+                    const WebPage::AthleteEntry &entry = athlete->entry =
+                        WebPage::EntryOf(row, raceSize, fileName, secret);
+                    athlete->lines = WebPage::EncodePage(page.AthleteLines(entry));
+                    if (check.HasTemplate())
+                        athlete->checkEntry =
+                            CheckPage::Entry(entry.pruefcode, entry.vorname + QLatin1Char(' ') + entry.name, entry.lauf,
+                                             entry.platz, entry.leistung);
                     return document;
                 },
                 pdfDir + fileName, input.documentInfo());
