@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -247,20 +248,42 @@ QByteArray EncodePage(const QStringList &lines)
 PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0)
 {}
 
+namespace {
+
+// "[name]", made on the stack: a page asks for a dozen placeholders on every line of every athlete.
+class PlaceholderKey
+{
+public:
+    explicit PlaceholderKey(const QString &name)
+    {
+        m_key.reserve(name.size() + 2);
+        m_key.append(u'[');
+        m_key.append(name.constData(), name.size());
+        m_key.append(u']');
+    }
+    QStringView View() const { return QStringView(m_key.constData(), m_key.size()); }
+
+private:
+    QVarLengthArray<QChar, 32> m_key;
+};
+
+}   // namespace
+
 void PageLine::ReplacePlaceholder(const QString &name, const QString &value, bool valueIsMarkup)
 {
-    const QString key = QLatin1Char('[') + name + QLatin1Char(']');
-    const int at = m_text.indexOf(key);
+    const PlaceholderKey key(name);
+    const int at = int(m_text.indexOf(key.View()));
     if (at >= 0)
-        replaceAt(at, int(key.size()), value, valueIsMarkup);
+        replaceAt(at, int(key.View().size()), value, valueIsMarkup);
 }
 
 void PageLine::ReplaceTemplatePlaceholder(const QString &name, const QString &value)
 {
-    const QString key = QLatin1Char('[') + name + QLatin1Char(']');
-    for (int at = int(m_text.indexOf(key)); at >= 0; at = int(m_text.indexOf(key, at + 1))) {
-        if (!m_fromValue.mid(at, key.size()).contains(char(1))) {
-            replaceAt(at, int(key.size()), value, false);
+    const PlaceholderKey key(name);
+    const QStringView view = key.View();
+    for (int at = int(m_text.indexOf(view)); at >= 0; at = int(m_text.indexOf(view, at + 1))) {
+        if (!QByteArrayView(m_fromValue).sliced(at, view.size()).contains(char(1))) {
+            replaceAt(at, int(view.size()), value, false);
             return;
         }
     }
@@ -274,7 +297,8 @@ void PageLine::replaceAt(int at, int keySize, const QString &value, bool valueIs
         return;
     }
     m_text.replace(at, keySize, value);
-    m_fromValue.replace(at, keySize, QByteArray(value.size(), valueIsMarkup ? 0 : 1));
+    m_fromValue.remove(at, keySize);
+    m_fromValue.insert(at, value.size(), valueIsMarkup ? char(0) : char(1));
 }
 
 QString PageLine::Converted() const
@@ -347,6 +371,11 @@ QStringList PageBuilder::AthleteLines(const AthleteEntry &athlete) const
     lines.reserve(end - begin);
     for (int k = begin; k < end; ++k) {
         PageLine line(m_t.at(k));
+        // Most lines are markup alone: without a "[" there is no placeholder to fill.
+        if (!m_t.at(k).contains(QLatin1Char('['))) {
+            lines << line.Converted();
+            continue;
+        }
         line.ReplacePlaceholder(QStringLiteral("Pos"), athlete.platz);
         line.ReplacePlaceholder(QStringLiteral("Urkunde"), link, true);
         line.ReplacePlaceholder(QStringLiteral("Leistung"), athlete.leistung);
