@@ -131,6 +131,7 @@ inline double durableWriteSeconds(const QString &folder, qint64 bytes, int write
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
+    threads.reserve(size_t(writers));
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             QFile file(folder + QStringLiteral("/w%1").arg(w));

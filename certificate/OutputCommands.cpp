@@ -13,15 +13,12 @@
 #include "certificate/WebExport.h"
 #include "store/Errors.h"
 #include "store/MissingFileHint.h"
+#include "store/ParallelParts.h"
 #include "store/ResultRow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <algorithm>
-#include <exception>
-#include <thread>
 
 namespace {
 
@@ -143,35 +140,18 @@ void OutputCommands::checkGlyphs(const CertificateTemplate &certificate, const R
 {
     // Every text of every certificate is made for the check: in parts on all cores, each
     // part's warnings in print order, joined in the order of the parts.
-    constexpr size_t RowsPerPart = 500;
-    const size_t parts =
-        std::clamp<size_t>(inRun.size() / RowsPerPart, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    const size_t parts = ParallelParts::PartsFor(inRun.size(), 500);
     std::vector<GlyphCheck::Collector> found(parts);
-    std::vector<std::exception_ptr> failed(parts);
-    const auto checkPart = [&](size_t part) {
-        try {
-            const PageFit fit;
-            const size_t begin = inRun.size() * part / parts, end = inRun.size() * (part + 1) / parts;
-            for (size_t i = begin; i < end; ++i) {
-                const ResultRow &row = rows[size_t(inRun[i])];
-                const QString athleteId = row.value(QStringLiteral("AthleteID"));
-                for (int element = 0; element < TextElementCount; ++element)
-                    found[part].Check(athleteId, certificateText(certificate, element, row, fit));
-                found[part].Check(athleteId, certificateQrContent(certificate, row, fit));
-            }
-        } catch (...) {
-            failed[part] = std::current_exception();
+    ParallelParts::Run(inRun.size(), parts, [&](size_t part, size_t begin, size_t end) {
+        const PageFit fit;
+        for (size_t i = begin; i < end; ++i) {
+            const ResultRow &row = rows[size_t(inRun[i])];
+            const QString athleteId = row.value(QStringLiteral("AthleteID"));
+            for (int element = 0; element < TextElementCount; ++element)
+                found[part].Check(athleteId, certificateText(certificate, element, row, fit));
+            found[part].Check(athleteId, certificateQrContent(certificate, row, fit));
         }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < parts; ++part)
-        helpers.emplace_back(checkPart, part);
-    checkPart(0);
-    for (std::thread &helper : helpers)
-        helper.join();
-    for (const std::exception_ptr &failure : failed)
-        if (failure)
-            std::rethrow_exception(failure);
+    });
     GlyphCheck::Collector glyphs;
     for (const GlyphCheck::Collector &part : found)
         glyphs.Append(part);

@@ -624,8 +624,13 @@ ABSField ABSQuery::FieldByName(const QString &name) const
 
 ABSField ABSQuery::Field(int column) const
 {
-    Q_ASSERT(column >= 0 && column < m_columns.size());
     if (m_rowCount == 0)
         return ABSField();
-    return ABSField(m_result->value(m_current, column));
+    return FieldAt(m_current, column);
+}
+
+ABSField ABSQuery::FieldAt(int row, int column) const
+{
+    Q_ASSERT(row >= 0 && row < m_rowCount && column >= 0 && column < m_columns.size());
+    return ABSField(m_result->value(row, column));
 }

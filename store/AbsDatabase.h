@@ -135,6 +135,9 @@ public:
     ABSField FieldByName(const QString &name) const;
     // Column of the current row by its place in FieldNames (0 <= column < FieldNames().size()).
     ABSField Field(int column) const;
+    // Column of any row (0 <= row < RecordCount()), the cursor left where it is; rows held
+    // are only read, so threads may read them side by side.
+    ABSField FieldAt(int row, int column) const;
     QStringList FieldNames() const { return m_columns; }
 
 private:

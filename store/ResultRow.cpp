@@ -1,6 +1,7 @@
 #include "store/ResultRow.h"
 
 #include "store/AbsDatabase.h"
+#include "store/ParallelParts.h"
 #include "store/ResultsStore.h"
 #include "store/SqlRunner.h"
 
@@ -41,15 +42,20 @@ ResultRows FromQuery(ABSQuery &query)
     if (!query.Active())
         return rows;
     const auto columns = std::make_shared<const ResultColumns>(query.FieldNames());
-    rows.reserve(size_t(query.RecordCount()));
-    for (query.First(); !query.Eof(); query.Next()) {
-        ResultRow row;
-        row.columns = columns;
-        row.values.reserve(columns->names.size());
-        for (int column = 0; column < columns->names.size(); ++column)
-            row.values.append(query.Field(column).AsString());
-        rows.push_back(std::move(row));
-    }
+    const auto columnCount = int(columns->names.size());
+    rows.resize(size_t(query.RecordCount()));
+    // Thousands of rows become texts in parts on all cores.
+    ParallelParts::Run(rows.size(), ParallelParts::PartsFor(rows.size(), 2000), [&](size_t, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            ResultRow &row = rows[r];
+            row.columns = columns;
+            row.values.reserve(columnCount);
+            for (int column = 0; column < columnCount; ++column)
+                row.values.append(query.FieldAt(int(r), column).AsString());
+        }
+    });
+    // The cursor ends where reading the rows one after the other leaves it.
+    for (query.First(); !query.Eof(); query.Next()) {}
     return rows;
 }
 
