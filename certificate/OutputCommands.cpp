@@ -8,6 +8,7 @@
 #include "certificate/EmptyValueRules.h"
 #include "certificate/GlyphCheck.h"
 #include "certificate/OutputHost.h"
+#include "certificate/PdfThreads.h"
 #include "certificate/SelectionRun.h"
 #include "certificate/Version.h"
 #include "certificate/WebExport.h"
@@ -19,6 +20,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -169,6 +172,20 @@ void OutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &s
     // Template and results in print order, with the two optional columns added and
     // TagDD/JahrYY derived; a failure only counts as "not opened".
     m_vanished = 0;
+    // The export's threads make their fonts ready on a page of the template while the
+    // results are read (PdfThreads.h).
+    std::optional<PdfThreads> threads;
+    if (kind == OutputKind::WebExport && !fit.fieldNames) {
+        threads.emplace();
+        threads->WarmUp(
+            [templatePath = m_host.TemplatePath(), programFolder = m_core.ProgramFolder()] {
+                const CertificateTemplate certificate = CertificateTemplate::load(templatePath, programFolder);
+                ReportDocument document;
+                document.pages.push_back(certificatePage(certificate, ResultRow(), PageFit {true}));
+                return document;
+            },
+            m_core.PdfInfo);   // its layout settings; the fields of a file are the run's
+    }
     if (!m_data.Open(m_host.TemplatePath(), m_host.ResultsPath())) {
         // A missing file is named with the way out; any other reason follows the text.
         const QString hint = lb::missingFileHint(m_host.TemplatePath(), m_host.ResultsPath());
@@ -202,7 +219,8 @@ void OutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &s
         checkGlyphs(certificate, rows, inRun);
 
     if (kind == OutputKind::WebExport) {
-        WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }};
+        WebExport::Input input {
+            certificate, rows, inRun, fit, [this] { return documentInfo(); }, threads ? &*threads : nullptr};
         const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
         m_vanished = outcome.vanished;
         if (outcome.cancelled)

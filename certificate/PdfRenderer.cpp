@@ -263,6 +263,13 @@ void PdfRenderer::RenderBatch(const std::vector<BatchDocument> &batch,
     }
 }
 
+void PdfRenderer::Prepare(const ReportDocument &document, const PdfRenderer &settings)
+{
+    PageMaker &maker = PageMaker::ForThread(settings);
+    for (const RecordedPage &page : document.pages)
+        maker.Record(&page, QString());
+}
+
 void PdfRenderer::Render(const ReportDocument &document, const QString &fileName) const
 {
     const QString shownName = QDir::toNativeSeparators(fileName);

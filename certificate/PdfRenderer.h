@@ -44,6 +44,10 @@ public:
     // its own settings. Raises EReportError; an exception from deliver passes on.
     static void RenderBatch(const std::vector<BatchDocument> &batch,
                             const std::function<void(size_t index, QByteArray &&file)> &deliver);
+    // Lays the document's pages out on this thread as its file would be, without making
+    // one: the thread's fonts and pictures are then ready for the files after. Raises
+    // EReportError.
+    static void Prepare(const ReportDocument &document, const PdfRenderer &settings);
     // Whether documents recorded with both settings are written alike.
     bool LaysOutLike(const PdfRenderer &other) const;
 };

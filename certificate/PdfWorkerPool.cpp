@@ -1,6 +1,7 @@
 #include "certificate/PdfWorkerPool.h"
 
 #include "certificate/PdfFileNames.h"
+#include "certificate/PdfThreads.h"
 #include "store/Errors.h"
 #include "store/WriteErrors.h"
 
@@ -198,10 +199,11 @@ private:
     std::vector<std::shared_ptr<Job>> m_batch;
 };
 
-PdfWorkerPool::PdfWorkerPool(Placed placed, bool unseenFolder)
-    : m_placed(std::move(placed)), m_unseenFolder(unseenFolder), m_shared(std::make_shared<Shared>())
+PdfWorkerPool::PdfWorkerPool(Placed placed, bool unseenFolder, PdfThreads *threads)
+    : m_placed(std::move(placed)), m_unseenFolder(unseenFolder), m_shared(std::make_shared<Shared>()),
+      m_pool(threads ? threads->Pool() : m_ownPool)
 {
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_ownPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     // Enough files ahead for every worker to have a batch in work and one waiting.
     m_limit = 2 * (m_pool.maxThreadCount() + 1) * kLargestBatch;
 }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+class PdfThreads;
+
 class PdfWorkerPool
 {
 public:
@@ -32,7 +34,8 @@ public:
     // Files are written under their temporary names and renamed into place; with
     // unseenFolder, under their own names, for a folder that is put in place as a whole once
     // complete (nobody sees a file of it before, so a rename would add nothing).
-    explicit PdfWorkerPool(Placed placed, bool unseenFolder = false);
+    // With threads, the files are made on those (prepared by the run), else on threads of its own.
+    explicit PdfWorkerPool(Placed placed, bool unseenFolder = false, PdfThreads *threads = nullptr);
     // Leaving by an error: whatever has not started is skipped, the running ones end, and
     // the files not put in place are removed.
     ~PdfWorkerPool();
@@ -66,7 +69,8 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::deque<std::shared_ptr<Job>> m_jobs;       // not yet reported placed, in order
     std::vector<std::shared_ptr<Job>> m_pending;   // not yet handed to a worker
-    QThreadPool m_pool;
+    QThreadPool m_ownPool;
+    QThreadPool &m_pool;   // m_ownPool or the run's threads
     std::unique_ptr<Writeback> m_writeback;
     QString m_folder;
     int m_limit = 4;

@@ -197,7 +197,7 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
             check.AddEntry(std::move(athlete->checkEntry));
             page.AddAthlete(athlete->entry, std::move(athlete->lines));
         },
-        exportFolder.Fresh());
+        exportFolder.Fresh(), input.threads);
     PdfFileNames names;
     int &done = outcome.done;
     try {

@@ -16,6 +16,8 @@
 class OutputHost;
 class ReportSystem;
 
+class PdfThreads;
+
 namespace WebExport {
 
 struct Input
@@ -25,6 +27,7 @@ struct Input
     const std::vector<int> &inRun;               // the places in rows that get a certificate, in print order
     PageFit fit;                                 // the certificates show the field names, the page the values
     std::function<PdfRenderer()> documentInfo;   // the PDF information of each certificate
+    PdfThreads *threads = nullptr;               // the threads the PDFs are made on; none: its own
 };
 
 // How an export ended that raised nothing.

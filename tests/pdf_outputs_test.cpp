@@ -9,7 +9,10 @@
 #include "certificate/PdfFileWriter.h"
 #include "certificate/PdfPageRecorder.h"
 #include "certificate/PdfRenderer.h"
+#include "certificate/PdfThreads.h"
+#include "certificate/PdfWorkerPool.h"
 #include "certificate/QrCode.h"
+#include "store/Errors.h"
 #include "tests/support/PdfReadBack.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/QStringPrinter.h"
@@ -23,6 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #define POINTERHOLDER_TRANSITION 4
@@ -260,6 +264,44 @@ TEST(PdfWriter, LettersBeyondTheCommonOnesComeOutAsTextInEveryLaterFileToo)
     settings.Render(all, document);
     expectSound(document);
     EXPECT_EQ(pageTexts(document), (QStringList {names[0].join(' '), names[1].join(' '), names[2].join(' ')}));
+}
+
+TEST(PdfWriter, FilesOnThreadsThatLaidOutAPageBeforeOrFailedToShowOnlyTheirOwnText)
+{
+    QTemporaryDir dir;
+    PdfRenderer settings;
+    const QStringList names {QStringLiteral("Jonas Brandt"), QStringLiteral("LG Lindenhain")};
+    for (const bool warmUpFails : {false, true}) {
+        PdfThreads threads;
+        threads.WarmUp(
+            [warmUpFails] {
+                if (warmUpFails)
+                    throw ELorbeerblatt(QStringLiteral("kein Template"));
+                ReportDocument document;
+                document.pages.push_back(pageOf({QStringLiteral("[Name]"), QStringLiteral("[Verein]")}));
+                return document;
+            },
+            settings);
+        QStringList files;
+        {
+            PdfWorkerPool pool({}, false, &threads);
+            for (int i = 0; i < 3 * QThread::idealThreadCount(); ++i) {
+                files << dir.filePath(QStringLiteral("%1-%2.pdf").arg(warmUpFails).arg(i));
+                pool.Add(
+                    [&] {
+                        ReportDocument document;
+                        document.pages.push_back(pageOf(names));
+                        return document;
+                    },
+                    files.back(), settings);
+            }
+            pool.JoinAll();
+        }
+        for (const QString &file : files) {
+            expectSound(file);
+            EXPECT_EQ(pageTexts(file), QStringList {names.join(' ')}) << warmUpFails;
+        }
+    }
 }
 
 TEST(PdfWriter, ShapesAndPicturesStandWhereTheyAreDrawnInTheirColours)
