@@ -1,5 +1,6 @@
 #include "certificate/PdfFileWriter.h"
 
+#include "certificate/FlateCompression.h"
 #include "store/Errors.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,7 @@ const char *const kProfilePath = "/usr/share/color/icc/sRGB.icc";
 
 QByteArray deflated(const QByteArray &bytes, int level = -1)
 {
-    return qCompress(bytes, level).mid(4);   // the zlib stream without Qt's length prefix
+    return FlateCompression::Compressed(bytes, level);
 }
 
 // A PDF text string: literal for plain ASCII, UTF-16 with its byte order mark otherwise.

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n xdg-user-dirs
-  libsqlite3-dev sqlite3 libqpdf-dev libquazip1-qt6-dev libqrencode-dev zbar-tools libmicrohttpd-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libqpdf-dev libquazip1-qt6-dev libqrencode-dev zbar-tools libmicrohttpd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fontconfig libfontconfig-dev fonts-noto-core fonts-dejavu-core
   poppler-utils qpdf icc-profiles-free
