@@ -43,45 +43,48 @@ TEST(GlyphCheck, NamesOnlyCharactersNoInstalledFontHas)
     EXPECT_EQ(GlyphCheck::Warning(u("112"), U'ǅ'), u("Startnr. 112: „ǅ“ kann keine Schrift darstellen"));
 }
 
-TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
+// A print run of the given results into a kept preview, with the warnings it shows.
+struct PrintRun
 {
     QTemporaryDir dir;
-    lbtest::MessageRecorder messages;
     DataCore core;
-    core.ProgramDir = lbtest::programDir();
     lbtest::KeepPreview preview;
-    core.Reports.SetOutputDevices(&preview);
     lbtest::FakeOutputHost host;
-    host.templatePath = lbtest::makeTemplateFile(dir.path());
+
+    void Run(const std::vector<lbtest::ResultRow> &rows)
+    {
+        core.ProgramDir = lbtest::programDir();
+        core.Reports.SetOutputDevices(&preview);
+        host.templatePath = lbtest::makeTemplateFile(dir.path());
+        host.resultsPath = lbtest::makeResultsFile(dir.path(), rows);
+        CommandGate gate;
+        OutputCommands commands {core, host, gate};
+        commands.RunCommand(OutputKind::Print);
+    }
+};
+
+TEST(GlyphCheck, APrintRunNamesTheAthleteAndCharacterAndMakesEveryPage)
+{
+    lbtest::MessageRecorder messages;
     lbtest::ResultRow odd = lbtest::herbstlaufRow("R1", "112", "Zoë", "x", "10 km", "M40", "2");
     odd.name = withUnassigned("Nguyễn");
-    host.resultsPath = lbtest::makeResultsFile(
-        dir.path(), {lbtest::herbstlaufRow("R1", "17", "Łucja", "Wąsowska", "10 km", "W20", "1"), odd});
-    CommandGate gate;
-    OutputCommands commands {core, host, gate};
+    PrintRun run;
     try {
-        commands.RunCommand(OutputKind::Print);
+        run.Run({lbtest::herbstlaufRow("R1", "17", "Łucja", "Wąsowska", "10 km", "W20", "1"), odd});
     } catch (const ELorbeerblatt &e) {
         FAIL() << e.what();
     }
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(host.glyphWarnings,
+    EXPECT_EQ(run.host.glyphWarnings,
               QStringList {QStringLiteral("Startnr. 112: \u201E") + QString::fromUcs4(&Unassigned, 1)
                            + QStringLiteral("\u201C kann keine Schrift darstellen")});
-    EXPECT_EQ(preview.shown.pages.size(), 2u);
+    EXPECT_EQ(run.preview.shown.pages.size(), 2u);
 }
 
 TEST(GlyphCheck, ALargeRunListsItsWarningsInPrintOrder)
 {
     // Enough athletes for the check to run in parts; the warnings still come in print order,
     // each athlete and character once.
-    QTemporaryDir dir;
-    DataCore core;
-    core.ProgramDir = lbtest::programDir();
-    lbtest::KeepPreview preview;
-    core.Reports.SetOutputDevices(&preview);
-    lbtest::FakeOutputHost host;
-    host.templatePath = lbtest::makeTemplateFile(dir.path());
     std::vector<lbtest::ResultRow> rows;
     for (int place = 1; place <= 1200; ++place) {
         const QByteArray id = QByteArray::number(place);
@@ -91,14 +94,12 @@ TEST(GlyphCheck, ALargeRunListsItsWarningsInPrintOrder)
     rows[1099].name = withUnassigned("Nguyễn");
     rows[1099].verein = withUnassigned("LG");
     rows[49].vorname = withUnassigned("Zoë");
-    host.resultsPath = lbtest::makeResultsFile(dir.path(), rows);
-    CommandGate gate;
-    OutputCommands commands {core, host, gate};
-    commands.RunCommand(OutputKind::Print);
+    PrintRun run;
+    run.Run(rows);
     const QString character = QString::fromUcs4(&Unassigned, 1);
     EXPECT_EQ(
-        host.glyphWarnings,
+        run.host.glyphWarnings,
         QStringList({QStringLiteral("Startnr. 50: \u201E%1\u201C kann keine Schrift darstellen").arg(character),
                      QStringLiteral("Startnr. 1100: \u201E%1\u201C kann keine Schrift darstellen").arg(character)}));
-    EXPECT_EQ(preview.shown.pages.size(), 1200u);
+    EXPECT_EQ(run.preview.shown.pages.size(), 1200u);
 }
