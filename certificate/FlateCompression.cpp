@@ -48,7 +48,8 @@ QByteArray Compressed(const QByteArray &bytes, int level)
     if (level < -1 || level > 9)
         level = -1;
     thread_local std::array<std::unique_ptr<Deflater>, 11> deflaters;   // by level + 1
-    std::unique_ptr<Deflater> &deflater = deflaters[size_t(level + 1)];
+    const int slot = level + 1;
+    std::unique_ptr<Deflater> &deflater = deflaters[size_t(slot)];
     if (!deflater)
         deflater = std::make_unique<Deflater>(level);
     QByteArray out;
