@@ -43,7 +43,7 @@ namespace TextFit {
 
 constexpr double SheetMarginInches = 5.0 / 25.4;
 
-// The fonts measured with, kept between fits: a font made afresh looks its font
+// The fonts measured and drawn with, kept between fits: a font made afresh looks its font
 // engine up again, and every question to Qt about a font's metrics takes the font database's
 // lock, which all threads drawing certificates share. For one thread (a renderer holds one):
 // a font used by two threads has its engine thrown away and loaded again by each.
