@@ -152,9 +152,10 @@ void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const Q
     const TextFitting fit = TextFit::Fit(item, text, layout.paperWidth, layout.paperHeight, &m_fonts);
     const int pixelSize = fit.pixelSize;
     if (item.kind == RecordedItem::Memo) {
-        // Word-wrapped within the box, clipped at its height.
+        // Word-wrapped within the box, clipped at its height; a box off the sheet has its
+        // text on the printable sheet instead, clipped there.
         const QRectF designBox(0, 0, width, item.height * DesignDpi);
-        painter.setClipRect(designBox, Qt::IntersectClip);
+        painter.setClipRect(fit.fits ? designBox : designBox.united(fit.area), Qt::IntersectClip);
         boxedText(item, pixelSize, normalisedLines(text), fit.fits ? designBox : fit.area, align, true, painter)
             .Draw(painter);
     } else if (fit.fits) {

@@ -142,3 +142,33 @@ TEST(BoxedText, DrawsAsQtDrawsTheTextInItsBox)
         EXPECT_EQ(pdfContent(*layout, byRenderer), expectedPdf);
     }
 }
+
+// A box that lies off the sheet has its text on the printable sheet, a memo's too.
+TEST(BoxedText, AMemoOffTheSheetIsDrawnOnTheSheet)
+{
+    for (const RecordedItem::Kind kind : {RecordedItem::Text, RecordedItem::Memo}) {
+        auto layout = std::make_shared<RecordedLayout>();
+        RecordedItem item;
+        item.kind = kind;
+        item.left = 212 / 25.4;
+        item.top = 100 / 25.4;
+        item.width = 50 / 25.4;
+        item.height = 1.0;
+        item.fontName = QStringLiteral("Arial");
+        item.fontSize = 20;
+        layout->items.push_back(item);
+        RecordedPage page;
+        page.layout = layout;
+        page.texts = QStringList {QStringLiteral("Zielzeit 0:41:07")};
+        PageRenderer renderer;
+        const QImage image = raster([&](QPainter &painter) { renderer.Draw(painter, page, 100); });
+        QRect dark;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    dark |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(dark.isEmpty()) << int(kind);
+        EXPECT_LE(dark.right(), 205 / 25.4 * 100) << int(kind);
+        EXPECT_GE(dark.top(), 100 / 25.4 * 100) << int(kind);
+    }
+}
