@@ -1,5 +1,6 @@
 #include "certificate/PageRenderer.h"
 
+#include "certificate/BoxedText.h"
 #include "certificate/QrCode.h"
 
 #include <QFont>
@@ -142,32 +143,46 @@ void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const Q
     painter.save();
     painter.translate(box.topLeft());
     painter.scale(dotsPerInch / DesignDpi, dotsPerInch / DesignDpi);
-    QFont font = ItemFont(item);
     painter.setPen(ColorFromWindows(item.fontColor));
 
     const double width = item.width * DesignDpi;
     const Qt::Alignment align = horizontalAlignment(item.justify) | Qt::AlignTop;
-    // A text that would leave its box or the printable sheet is drawn smaller (TextFit.h).
+    // A text that would leave its box or the printable sheet is drawn smaller (TextFit.h),
+    // with the font it was measured with.
     const TextFitting fit = TextFit::Fit(item, text, layout.paperWidth, layout.paperHeight, &m_fonts);
-    if (!fit.fits)
-        font.setPixelSize(fit.pixelSize);
-    painter.setFont(font);
+    const int pixelSize = fit.pixelSize;
     if (item.kind == RecordedItem::Memo) {
-        // Word-wrapped within the box, clipped at its height.
+        // Word-wrapped within the box, clipped at its height; a box off the sheet has its
+        // text on the printable sheet instead, clipped there.
         const QRectF designBox(0, 0, width, item.height * DesignDpi);
-        painter.setClipRect(designBox, Qt::IntersectClip);
-        painter.drawText(fit.fits ? designBox : fit.area, int(align) | Qt::TextWordWrap, normalisedLines(text));
+        painter.setClipRect(fit.fits ? designBox : designBox.united(fit.area), Qt::IntersectClip);
+        boxedText(item, pixelSize, normalisedLines(text), fit.fits ? designBox : fit.area, align, true, painter)
+            .Draw(painter);
     } else if (fit.fits) {
         // One line at the top of the box.
-        const QRectF line(0, 0, width, font.pixelSize() * 2.0);
-        painter.drawText(line, int(align) | Qt::TextSingleLine | Qt::TextDontClip, text);
+        boxedText(item, pixelSize, text, QRectF(0, 0, width, pixelSize * 2.0), align, false, painter).Draw(painter);
     } else {
-        for (int i = 0; i < fit.lines.size(); ++i) {
-            const QRectF line = fit.area.translated(0, i * fit.lineSpacing);
-            painter.drawText(line, int(align) | Qt::TextSingleLine | Qt::TextDontClip, fit.lines.at(i));
-        }
+        for (int i = 0; i < fit.lines.size(); ++i)
+            boxedText(item, pixelSize, fit.lines.at(i), fit.area.translated(0, i * fit.lineSpacing), align, false,
+                      painter)
+                .Draw(painter);
     }
     painter.restore();
+}
+
+const BoxedText &PageRenderer::boxedText(const RecordedItem &item, int pixelSize, const QString &text,
+                                         const QRectF &box, Qt::Alignment align, bool wrap, const QPainter &painter)
+{
+    const TextKey key {text, m_fonts.Font(item, pixelSize), box,
+                       int(align) | (wrap ? 0x10000 : 0) | (int(painter.layoutDirection()) << 20)};
+    if (auto found = m_texts.constFind(key); found != m_texts.constEnd())
+        return **found;
+    auto laidOut = std::make_shared<const BoxedText>(text, key.font, m_fonts.Leading(item, pixelSize), box, align, wrap,
+                                                     painter.layoutDirection());
+    // The texts of a template's pages, and those of the last pages' athletes.
+    if (m_texts.size() >= 256)
+        m_texts.clear();
+    return **m_texts.insert(key, laidOut);
 }
 
 QImage PageRenderer::Resampled(const QImage &source, const QSize &devicePixels)

@@ -8,19 +8,25 @@
 //
 // A renderer caches the background picture resampled to the size it is drawn at (only ever
 // smaller than the source), so a run of pages with one background scales it once and hands
-// the same image to the device on every page (the PDF engine then stores it once). Each
-// renderer is used by one thread; separate renderers share nothing mutable.
+// the same image to the device on every page (the PDF engine then stores it once). It keeps
+// its fonts and the texts of the last pages laid out (BoxedText.h), so a text that recurs on
+// every page is shaped once. Each renderer is used by one thread; separate renderers share
+// nothing mutable.
 
 #include "certificate/RecordedDocument.h"
 #include "certificate/TextFit.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <memory>
 #include <vector>
+
+class BoxedText;
 
 class PageRenderer
 {
@@ -51,10 +57,31 @@ public:
     static QImage Resampled(const QImage &source, const QSize &devicePixels);
 
 private:
+    // A text as laid out in its box (BoxedText.h), found by all that its layout depends on.
+    struct TextKey
+    {
+        QString text;
+        QFont font;
+        QRectF box;
+        int flags;   // alignment, wrapping and layout direction
+        bool operator==(const TextKey &other) const
+        {
+            return flags == other.flags && box == other.box && text == other.text && font == other.font;
+        }
+        friend size_t qHash(const TextKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.font, key.box.x(), key.box.y(), key.box.width(), key.box.height(),
+                              key.flags);
+        }
+    };
+
     const QImage &pictureFor(const RecordedItem &item, const QSize &devicePixels);
     void drawQrCode(QPainter &painter, const QString &text, const QRectF &box);
     void drawText(QPainter &painter, const RecordedItem &item, const QString &text, const RecordedLayout &layout,
                   double dotsPerInch, QPointF origin);
+    // The text laid out in box with the item's font at pixelSize, kept for the next pages.
+    const BoxedText &boxedText(const RecordedItem &item, int pixelSize, const QString &text, const QRectF &box,
+                               Qt::Alignment align, bool wrap, const QPainter &painter);
 
     struct CachedPicture
     {
@@ -64,7 +91,8 @@ private:
     };
     std::vector<CachedPicture> m_cache;   // a few entries: one per background in use
     std::vector<DeferredPicture> m_deferred;
-    TextFit::FontCache m_fonts;   // the fonts the texts are measured with
-    QList<QRectF> m_qrRects;      // reused for each QR code
+    TextFit::FontCache m_fonts;   // the fonts the texts are measured and drawn with
+    QHash<TextKey, std::shared_ptr<const BoxedText>> m_texts;
+    QList<QRectF> m_qrRects;   // reused for each QR code
     std::vector<unsigned char> m_qrFree;
 };

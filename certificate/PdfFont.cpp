@@ -104,6 +104,8 @@ std::shared_ptr<PdfFont> PdfFont::ForRawFont(const QRawFont &font)
 
 std::shared_ptr<const PdfFont::Ready> PdfFont::ReadyFor(const std::vector<GlyphUse> &uses)
 {
+    // Every file of every thread asks, mostly for glyphs the subset holds already: the lock
+    // is held for lookups only (try_emplace makes no node for a glyph that is known).
     std::lock_guard<std::mutex> lock(m_mutex);
     bool grown = !m_ready;
     for (const GlyphUse &use : uses) {
@@ -113,7 +115,7 @@ std::shared_ptr<const PdfFont::Ready> PdfFont::ReadyFor(const std::vector<GlyphU
             m_glyphs[use.glyph] = true;
             grown = true;
         }
-        if (use.character != 0 && m_characters.emplace(use.glyph, use.character).second)
+        if (use.character != 0 && m_characters.try_emplace(use.glyph, use.character).second)
             grown = true;
     }
     if (grown)

@@ -293,6 +293,7 @@ private:
         auto shaped = std::make_shared<ShapedText>();
         // Laid out again as one line with the item's font: the glyphs Qt shows for it.
         QTextLayout layout(text, font);
+        layout.setCacheEnabled(true);   // glyphRuns() below takes the glyphs shaped here
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);

@@ -55,7 +55,7 @@ public:
         layout.endLayout();
         return widest;
     }
-    double lineSpacing(int pixelSize) const { return m_cache.Metrics(m_item, pixelSize).lineSpacing(); }
+    double lineSpacing(int pixelSize) const { return m_cache.LineSpacing(m_item, pixelSize); }
     QFont font(int pixelSize) const { return m_cache.Font(m_item, pixelSize); }
 
     // Whether every paragraph of text is narrower than room by a margin wide enough for any
@@ -195,7 +195,9 @@ FontCache::Entry &FontCache::entry(const RecordedItem &item, int pixelSize)
     }
     QFont font = PageRenderer::ItemFont(item);
     font.setPixelSize(pixelSize);
-    Entry made {item.fontName, pixelSize, item.bold, item.italic, item.underline, font, QFontMetricsF(font), {}};
+    const QFontMetricsF metrics(font);
+    Entry made {item.fontName,         pixelSize,         item.bold, item.italic, item.underline, font, metrics,
+                metrics.lineSpacing(), metrics.leading(), {}};
     constexpr size_t Capacity = 64;
     if (m_entries.size() < Capacity) {
         m_entries.push_back(std::move(made));
@@ -215,6 +217,16 @@ const QFontMetricsF &FontCache::Metrics(const RecordedItem &item, int pixelSize)
 QFont FontCache::Font(const RecordedItem &item, int pixelSize)
 {
     return entry(item, pixelSize).font;
+}
+
+double FontCache::LineSpacing(const RecordedItem &item, int pixelSize)
+{
+    return entry(item, pixelSize).lineSpacing;
+}
+
+double FontCache::Leading(const RecordedItem &item, int pixelSize)
+{
+    return entry(item, pixelSize).leading;
 }
 
 double FontCache::CharacterWidth(const RecordedItem &item, int pixelSize, const QString &line)

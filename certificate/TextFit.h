@@ -43,14 +43,19 @@ namespace TextFit {
 
 constexpr double SheetMarginInches = 5.0 / 25.4;
 
-// The fonts measured with, kept between fits: a font made afresh looks its metrics up again,
-// which costs more than the measuring itself. For one thread (a renderer holds one).
+// The fonts measured and drawn with, kept between fits: a font made afresh looks its font
+// engine up again, and every question to Qt about a font's metrics takes the font database's
+// lock, which all threads drawing certificates share. For one thread (a renderer holds one):
+// a font used by two threads has its engine thrown away and loaded again by each.
 class FontCache
 {
 public:
     // The item's font at a pixel size of the design resolution, and its metrics.
     const QFontMetricsF &Metrics(const RecordedItem &item, int pixelSize);
     QFont Font(const RecordedItem &item, int pixelSize);
+    // Its line spacing and leading, asked of Qt once per font.
+    double LineSpacing(const RecordedItem &item, int pixelSize);
+    double Leading(const RecordedItem &item, int pixelSize);
     // The width of a line as the sum of its characters' advances, without shaping it: within
     // a few per cent of its true width (kerning aside); negative for text that needs shaping.
     double CharacterWidth(const RecordedItem &item, int pixelSize, const QString &line);
@@ -63,6 +68,7 @@ private:
         bool bold, italic, underline;
         QFont font;
         QFontMetricsF metrics;
+        double lineSpacing, leading;
         QHash<char16_t, double> advances;
     };
     Entry &entry(const RecordedItem &item, int pixelSize);
