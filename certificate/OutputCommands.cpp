@@ -22,7 +22,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -103,6 +102,8 @@ private:
 OutputCommands::OutputCommands(DataCore &core, OutputHost &host, CommandGate &gate)
     : m_core(core), m_host(host), m_gate(gate), m_data(core, CommandData::Purpose::Output)
 {}
+
+OutputCommands::~OutputCommands() = default;
 
 void OutputCommands::RunCommandOrDefer(OutputKind kind)
 {
@@ -186,10 +187,10 @@ void OutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &s
     m_vanished = 0;
     // The export's threads make their fonts ready on a page of the template while the
     // results are read (PdfThreads.h).
-    std::optional<PdfThreads> threads;
+    if (kind == OutputKind::WebExport && !m_pdfThreads)
+        m_pdfThreads = std::make_unique<PdfThreads>();
     if (kind == OutputKind::WebExport && !fit.fieldNames) {
-        threads.emplace();
-        threads->WarmUp(
+        m_pdfThreads->WarmUp(
             [templatePath = m_host.TemplatePath(), programFolder = m_core.ProgramFolder()] {
                 const CertificateTemplate certificate = CertificateTemplate::load(templatePath, programFolder);
                 ReportDocument document;
@@ -231,8 +232,7 @@ void OutputCommands::run(OutputKind kind, const std::shared_ptr<SelectionRun> &s
         checkGlyphs(certificate, rows, inRun);
 
     if (kind == OutputKind::WebExport) {
-        WebExport::Input input {
-            certificate, rows, inRun, fit, [this] { return documentInfo(); }, threads ? &*threads : nullptr};
+        WebExport::Input input {certificate, rows, inRun, fit, [this] { return documentInfo(); }, m_pdfThreads.get()};
         const WebExport::Outcome outcome = WebExport::Run(input, m_host, system);
         m_vanished = outcome.vanished;
         if (outcome.cancelled)

@@ -17,12 +17,14 @@ class CommandGate;
 class DataCore;
 class SelectionRun;
 class PdfRenderer;
+class PdfThreads;
 struct CertificateTemplate;
 
 class OutputCommands
 {
 public:
     OutputCommands(DataCore &core, OutputHost &host, CommandGate &gate);
+    ~OutputCommands();   // waits for the web export's threads to end
 
     // The output the windows ask for: runs now, or after the running command or job has ended.
     void RunCommandOrDefer(OutputKind kind);
@@ -62,4 +64,7 @@ private:
     CommandData m_data;
     bool m_running = false;
     int m_vanished = 0;
+    // The web export's threads, made at the first one and kept: a later export finds their
+    // fonts ready, and an export does not wait for them to end.
+    std::unique_ptr<PdfThreads> m_pdfThreads;
 };
