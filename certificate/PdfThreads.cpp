@@ -9,7 +9,13 @@
 
 PdfThreads::PdfThreads()
 {
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_pool.setMaxThreadCount(WorkerCount());
+}
+
+int PdfThreads::WorkerCount()
+{
+    const int cores = qMax(1, QThread::idealThreadCount());
+    return cores >= 7 ? cores - 1 : cores;
 }
 
 PdfThreads::~PdfThreads()

@@ -21,6 +21,12 @@ public:
 
     QThreadPool &Pool() { return m_pool; }
 
+    // How many threads make the files here: one per core, but from seven cores on one core is
+    // left to the thread that hands out the work and puts the files in place, since every
+    // worker waits while a worker running in its stead holds it up (measured: a tenth faster on
+    // nine cores, slower on four).
+    static int WorkerCount();
+
     // Lays out the document that makeDocument returns once on every thread, in the
     // background; returns at once. A failure (of making the document or laying it out)
     // only leaves the threads as they were: the run meets it itself.

@@ -203,7 +203,7 @@ PdfWorkerPool::PdfWorkerPool(Placed placed, bool unseenFolder, PdfThreads *threa
     : m_placed(std::move(placed)), m_unseenFolder(unseenFolder), m_shared(std::make_shared<Shared>()),
       m_pool(threads ? threads->Pool() : m_ownPool)
 {
-    m_ownPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_ownPool.setMaxThreadCount(PdfThreads::WorkerCount());
     // Enough files ahead for every worker to have a batch in work and one waiting.
     m_limit = 2 * (m_pool.maxThreadCount() + 1) * kLargestBatch;
 }
