@@ -140,7 +140,13 @@ void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const Q
                             const RecordedLayout &layout, double dotsPerInch, QPointF origin)
 {
     const QRectF box = ItemRect(item, dotsPerInch, origin);
-    painter.save();
+    // A line changes only the transform (and the pen, which every text sets): it is set back by
+    // hand. Saving the painter's whole state copies brushes Qt shares between all threads,
+    // which slows every core when many draw pages at once. A memo also clips.
+    const bool memo = item.kind == RecordedItem::Memo;
+    const QTransform transform = painter.transform();
+    if (memo)
+        painter.save();
     painter.translate(box.topLeft());
     painter.scale(dotsPerInch / DesignDpi, dotsPerInch / DesignDpi);
     painter.setPen(ColorFromWindows(item.fontColor));
@@ -167,7 +173,10 @@ void PageRenderer::drawText(QPainter &painter, const RecordedItem &item, const Q
                       painter)
                 .Draw(painter);
     }
-    painter.restore();
+    if (memo)
+        painter.restore();
+    else
+        painter.setTransform(transform);
 }
 
 const BoxedText &PageRenderer::boxedText(const RecordedItem &item, int pixelSize, const QString &text,
