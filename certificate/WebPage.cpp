@@ -245,7 +245,10 @@ QByteArray EncodePage(const QStringList &lines)
 
 // ---- Lines of the page ----
 
-PageLine::PageLine(const QString &templateLine) : m_text(templateLine), m_fromValue(templateLine.size(), 0)
+// A copy of its own: the template's lines are shared by every thread that makes lines, and
+// sharing their text would have them all count its users on one spot of memory.
+PageLine::PageLine(const QString &templateLine)
+    : m_text(templateLine.constData(), templateLine.size()), m_fromValue(templateLine.size(), 0)
 {}
 
 namespace {
@@ -310,6 +313,15 @@ QString PageLine::Converted() const
     return out;
 }
 
+QString PageLine::ConvertedTemplateText(const QString &templateLine)
+{
+    QString out;
+    out.reserve(templateLine.size());
+    for (const QChar c : templateLine)
+        appendConverted(out, c, false);
+    return out;
+}
+
 PageBuilder::PageBuilder(QStringList &templateLines, QStringList &outputLines) : m_t(templateLines), m_o(&outputLines)
 {}
 
@@ -370,12 +382,12 @@ QStringList PageBuilder::AthleteLines(const AthleteEntry &athlete) const
     QStringList lines;
     lines.reserve(end - begin);
     for (int k = begin; k < end; ++k) {
-        PageLine line(m_t.at(k));
         // Most lines are markup alone: without a "[" there is no placeholder to fill.
         if (!m_t.at(k).contains(QLatin1Char('['))) {
-            lines << line.Converted();
+            lines << PageLine::ConvertedTemplateText(m_t.at(k));
             continue;
         }
+        PageLine line(m_t.at(k));
         line.ReplacePlaceholder(QStringLiteral("Pos"), athlete.platz);
         line.ReplacePlaceholder(QStringLiteral("Urkunde"), link, true);
         line.ReplacePlaceholder(QStringLiteral("Leistung"), athlete.leistung);

@@ -63,6 +63,8 @@ public:
     const QString &Text() const { return m_text; }
     // The line after the character conversion, ready for the page.
     QString Converted() const;
+    // The same for a template line without values.
+    static QString ConvertedTemplateText(const QString &templateLine);
 
 private:
     void replaceAt(int at, int keySize, const QString &value, bool valueIsMarkup);
