@@ -58,7 +58,11 @@ void applyElement(const CertificateElement &e, RaveText &text)
 
 QString CertificateElement::printedContents() const
 {
-    return visible ? Placeholders::TrimText(contents) : QString();
+    if (!visible)
+        return QString();
+    // A copy of its own: pages are made on many threads at once, and sharing the template's
+    // text would have them all count its users on one spot of memory.
+    return Placeholders::TrimmedView(contents).toString();
 }
 
 std::array<CertificateElement, TextElementCount> CertificateTemplate::absentElements()

@@ -38,15 +38,21 @@ QString ReplacePlaceholder(const QString &name, const QString &text, const QStri
 
 namespace Placeholders {
 
-QString TrimText(const QString &text)
+QStringView TrimmedView(QStringView text)
 {
-    int begin = 0;
-    int end = text.size();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+QString TrimText(const QString &text)
+{
+    const QStringView trimmed = TrimmedView(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString FillPlaceholders(QString content, const std::function<QString(const QString &)> &valueOf, EmptyValues empty)

@@ -35,6 +35,8 @@ constexpr int MaxFilledLength = 64 * 1024;
 
 // Removes leading and trailing spaces and control characters (codes up to 32).
 QString TrimText(const QString &text);
+// The same as a view into the text.
+QStringView TrimmedView(QStringView text);
 
 // Fills the placeholders from left to right; valueOf gives a column's value as text (empty
 // when there is no such column). Names of one character give the empty value.
