@@ -12,6 +12,7 @@
 #include <QRunnable>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -121,11 +122,19 @@ struct PdfWorkerPool::Writeback
               if (fd < 0)
                   return;
               std::unique_lock<std::mutex> lock(m_mutex);
-              // Often enough that the sync at the end finds little left; more often costs the
-              // file system more than it saves.
-              while (!m_wake.wait_for(lock, std::chrono::milliseconds(25), [this] { return m_stop; })) {
+              // Every 25 ms: often enough that the sync at the end finds little left, while more
+              // often costs the file system more than it saves. A sync that took that long
+              // already (the disk is behind) is followed by the next at once, so the disk is
+              // never left idle while files wait for it.
+              auto pause = std::chrono::milliseconds(25);
+              while (!m_wake.wait_for(lock, pause, [this] { return m_stop; })) {
                   lock.unlock();
+                  const auto begun = std::chrono::steady_clock::now();
                   ::syncfs(fd);
+                  const auto took = std::chrono::steady_clock::now() - begun;
+                  pause = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::milliseconds(25)
+                                       - std::chrono::duration_cast<std::chrono::milliseconds>(took));
                   lock.lock();
               }
               ::close(fd);
