@@ -14,11 +14,6 @@ namespace {
 constexpr qsizetype kFlushSize = 1 << 20;
 const char *const kProfilePath = "/usr/share/color/icc/sRGB.icc";
 
-QByteArray deflated(const QByteArray &bytes, int level = -1)
-{
-    return FlateCompression::Compressed(bytes, level);
-}
-
 // A PDF text string: literal for plain ASCII, UTF-16 with its byte order mark otherwise.
 QByteArray textString(const QString &text)
 {
@@ -234,7 +229,7 @@ void PdfFileWriter::AddPage(const PdfRecordedPage &page)
     if (m_settings.compress)
         // The fastest level: a page's operators are few kilobytes that a deeper search
         // shrinks by some hundred bytes only, at twice the time (QR codes most of all).
-        stream(pageNumber + 1, " /Filter /FlateDecode", deflated(page.content, 1));
+        stream(pageNumber + 1, " /Filter /FlateDecode", FlateCompression::Compressed(page.content, 1));
     else
         stream(pageNumber + 1, QByteArray(), page.content);
     if (m_idSeed.size() < 4096)
@@ -337,7 +332,7 @@ bool PdfFileWriter::Finish()
         const int meta = reserve(), profile = reserve();
         // The metadata stays uncompressed, so that any reader finds it.
         stream(meta, " /Type /Metadata /Subtype /XML", metadata());
-        stream(profile, " /N 3 /Filter /FlateDecode", deflated(SrgbProfile()));
+        stream(profile, " /N 3 /Filter /FlateDecode", FlateCompression::Compressed(SrgbProfile()));
         catalogExtras = " /Metadata " + ref(meta)
             + " /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
               "(sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) /DestOutputProfile "

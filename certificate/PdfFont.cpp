@@ -1,5 +1,7 @@
 #include "certificate/PdfFont.h"
 
+#include "certificate/FlateCompression.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QString>
@@ -7,12 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray deflated(const QByteArray &bytes)
-{
-    // qCompress puts the length in four bytes before the zlib stream that PDF's Flate reads.
-    return qCompress(bytes).mid(4);
-}
 
 QByteArray hex4(quint32 value)
 {
@@ -131,7 +127,7 @@ std::shared_ptr<const PdfFont::Ready> PdfFont::build() const
     ready->glyphs = m_program->Closure(m_glyphs);
     const QByteArray file = m_program->Subset(ready->glyphs);
     ready->fontFileLength = int(file.size());
-    ready->fontFile = deflated(file);
+    ready->fontFile = FlateCompression::Compressed(file);
 
     // The subset's tag comes from its glyphs, so equal subsets have equal names.
     QCryptographicHash hash(QCryptographicHash::Md5);
@@ -146,8 +142,8 @@ std::shared_ptr<const PdfFont::Ready> PdfFont::build() const
     }
     widths += ']';
     ready->widths = widths;
-    ready->cidSet = deflated(cidSet);
-    ready->toUnicode = deflated(toUnicodeCMap(m_characters, ready->glyphs));
+    ready->cidSet = FlateCompression::Compressed(cidSet);
+    ready->toUnicode = FlateCompression::Compressed(toUnicodeCMap(m_characters, ready->glyphs));
     const QByteArray digest = hash.result();
     QByteArray tag(6, 'A');
     for (int i = 0; i < 6; ++i)
