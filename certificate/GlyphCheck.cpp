@@ -1,6 +1,8 @@
 #include "certificate/GlyphCheck.h"
 
 #include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <mutex>
 
 namespace GlyphCheck {
@@ -56,11 +58,7 @@ bool drawsNothing(char32_t c)
 QList<char32_t> Missing(const QString &text)
 {
     QList<char32_t> missing;
-    // Most texts are Latin-1 alone, which every installed face has.
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && c.unicode() < 0x100;
-    if (plain)
+    if (DrawnByEveryFace(text))   // most texts
         return missing;
     for (const char32_t c : text.toUcs4()) {
         if (c < 0x100 || drawsNothing(c) || missing.contains(c))
@@ -69,6 +67,11 @@ QList<char32_t> Missing(const QString &text)
             missing.append(c);
     }
     return missing;
+}
+
+bool DrawnByEveryFace(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
 QString Warning(const QString &athleteId, char32_t character)

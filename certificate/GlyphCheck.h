@@ -13,6 +13,8 @@ namespace GlyphCheck {
 // The characters of text that no installed font has, each once, in the order they first
 // appear. Spaces, control and format characters (which draw nothing) are never listed.
 QList<char32_t> Missing(const QString &text);
+// Whether text is Latin-1 alone, which every installed face draws: Missing is empty then.
+bool DrawnByEveryFace(const QString &text);
 
 // "Startnr. 112: „ǅ“ kann keine Schrift darstellen"
 QString Warning(const QString &athleteId, char32_t character);

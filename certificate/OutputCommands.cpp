@@ -146,21 +146,19 @@ void OutputCommands::checkGlyphs(const CertificateTemplate &certificate, const R
     // Every text of every certificate is made for the check: in parts on all cores, each
     // part's warnings in print order, joined in the order of the parts.
     // A text is made of its template's text, the row's values, the verification code (its
-    // own letters) and the results address: when all of those are Latin-1, which every
-    // installed face draws, so are the texts, and they need not be made.
-    const auto latin1 = [](const QString &text) {
-        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
-    };
-    bool templateLatin1 = latin1(certificate.qr.content) && latin1(certificate.extras.ResultsUrl());
+    // own letters) and the results address: when every face draws all of those, it draws the
+    // texts too, and they need not be made.
+    using GlyphCheck::DrawnByEveryFace;
+    bool templateDrawn = DrawnByEveryFace(certificate.qr.content) && DrawnByEveryFace(certificate.extras.ResultsUrl());
     for (const CertificateElement &element : certificate.elements)
-        templateLatin1 = templateLatin1 && (!element.present || latin1(element.printedContents()));
+        templateDrawn = templateDrawn && (!element.present || DrawnByEveryFace(element.printedContents()));
     const size_t parts = ParallelParts::PartsFor(inRun.size(), 500);
     std::vector<GlyphCheck::Collector> found(parts);
     ParallelParts::Run(inRun.size(), parts, [&](size_t part, size_t begin, size_t end) {
         const PageFit fit;
         for (size_t i = begin; i < end; ++i) {
             const ResultRow &row = rows[size_t(inRun[i])];
-            if (templateLatin1 && std::all_of(row.values.cbegin(), row.values.cend(), latin1))
+            if (templateDrawn && std::all_of(row.values.cbegin(), row.values.cend(), DrawnByEveryFace))
                 continue;
             const QString athleteId = row.value(QStringLiteral("AthleteID"));
             for (int element = 0; element < TextElementCount; ++element)
