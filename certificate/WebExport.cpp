@@ -195,7 +195,7 @@ Outcome Run(const Input &input, OutputHost &host, ReportSystem &system)
             if (athlete->vanished)   // the status window says so while the export goes on
                 system.StatusNote = EmptyValueRules::VanishedText(++outcome.vanished);
             check.AddEntry(std::move(athlete->checkEntry));
-            page.AddAthlete(athlete->entry, std::move(athlete->lines));
+            page.AddAthlete(athlete->entry, athlete->lines);
         },
         exportFolder.Fresh(), input.threads);
     PdfFileNames names;

@@ -420,12 +420,11 @@ void PageBuilder::AddAthlete(const AthleteEntry &athlete, QStringList &&athleteL
         put(line);
 }
 
-void PageBuilder::AddAthlete(const AthleteEntry &athlete, QByteArray &&encodedAthleteLines)
+void PageBuilder::AddAthlete(const AthleteEntry &athlete, const QByteArray &encodedAthleteLines)
 {
     Q_ASSERT(m_bytes);
     beginAthlete(athlete);
     *m_bytes += encodedAthleteLines;
-    encodedAthleteLines.clear();
 }
 
 // The race part when the race changes; afterwards the athlete part follows in the output.

@@ -111,7 +111,7 @@ public:
     void AddAthlete(const AthleteEntry &athlete, QStringList &&athleteLines);
     // For a page of bytes: the athlete part's lines already encoded (EncodePage of AthleteLines),
     // so that the thread that made them encodes them too.
-    void AddAthlete(const AthleteEntry &athlete, QByteArray &&encodedAthleteLines);
+    void AddAthlete(const AthleteEntry &athlete, const QByteArray &encodedAthleteLines);
     // The closing part, from the end marker on (empty when there is none).
     void FinishPage();
 
