@@ -60,6 +60,16 @@ lbtest::ResultRow row(const char *race, const char *athlete, const char *name, c
             u(leistung), u(platz),   u("1"),  u("Stadtlauf €"), u("Lindenhain"), u("18.10.2026")};
 }
 
+// count athletes of one race, start numbers 0001, 0002, ... in the order of their places.
+std::vector<lbtest::ResultRow> numberedRows(int count)
+{
+    std::vector<lbtest::ResultRow> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back(row("R", QByteArray::number(i).rightJustified(4, '0').constData(), "Name", "Vorname", "V",
+                           "10 km", "M40", QByteArray::number(i).constData()));
+    return rows;
+}
+
 // The DOM of a page after its scripts ran, from headless Chromium; empty with the reason
 // in error when the browser gave none. The page is local: no name is resolved, so nothing
 // leaves the machine.
@@ -462,11 +472,7 @@ TEST_F(WebExportTest, AFailedExportKeepsTheOlderPageWhole)
 // would one after the other, whichever worker finished which file first.
 TEST_F(WebExportTest, AFailureAmongManyKeepsEveryPdfBeforeItAndNoneAfterIt)
 {
-    std::vector<lbtest::ResultRow> rows;
-    for (int i = 1; i <= 300; ++i)
-        rows.push_back(row("R", QByteArray::number(i).rightJustified(4, '0').constData(), "Name", "Vorname", "V",
-                           "10 km", "M40", QByteArray::number(i).constData()));
-    setResults(rows);
+    setResults(numberedRows(300));
     ASSERT_TRUE(QDir().mkpath(exportDir + u("/PDF/R0150.pdf")));   // a folder where a PDF must go
     writeFile(exportDir + u("/index.htm"), "alte Seite");
 
@@ -557,10 +563,7 @@ TEST_F(WebExportTest, RemovesTheTemporaryPdfsOfAKilledExportAndNothingElse)
 // "Abbrechen" in the status window while the 120th of 1000 certificates is made.
 TEST_F(WebExportTest, AStoppedExportKeepsItsCertificatesAndTheOlderPage)
 {
-    std::vector<lbtest::ResultRow> rows;
-    for (int i = 1; i <= 1000; ++i)
-        rows.push_back(row("R", QByteArray::number(i).rightJustified(4, '0').constData(), "Name", "Vorname", "V",
-                           "10 km", "M40", QByteArray::number(i).constData()));
+    const std::vector<lbtest::ResultRow> rows = numberedRows(1000);
     setResults(rows);
     ASSERT_TRUE(QDir().mkpath(exportDir));
     writeFile(exportDir + u("/index.htm"), "alte Seite");
